@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+/// Reads and writes single values of an INI file, the way the settings file has always
+/// been kept: no handle stays open between calls, every write reaches the disk at once, and
+/// every line the program did not ask to change stays exactly as it was.
+namespace Profile {
+
+/// Values longer than this are cut when read back.
+inline constexpr int MaxValueLength = 1023;
+
+/// The file a settings file name refers to: a name with a folder stands for itself; a bare
+/// name lives in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+QString resolvePath(const QString &fileName);
+
+/// The trimmed value of [section] key (names compared without regard to case), cut at
+/// MaxValueLength characters; defaultValue when the file, the section or the key is missing.
+QString readString(const QString &fileName, const QString &section, const QString &key,
+                   const QString &defaultValue);
+/// An integer in decimal, or hexadecimal after "0x", "0X" or "$"; defaultValue when the
+/// value is missing, empty or not a number.
+int readInteger(const QString &fileName, const QString &section, const QString &key,
+                int defaultValue);
+/// An integer taken as true when it is not 0.
+bool readBool(const QString &fileName, const QString &section, const QString &key,
+              bool defaultValue);
+
+/// Replaces the value in place, or adds the key at the end of its section, or adds the
+/// section at the end of the file, or creates the file. Line breaks in the value become
+/// blanks. Throws QuillnoteError "Unable to write to <fileName>" when the write is refused.
+void writeString(const QString &fileName, const QString &section, const QString &key,
+                 const QString &value);
+void writeInteger(const QString &fileName, const QString &section, const QString &key,
+                  int value);
+void writeBool(const QString &fileName, const QString &section, const QString &key, bool value);
+
+/// The text rules on a file's bytes, without touching the disk.
+std::optional<QString> lookupValue(const QByteArray &content, const QString &section,
+                                   const QString &key);
+QByteArray replaceValue(const QByteArray &content, const QString &section, const QString &key,
+                        const QString &value);
+std::optional<int> parseInteger(QStringView text);
+
+} // namespace Profile

@@ -1,0 +1,88 @@
+#include "Prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QMessageBox::Icon toQt(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Question: return QMessageBox::Question;
+    case PromptIcon::Warning: return QMessageBox::Warning;
+    case PromptIcon::Error: return QMessageBox::Critical;
+    case PromptIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonPair
+{
+    PromptButton ours;
+    QMessageBox::StandardButton qt;
+};
+
+// In the order the buttons stand in the box; the first one is the default.
+constexpr ButtonPair buttonOrder[] = {
+    {PromptButton::Yes, QMessageBox::Yes},
+    {PromptButton::No, QMessageBox::No},
+    {PromptButton::Ok, QMessageBox::Ok},
+    {PromptButton::Cancel, QMessageBox::Cancel},
+};
+
+class QtPrompter : public Prompter
+{
+public:
+    PromptButton message(const MessagePrompt &prompt) override
+    {
+        // No owner window: the box stands on its own and is brought to the front.
+        QMessageBox box(toQt(prompt.icon), prompt.caption,
+                        QString(prompt.text).replace('\r', '\n'));
+        QPushButton *defaultButton = nullptr;
+        for (const ButtonPair &pair : buttonOrder) {
+            if (!prompt.buttons.testFlag(pair.ours))
+                continue;
+            QPushButton *button = box.addButton(pair.qt);
+            if (!defaultButton)
+                defaultButton = button;
+        }
+        box.setDefaultButton(defaultButton);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        // The hourglass may be on for the work that asks; the box itself takes the arrow.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        // Brought to the front once exec() has shown it; showing it earlier would make
+        // the box lose its modality.
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
+        box.exec();
+        QApplication::restoreOverrideCursor();
+
+        const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
+        for (const ButtonPair &pair : buttonOrder) {
+            if (pair.qt == chosen)
+                return pair.ours;
+        }
+        return prompt.buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
+                                                              : PromptButton::Ok;
+    }
+};
+
+QtPrompter qtPrompter;
+Prompter *installed = nullptr;
+
+} // namespace
+
+Prompter &prompter() { return installed ? *installed : qtPrompter; }
+
+void setPrompter(Prompter *replacement) { installed = replacement; }
+
+PromptButton showMessage(const QString &caption, const QString &text, PromptIcon icon,
+                         PromptButtons buttons)
+{
+    return prompter().message({caption, text, icon, buttons});
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+enum class PromptIcon { None, Information, Question, Warning, Error };
+
+enum class PromptButton { None = 0x0, Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+Q_DECLARE_FLAGS(PromptButtons, PromptButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(PromptButtons)
+
+/// One message box: its caption, its text (a "\r" breaks it into lines), icon and buttons.
+struct MessagePrompt
+{
+    QString caption;
+    QString text;
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButton::Ok;
+};
+
+/// Every question the program puts to the user goes through one Prompter, so that tests
+/// can answer them from a script instead of a real dialog.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+    /// Shows the box and returns the button chosen; closing the box counts as Cancel where
+    /// there is one, else as the only button.
+    virtual PromptButton message(const MessagePrompt &prompt) = 0;
+};
+
+/// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.
+Prompter &prompter();
+/// Installs a prompter (not owned); nullptr goes back to the real dialogs.
+void setPrompter(Prompter *replacement);
+
+/// Shorthand for prompter().message(...).
+PromptButton showMessage(const QString &caption, const QString &text, PromptIcon icon,
+                         PromptButtons buttons = PromptButton::Ok);

@@ -1,0 +1,41 @@
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TempHome::TempHome()
+    : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")),
+      m_oldWork(QDir::currentPath())
+{
+    QDir().mkpath(configFolder());
+    QDir().mkpath(workFolder());
+    qputenv("HOME", home().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    QDir::setCurrent(workFolder());
+}
+
+TempHome::~TempHome()
+{
+    QDir::setCurrent(m_oldWork);
+    qputenv("HOME", m_oldHome);
+    if (m_oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+QString TempHome::writeFile(const QString &path, const QByteArray &content) const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QByteArray TempHome::readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
