@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+/// Writes n in decimal with a "." before every group of three digits counted from the
+/// right, whatever the locale: 1234567 gives "1.234.567". A negative number gets "-"
+/// before the grouped digits of its magnitude.
+QString FormatThousands(qint32 n);
+
+/// True when the file (or folder) exists and its owner may not write to it.
+bool IsReadOnlyFile(const QString &name);
+
+/// Opens a program, a document or a URL with `parameters` (one argument, may be empty).
+/// The working folder is the part of `file` up to its last "/". A failure is reported to
+/// the user in a box captioned "Execute file..."; the caller is not told.
+void ExecuteFile(const QString &file, const QString &parameters);
+
+/// The text shown for a shell result code of 32 or less.
+QString executeErrorText(int code);

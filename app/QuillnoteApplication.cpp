@@ -1,0 +1,26 @@
+#include "QuillnoteApplication.h"
+
+#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
+#include "platform/ToolTipTimings.h"
+
+#include <exception>
+
+QuillnoteApplication::QuillnoteApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Quillnote"));
+    setApplicationVersion(QStringLiteral("1.0"));
+    installEventFilter(new ToolTipTimings(500, 3500, this));
+}
+
+bool QuillnoteApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const QuillnoteError &error) {
+        showErrorReport(error.message());
+    } catch (const std::exception &error) {
+        showErrorReport(QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}

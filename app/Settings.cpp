@@ -1,0 +1,124 @@
+#include "Settings.h"
+
+#include "platform/Profile.h"
+#include "platform/Prompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString MainWindowSection = QStringLiteral("MainWindow");
+const QString GeneralSection = QStringLiteral("General");
+
+bool isFileIn(const QString &folder, const QString &name)
+{
+    return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile();
+}
+
+} // namespace
+
+Settings &appSettings()
+{
+    static Settings settings;
+    return settings;
+}
+
+SettingsSearchPath defaultSettingsSearchPath()
+{
+    return {QDir::currentPath(), QCoreApplication::applicationDirPath(),
+            QFileInfo(Profile::resolvePath(DefaultSettingsFileName)).absolutePath()};
+}
+
+SettingsResolution resolveSettingsFile(Settings &settings, const SettingsSearchPath &search)
+{
+    const QString name = settings.SettingsFileName;
+    for (const QString &folder : {search.workingFolder, search.programFolder, search.configFolder}) {
+        if (isFileIn(folder, name)) {
+            settings.SettingsFileName = QFileInfo(QDir(folder).filePath(name)).absoluteFilePath();
+            return SettingsResolution::Found;
+        }
+    }
+    const PromptButton answer = showMessage(
+        QStringLiteral("Warning:"),
+        QStringLiteral("The \"%1\" file not found.\rDo you want to continue anyway?").arg(name),
+        PromptIcon::Question, PromptButton::Ok | PromptButton::Cancel);
+    return answer == PromptButton::Ok ? SettingsResolution::ContinueWithoutFile
+                                      : SettingsResolution::Quit;
+}
+
+void loadSettings(Settings &s)
+{
+    const QString file = s.SettingsFileName;
+    if (!QFileInfo(Profile::resolvePath(file)).isFile())
+        return;
+
+    s.MainWindowWidth = Profile::readInteger(file, MainWindowSection, "Width", -1);
+    s.MainWindowHeight = Profile::readInteger(file, MainWindowSection, "Height", -1);
+    switch (Profile::readInteger(file, MainWindowSection, "State", -1)) {
+    case 1: s.MainWindowState = FrameState::Normal; break;
+    case 2: s.MainWindowState = FrameState::Maximized; break;
+    case 3: s.MainWindowState = FrameState::Minimized; break;
+    default: break;
+    }
+
+    s.ActiveUrlLinks = Profile::readBool(file, GeneralSection, "ActiveUrlLinks", s.ActiveUrlLinks);
+    s.AutoUrlDetection =
+        Profile::readBool(file, GeneralSection, "AutoUrlDetection", s.AutoUrlDetection);
+    s.StartWithNewDoc = Profile::readBool(file, GeneralSection, "StartWithNewDoc", s.StartWithNewDoc);
+    s.AutoSaveSettings =
+        Profile::readBool(file, GeneralSection, "AutoSaveSettings", s.AutoSaveSettings);
+    s.OpenAsReadOnlyIfIsReadOnly = Profile::readBool(file, GeneralSection,
+                                                     "OpenAsReadOnlyIfIsReadOnly",
+                                                     s.OpenAsReadOnlyIfIsReadOnly);
+
+    s.OpenFilter = Profile::readString(file, "Open", "Filter", s.OpenFilter);
+    s.SaveFilter = Profile::readString(file, "Save", "Filter", s.SaveFilter);
+}
+
+QList<SettingsWrite> frameSettingsWrites(const Settings &settings, const FrameGeometry &frame)
+{
+    QList<SettingsWrite> writes;
+    if (frame.state == FrameState::Normal) {
+        if (frame.width != settings.MainWindowWidth)
+            writes.append({MainWindowSection, "Width", frame.width});
+        if (frame.height != settings.MainWindowHeight)
+            writes.append({MainWindowSection, "Height", frame.height});
+    }
+    if (frame.state != settings.MainWindowState)
+        writes.append({MainWindowSection, "State", static_cast<int>(frame.state)});
+    return writes;
+}
+
+void storeFrameSettings(const Settings &settings, const FrameGeometry &frame)
+{
+    for (const SettingsWrite &write : frameSettingsWrites(settings, frame))
+        Profile::writeInteger(settings.SettingsFileName, write.section, write.key, write.value);
+}
+
+void writePreferences(Settings &s, const Preferences &p)
+{
+    const QString file = s.SettingsFileName;
+    Profile::writeString(file, "Open", "Filter", p.openFilter);
+    s.OpenFilter = p.openFilter;
+    Profile::writeString(file, "Save", "Filter", p.saveFilter);
+    s.SaveFilter = p.saveFilter;
+
+    const struct
+    {
+        const char *key;
+        bool value;
+        bool &target;
+    } flags[] = {
+        {"ActiveUrlLinks", p.activeUrlLinks, s.ActiveUrlLinks},
+        {"AutoUrlDetection", p.autoUrlDetection, s.AutoUrlDetection},
+        {"StartWithNewDoc", p.startWithNewDoc, s.StartWithNewDoc},
+        {"OpenAsReadOnlyIfIsReadOnly", p.openAsReadOnlyIfIsReadOnly, s.OpenAsReadOnlyIfIsReadOnly},
+        {"AutoSaveSettings", p.autoSaveSettings, s.AutoSaveSettings},
+    };
+    for (const auto &flag : flags) {
+        Profile::writeBool(file, GeneralSection, flag.key, flag.value);
+        flag.target = flag.value;
+    }
+}

@@ -1,0 +1,355 @@
+#include "app/MainForm.h"
+#include "app/QuillnoteApplication.h"
+#include "platform/Errors.h"
+
+#include "ScriptedPrompter.h"
+#include "TempHome.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+// Starts a frame the way the program does, over a settings file in the working directory.
+std::unique_ptr<TMainForm> startFrame(const TempHome &home, const QByteArray &settingsFile)
+{
+    appSettings() = Settings();
+    home.writeFile(home.workFolder() + "/Quillnote.ini", settingsFile);
+    auto frame = std::make_unique<TMainForm>();
+    if (!frame->OnCreate())
+        qFatal("the frame did not start");
+    frame->show();
+    frame->OnActivate();
+    return frame;
+}
+
+QStringList visibleMenus(const TMainForm &frame)
+{
+    QStringList captions;
+    for (QAction *action : frame.findChild<QMenuBar *>("MainMenu")->actions()) {
+        if (action->isVisible())
+            captions.append(action->text());
+    }
+    return captions;
+}
+
+class Thrower : public QObject
+{
+public:
+    explicit Thrower(QString message) : m_message(std::move(message)) {}
+    bool event(QEvent *) override { throw QuillnoteError(m_message); }
+
+private:
+    QString m_message;
+};
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void designedFrame()
+    {
+        TempHome home;
+        auto frame = startFrame(home, "");
+        QCOMPARE(frame->windowTitle(), "Quillnote 1.0");
+        QCOMPARE(frame->size(), QSize(414, 312));
+        QCOMPARE(visibleMenus(*frame), (QStringList{"&File", "&View", "&Help"}));
+        QVERIFY(!frame->menu("MainMenu_Fenster")->menuAction()->isVisible());
+        QCOMPARE(frame->pageControl()->count(), 0);
+        QVERIFY(frame->pageControl()->isVisible());
+        QCOMPARE(frame->findChild<QWidget *>("PagePanel")->height(), 22);
+        QCOMPARE(frame->pageControl()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("items"); // name|caption|shortcut|hint, "-" a separator
+
+        QTest::newRow("File") << "MainMenu_Datei"
+                              << QStringList{"MainMenu_Datei_Neu|&New...|Ctrl+N|New document",
+                                             "MainMenu_Datei_Oeffnen|&Open...|Ctrl+O|Open document",
+                                             "-",
+                                             "MainMenu_Datei_Beenden|E&xit|Alt+X|Quit program"};
+        QTest::newRow("View")
+            << "MainMenu_Optionen"
+            << QStringList{
+                   "MainMenu_Optionen_ToolbarDateiEinblenden|&File Toolbar ||Show file toolbar",
+                   "MainMenu_Optionen_ToolbarBearbeitenEinblenden|&Edit Toolbar||Show edit toolbar",
+                   "MainMenu_Optionen_ToolbarMarkierungEinblenden|Se&lection Toolbar||"
+                   "Show selection toolbar",
+                   "MainMenu_Optionen_ToolbarSuchenEinblenden|&Searh Toolbar||Show search toolbar",
+                   "MainMenu_Optionen_ToolbarOptionenEinblenden|&Options Toolbar ||"
+                   "Show options toolbar",
+                   "MainMenu_Optionen_ToolbarFensterEinblenden|&Window Toolbar||"
+                   "Show window toolbar",
+                   "-",
+                   "MainMenu_Optionen_EinstellungenKonfigurieren|&Preferences|Ctrl+P|Preferences"};
+        QTest::newRow("Window")
+            << "MainMenu_Fenster"
+            << QStringList{"MainMenu_Fenster_Vorheriges|&Previous|Ctrl+F8|Previous window",
+                           "MainMenu_Fenster_Naechstes|&Next|Shift+F8|Next window",
+                           "-",
+                           "MainMenu_Fenster_Laengsteilen|Tile &Horizontally||"
+                           "Tile windows horizontally",
+                           "MainMenu_Fenster_Querteilen|Tile &Vertically||Tile windows vertically",
+                           "MainMenu_Fenster_Ueberlappen|Tile &Cascade||Tile cascade",
+                           "MainMenu_Fenster_SymboleAnordnen|Arrange &Icons||Arrange icons"};
+        QTest::newRow("Help") << "MainMenu_Hilfe"
+                              << QStringList{"MainMenu_Hilfe_Hilfethemen|&Contents|F1|Contents",
+                                             "-",
+                                             "MainMenu_Hilfe_Infos|&About...||About Quillnote"};
+    }
+
+    void menuItems()
+    {
+        QFETCH(QString, menu);
+        TempHome home;
+        auto frame = startFrame(home, "");
+        QStringList items;
+        for (QAction *action : frame->menu(menu)->actions()) {
+            items.append(action->isSeparator()
+                             ? QStringLiteral("-")
+                             : QStringList{action->objectName(), action->text(),
+                                           action->shortcut().toString(), action->statusTip()}
+                                   .join('|'));
+        }
+        QTEST(items, "items");
+    }
+
+    void viewTogglesStartChecked()
+    {
+        TempHome home;
+        auto frame = startFrame(home, "");
+        const QList<QAction *> toggles = frame->menu("MainMenu_Optionen")->actions().mid(0, 6);
+        for (QAction *toggle : toggles)
+            QVERIFY2(toggle->isCheckable() && toggle->isChecked(), qPrintable(toggle->objectName()));
+    }
+
+    void toolbars_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("startsRow");
+        QTest::addColumn<QStringList>("buttons"); // name|hint, "(off)" when disabled, "-"
+
+        QTest::newRow("menu bar") << "MainMenu981" << "Menu Bar" << false << QStringList{"MainMenu"};
+        QTest::newRow("file") << "Toolbar_File" << "File" << true
+                              << QStringList{"Button_Neu|New Document", "Button_Oeffnen|Open File",
+                                             "Button_Speichern|Save File(off)", "-",
+                                             "Button_Drucken|Print File(off)", "-",
+                                             "tbbClose|Close Program"};
+        QTest::newRow("edit") << "Toolbar_Edit" << "Edit" << false
+                              << QStringList{"Button_Rueckgaengig|Undo(off)",
+                                             "Button_Wiederherstellen|Redo(off)", "-",
+                                             "Button_Ausschneiden|Cut to Clipboard(off)",
+                                             "Button_Kopieren|Copy to Clipboard(off)",
+                                             "Button_Einfuegen|Paste from Clipboard(off)",
+                                             "Button_Loeschen|Delete selection(off)"};
+        QTest::newRow("selection") << "Toolbar_Selection" << "Selection" << false
+                                   << QStringList{"Button_Grossbuchstaben|Upper Case(off)",
+                                                  "Button_Kleinbuchstaben|Lower Case(off)", "-",
+                                                  "Button_NichtsMarkieren|Unselect All(off)",
+                                                  "Button_AllesMarkieren|Select All...(off)"};
+        QTest::newRow("search") << "Toolbar_Search" << "Search" << true
+                                << QStringList{"Button_Suchen|Find(off)",
+                                               "Button_Weitersuchen|Search Again...(off)"};
+        QTest::newRow("options") << "Toolbar_Options" << "Options" << false
+                                 << QStringList{"Button_EinstellungenKonfigurieren|Preferences",
+                                                "-", "Button_Infos|About..."};
+        QTest::newRow("windows") << "Toolbar_Windows" << "Windows" << false
+                                 << QStringList{"Button_Laengsteilen|Tile Horizontally(off)",
+                                                "Button_Querteilen|Tile Vertically(off)",
+                                                "Button_Ueberlappen|Cascade(off)"};
+    }
+
+    void toolbars()
+    {
+        QFETCH(QString, name);
+        TempHome home;
+        auto frame = startFrame(home, "");
+        QToolBar *bar = frame->toolbar(name);
+        QVERIFY(bar);
+        QTEST(bar->windowTitle(), "caption");
+        QCOMPARE(frame->toolBarArea(bar), Qt::TopToolBarArea);
+        QTEST(frame->toolBarBreak(bar), "startsRow");
+        QVERIFY(bar->isVisible());
+        QStringList buttons;
+        for (QAction *action : bar->actions()) {
+            QWidget *widget = bar->widgetForAction(action);
+            if (action->isSeparator())
+                buttons.append("-");
+            else if (widget->objectName() == "MainMenu")
+                buttons.append(widget->objectName());
+            else
+                buttons.append(widget->objectName() + '|' + widget->toolTip() +
+                               (widget->isEnabled() ? "" : "(off)"));
+        }
+        QTEST(buttons, "buttons");
+    }
+
+    void storedSizeAndStateApplied_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("stored size") << QByteArray("[MainWindow]\nWidth=500\nHeight=$190\n")
+                                     << QSize(500, 400) << false << false;
+        QTest::newRow("non-positive sizes ignored")
+            << QByteArray("[MainWindow]\nWidth=0\nHeight=-5\n") << QSize() << false << false;
+        QTest::newRow("maximized") << QByteArray("[MainWindow]\nState=2\n") << QSize() << true
+                                   << false;
+        QTest::newRow("minimized") << QByteArray("[MainWindow]\nState=3\n") << QSize() << false
+                                   << true;
+    }
+
+    void storedSizeAndStateApplied()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, size);
+        TempHome home;
+        auto frame = startFrame(home, file);
+        if (size.isValid())
+            QCOMPARE(frame->frameGeometry().size(), size);
+        else
+            QCOMPARE(frame->size(), QSize(414, 312));
+        QTEST(frame->isMaximized(), "maximized");
+        QTEST(frame->isMinimized(), "minimized");
+    }
+
+    void hourglassFromCreationToFirstActivation()
+    {
+        TempHome home;
+        appSettings() = Settings();
+        home.writeFile(home.workFolder() + "/Quillnote.ini", "");
+        TMainForm frame;
+        QVERIFY(frame.OnCreate());
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        frame.show();
+        frame.OnActivate();
+        QVERIFY(!QApplication::overrideCursor());
+        frame.OnActivate();
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void cancelledStartShowsNothing()
+    {
+        TempHome home;
+        appSettings() = Settings();
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Cancel);
+        TMainForm frame;
+        QVERIFY(!frame.OnCreate());
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.first().caption, "Warning:");
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!frame.isVisible());
+    }
+
+    void closingStoresSettings_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("size not stored yet")
+            << QByteArray("[General]\r\nStartWithNewDoc=0\r\n")
+            << QByteArray("[General]\r\nStartWithNewDoc=0\r\n\r\n[MainWindow]\r\nWidth=%W\r\n"
+                          "Height=%H\r\n");
+        QTest::newRow("same size as stored")
+            << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n")
+            << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n");
+        QTest::newRow("AutoSaveSettings off writes nothing")
+            << QByteArray("[General]\nAutoSaveSettings=0\n")
+            << QByteArray("[General]\nAutoSaveSettings=0\n");
+    }
+
+    void closingStoresSettings()
+    {
+        QFETCH(QByteArray, before);
+        TempHome home;
+        auto frame = startFrame(home, before);
+        QFETCH(QByteArray, after);
+        const QSize outer = frame->frameGeometry().size();
+        after.replace("%W", QByteArray::number(outer.width()));
+        after.replace("%H", QByteArray::number(outer.height()));
+        frame->action("MainMenu_Datei_Beenden")->trigger();
+        QVERIFY(!frame->isVisible());
+        QCOMPARE(TempHome::readFile(home.workFolder() + "/Quillnote.ini"), after);
+    }
+
+    void refusedSettingsWriteDoesNotKeepTheFrameOpen()
+    {
+        TempHome home;
+        appSettings() = Settings();
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Ok).answer(PromptButton::Ok);
+        home.writeFile(home.workFolder() + "/blocker", "x");
+        // No settings file found; the bare name is then made to point where nothing can go.
+        qputenv("XDG_CONFIG_HOME", QByteArray(home.workFolder().toLocal8Bit() + "/blocker"));
+        TMainForm frame;
+        QVERIFY(frame.OnCreate());
+        frame.show();
+        frame.OnActivate();
+
+        QVERIFY(frame.close());
+        qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(!frame.isVisible());
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.size(), 2);
+        const MessagePrompt &report = prompts.asked.last();
+        QCOMPARE(report.caption, "Quillnote");
+        QCOMPARE(report.text, "Unable to write to Quillnote.ini.");
+        QCOMPARE(report.icon, PromptIcon::Error);
+        QCOMPARE(report.buttons, PromptButtons(PromptButton::Ok));
+    }
+
+    void exitShortcutClosesTheFrame()
+    {
+        TempHome home;
+        auto frame = startFrame(home, "");
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QTest::keyClick(frame.get(), Qt::Key_X, Qt::AltModifier);
+        QVERIFY(!frame->isVisible());
+    }
+
+    void errorReport_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full stop added") << "Cannot open file /x" << "Cannot open file /x.";
+        QTest::newRow("full stop kept") << "Access denied." << "Access denied.";
+    }
+
+    void errorReport()
+    {
+        QFETCH(QString, error);
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Ok);
+        Thrower thrower(error);
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.first().caption, "Quillnote");
+        QTEST(prompts.asked.first().text, "shown");
+        QCOMPARE(prompts.asked.first().icon, PromptIcon::Error);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuillnoteApplication application(argc, argv);
+    TestMainForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainform.moc"
