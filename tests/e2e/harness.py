@@ -1,0 +1,516 @@
+"""Drives the real program in a private X server with a window manager.
+
+XSession owns Xvfb and openbox (a window manager is needed so that maximizing, focus and
+activation behave as on a desktop). session.program() gives a Program: one run of the binary
+with its own temporary HOME and working directory. Both are context managers and always end
+what they started, also when a test fails.
+
+Nothing here sleeps for a fixed time where a state can be polled; every wait has a limit and
+fails with a message that includes what the program wrote to stderr.
+"""
+
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+DEFAULT_TIMEOUT = 30.0
+POLL_INTERVAL = 0.05
+
+_OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+"""
+
+
+_ROOT_PREFIX = "quillnote-e2e-"
+# Should this process be killed outright, the X server goes too, and with it every client.
+# (The signal follows the thread that started the server: enter XSession in the main thread.)
+_DIE_WITH_US = ["setpriv", "--pdeathsig", "TERM", "--"] if shutil.which("setpriv") else []
+
+
+def _remove_stale_roots():
+    """Removes the folders of earlier runs that were killed before they could clean up."""
+    temp = tempfile.gettempdir()
+    for name in os.listdir(temp):
+        match = re.fullmatch(re.escape(_ROOT_PREFIX) + r"(\d+)-.*", name)
+        if not match:
+            continue
+        try:
+            os.kill(int(match.group(1)), 0)
+        except ProcessLookupError:
+            shutil.rmtree(os.path.join(temp, name), ignore_errors=True)
+        except PermissionError:
+            pass
+
+
+# ctest counts a test that exits with this code as skipped.
+SKIP_EXIT_CODE = 77
+
+
+def skip_unless_enabled():
+    """Ends the test run as skipped when ./test could not install the X server's packages."""
+    if os.environ.get("QUILLNOTE_SKIP_E2E"):
+        print("skipped: the end-to-end packages are not installed")
+        raise SystemExit(SKIP_EXIT_CODE)
+
+
+class HarnessError(AssertionError):
+    """A wait ran out or a helper tool failed; unittest reports it as a test failure."""
+
+
+def _kill_group(proc, grace=5.0):
+    """Ends a process started with its own session, and whatever it spawned."""
+    if proc is None or proc.poll() is not None:
+        return
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, grace)):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(timeout=wait)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
+def _spawn(argv, stdout, stderr, **kwargs):
+    """Starts a process in its own session with its output going to files (or DEVNULL)."""
+    files = [open(p, "wb") if isinstance(p, str) else p for p in (stdout, stderr)]
+    try:
+        return subprocess.Popen(argv, stdout=files[0], stderr=files[1],
+                                start_new_session=True, **kwargs)
+    finally:
+        for f in files:
+            if hasattr(f, "close"):
+                f.close()
+
+
+def wait_until(condition, timeout, what, details=None):
+    """Polls condition() until it returns something truthy and returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            extra = details() if details else ""
+            raise HarnessError(f"timed out after {timeout:g} s waiting for {what}{extra}")
+        time.sleep(POLL_INTERVAL)
+
+
+class XSession:
+    """A private Xvfb with openbox on a free display number."""
+
+    def __init__(self, binary, width=1280, height=1024):
+        self.binary = os.path.abspath(binary)
+        self.width = width
+        self.height = height
+        self.display = None
+        self._xvfb = None
+        self._openbox = None
+        self._root = None
+        self._watchers = []
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _start(self):
+        if not os.access(self.binary, os.X_OK):
+            raise HarnessError(f"program not found or not executable: {self.binary}")
+        _remove_stale_roots()
+        self._root = tempfile.mkdtemp(prefix=f"{_ROOT_PREFIX}{os.getpid()}-")
+        # The program also looks for its settings next to itself; a private copy keeps a
+        # Quillnote.ini lying in the build folder out of the tests, and lets a test put one there.
+        self.program_dir = os.path.join(self._root, "bin")
+        os.mkdir(self.program_dir)
+        self.program_path = os.path.join(self.program_dir, os.path.basename(self.binary))
+        shutil.copy2(self.binary, self.program_path)
+
+        read_fd, write_fd = os.pipe()
+        try:
+            self._xvfb = _spawn(
+                _DIE_WITH_US + ["Xvfb", "-displayfd", str(write_fd),
+                 "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+                pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=self._log("xvfb"))
+        finally:
+            os.close(write_fd)
+        try:
+            number = self._read_display_number(read_fd, DEFAULT_TIMEOUT)
+        finally:
+            os.close(read_fd)
+        self.display = f":{number}"
+
+        wm_home = os.path.join(self._root, "wm-home")
+        os.mkdir(wm_home)
+        rc = os.path.join(self._root, "openbox-rc.xml")
+        with open(rc, "w") as f:
+            f.write(_OPENBOX_RC)
+        self._openbox = _spawn(
+            ["openbox", "--sm-disable", "--config-file", rc],
+            env=self._base_env(wm_home), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=self._log("openbox"))
+        wait_until(self._wm_running, DEFAULT_TIMEOUT, "openbox to manage the screen",
+                   lambda: "\nopenbox log:\n" + self._read_log("openbox"))
+
+    def _read_display_number(self, fd, timeout):
+        data = b""
+        deadline = time.monotonic() + timeout
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or self._xvfb.poll() is not None:
+                raise HarnessError("Xvfb did not report a display number\nXvfb log:\n"
+                                   + self._read_log("xvfb"))
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 64)
+                if not chunk:
+                    continue
+                data += chunk
+        return int(data.strip())
+
+    def _log(self, name):
+        return os.path.join(self._root, name + ".log")
+
+    def _read_log(self, name):
+        try:
+            with open(self._log(name), errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def _base_env(self, home):
+        return {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DISPLAY": self.display,
+            "HOME": home,
+            "LANG": "C.UTF-8",
+            # Keeps libdbus from auto-launching a bus we would have to clean up after.
+            "DBUS_SESSION_BUS_ADDRESS": "disabled:",
+        }
+
+    def _wm_running(self):
+        if self._openbox.poll() is not None:
+            raise HarnessError("openbox exited with code %s\nopenbox log:\n%s"
+                               % (self._openbox.returncode, self._read_log("openbox")))
+        out = self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        match = re.search(r"window id # (0x[0-9a-f]+)", out)
+        if not match:
+            return False
+        # The check window carries the manager's name once it is fully set up.
+        name = self.x(["xprop", "-id", match.group(1), "_NET_WM_NAME"], check=False)
+        return "Openbox" in name
+
+    def x(self, argv, check=True, timeout=DEFAULT_TIMEOUT):
+        """Runs an X client tool against this display and returns its stdout."""
+        env = self._base_env(os.environ.get("HOME", "/"))
+        try:
+            done = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"{' '.join(argv)} did not finish within {timeout:g} s")
+        if check and done.returncode != 0:
+            raise HarnessError(f"{' '.join(argv)} failed ({done.returncode}): {done.stderr}")
+        return done.stdout
+
+    def close(self):
+        _kill_group(self._openbox)
+        _kill_group(self._xvfb)
+        self._openbox = self._xvfb = None
+        if self._root:
+            shutil.rmtree(self._root, ignore_errors=True)
+            self._root = None
+
+    def screenshot(self, path):
+        """Saves the whole screen as an XWD image (convert to PNG with ImageMagick)."""
+        with open(path, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent"], env=self._base_env("/"), stdout=f,
+                           timeout=DEFAULT_TIMEOUT, check=True)
+
+    def program(self):
+        return Program(self)
+
+    # Window queries -----------------------------------------------------------------------
+
+    def find_windows(self, title):
+        """Ids of the visible windows whose title is exactly `title`."""
+        out = self.x(["xdotool", "search", "--onlyvisible", "--name",
+                      "^" + re.escape(title) + "$"], check=False)
+        wids = [int(line) for line in out.split()]
+        if wids:
+            for watcher in list(self._watchers):
+                watcher.note(title)
+        return wids
+
+    def managed_windows(self):
+        """The windows the window manager currently manages, id to title."""
+        out = self.x(["xprop", "-root", "_NET_CLIENT_LIST"], check=False)
+        result = {}
+        for wid in re.findall(r"0x[0-9a-f]+", out):
+            result[int(wid, 16)] = self.title(int(wid, 16))
+        return result
+
+    def describe_windows(self):
+        return ", ".join(f"{wid:#x} {title!r}" for wid, title in self.managed_windows().items()) \
+            or "none"
+
+    def title(self, wid):
+        out = self.x(["xprop", "-id", str(wid), "_NET_WM_NAME", "WM_NAME"], check=False)
+        match = re.search(r'^(?:_NET_WM_NAME|WM_NAME)\([^)]*\) = "(.*)"$', out, re.M)
+        if not match:
+            return None
+        return re.sub(r'\\(.)', r'\1', match.group(1))
+
+    def net_wm_state(self, wid):
+        """The atoms in the window's _NET_WM_STATE, as a set of names."""
+        out = self.x(["xprop", "-id", str(wid), "_NET_WM_STATE"], check=False)
+        _, _, atoms = out.partition("=")
+        return {a.strip() for a in atoms.split(",") if a.strip()}
+
+    def is_maximized(self, wid):
+        return {"_NET_WM_STATE_MAXIMIZED_VERT",
+                "_NET_WM_STATE_MAXIMIZED_HORZ"} <= self.net_wm_state(wid)
+
+    def active_window(self):
+        out = self.x(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def focused_window(self):
+        out = self.x(["xdotool", "getwindowfocus"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def activate(self, wid):
+        """Gives the window the input focus through the window manager, as a click would."""
+        if self.active_window() == wid:
+            return
+        try:
+            self.x(["xdotool", "windowactivate", "--sync", str(wid)], timeout=10)
+        except HarnessError:
+            # Without the manager's help, at least put the keyboard focus there.
+            self.x(["xdotool", "windowfocus", "--sync", str(wid)], check=False, timeout=10)
+        wait_until(lambda: wid in (self.active_window(), self.focused_window()), 10,
+                   f"window {wid:#x} to get the focus",
+                   lambda: f"\nactive window: {self.active_window()}, focus: "
+                           f"{self.focused_window()}, managed windows: {self.describe_windows()}")
+
+    def key(self, wid, *keys):
+        """Focuses the window and types the keys (xdotool names: "Return", "alt+x")."""
+        self.activate(wid)
+        self.x(["xdotool", "key", "--clearmodifiers", *keys])
+
+
+class TitleWatcher:
+    """Records, in the background, every title the window manager was asked to show.
+
+    Each change of the root's client list is reported at once and the new windows' titles
+    read straight away, so a window that is up only for a moment is still seen; titles are
+    re-read every REFRESH_INTERVAL in case one changes. Windows the test itself found are
+    recorded too, so the record never misses what the test saw.
+    """
+
+    REFRESH_INTERVAL = 0.2
+
+    def __init__(self, session):
+        self._session = session
+        self._seen = set()
+        self._known = set()
+        self._lock = threading.Lock()
+        self._stop = threading.Event()
+        self._spy = None
+        self._thread = None
+        self._buffer = b""
+
+    def __enter__(self):
+        self._spy = _spawn(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           env=self._session._base_env("/"), stdin=subprocess.DEVNULL)
+        # The first line is the current list: once it is here, no later change is missed.
+        wait_until(self._read_spy, DEFAULT_TIMEOUT, "xprop -spy to report the client list")
+        self._session._watchers.append(self)
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def _read_spy(self):
+        """Handles the complete lines the spy has written; False when there were none."""
+        fd = self._spy.stdout.fileno()
+        ready, _, _ = select.select([fd], [], [], POLL_INTERVAL)
+        if not ready:
+            return False
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            self._stop.set()
+            return False
+        self._buffer += chunk
+        *lines, self._buffer = self._buffer.split(b"\n")
+        for line in lines:
+            for wid in re.findall(rb"0x[0-9a-f]+", line):
+                wid = int(wid, 16)
+                if wid not in self._known:
+                    self._known.add(wid)
+                    self.note(self._session.title(wid))
+        return bool(lines)
+
+    def _run(self):
+        next_refresh = time.monotonic()
+        while not self._stop.is_set():
+            try:
+                self._read_spy()
+                if time.monotonic() >= next_refresh:
+                    self._refresh()
+                    next_refresh = time.monotonic() + self.REFRESH_INTERVAL
+            except HarnessError:
+                continue
+
+    def _refresh(self):
+        for title in self._session.managed_windows().values():
+            self.note(title)
+
+    def note(self, title):
+        if title is not None:
+            with self._lock:
+                self._seen.add(title)
+
+    def stop(self):
+        if self._thread is None:
+            return
+        self._stop.set()
+        self._thread.join(timeout=DEFAULT_TIMEOUT)
+        self._thread = None
+        self._stop.clear()
+        while not self._stop.is_set() and self._read_spy():
+            pass
+        self._session._watchers.remove(self)
+        _kill_group(self._spy)
+        self._spy.stdout.close()
+
+    @property
+    def seen(self):
+        with self._lock:
+            return set(self._seen)
+
+
+class Program:
+    """One run of the binary with a private HOME and working directory."""
+
+    def __init__(self, session):
+        self.session = session
+        self._proc = None
+        self._root = tempfile.mkdtemp(prefix="run-", dir=session._root)
+        self.home = os.path.join(self._root, "home")
+        self.cwd = os.path.join(self._root, "work")
+        self.config_dir = os.path.join(self.home, ".config")
+        self._runtime = os.path.join(self._root, "runtime")
+        for folder in (self.home, self.cwd):
+            os.mkdir(folder)
+        os.mkdir(self._runtime, 0o700)
+        self._stderr_path = os.path.join(self._root, "stderr.txt")
+        self._stdout_path = os.path.join(self._root, "stdout.txt")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        _kill_group(self._proc)
+        shutil.rmtree(self._root, ignore_errors=True)
+
+    def write_file(self, path, content):
+        """Writes bytes (or text as UTF-8) to path, making folders; returns the path."""
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content.encode() if isinstance(content, str) else content)
+        return path
+
+    def env(self):
+        env = self.session._base_env(self.home)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        env["XDG_RUNTIME_DIR"] = self._runtime
+        return env
+
+    def start(self, *args, extra_env=None):
+        env = self.env()
+        env.update(extra_env or {})
+        self._proc = _spawn(
+            [self.session.program_path, *args], cwd=self.cwd, env=env,
+            stdin=subprocess.DEVNULL, stdout=self._stdout_path, stderr=self._stderr_path)
+        return self
+
+    def stderr(self):
+        try:
+            with open(self._stderr_path, errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def _state(self):
+        if self._proc is None:
+            status = "not started"
+        elif self._proc.poll() is None:
+            status = "running"
+        else:
+            status = f"exited with code {self._proc.returncode}"
+        return (f"\nprogram {status}; windows: {self.session.describe_windows()}"
+                f"\nprogram stderr:\n{self.stderr()}")
+
+    def wait_window(self, title, timeout=DEFAULT_TIMEOUT):
+        """Waits until a window titled exactly `title` is visible; returns its id."""
+        def found():
+            wids = self.session.find_windows(title)
+            if not wids and self._proc.poll() is not None:
+                raise HarnessError(f"program ended before a window {title!r} showed"
+                                   + self._state())
+            return wids[0] if wids else None
+        return wait_until(found, timeout, f"a window titled {title!r}", self._state)
+
+    def wait_maximized(self, wid, timeout=DEFAULT_TIMEOUT):
+        wait_until(lambda: self.session.is_maximized(wid), timeout,
+                   f"window {wid:#x} to be maximized",
+                   lambda: f"\n_NET_WM_STATE: {sorted(self.session.net_wm_state(wid))}"
+                           + self._state())
+
+    def key(self, wid, *keys):
+        if self._proc.poll() is not None:
+            raise HarnessError(f"cannot type {keys}: program already ended" + self._state())
+        self.session.key(wid, *keys)
+
+    def is_maximized(self, wid):
+        return self.session.is_maximized(wid)
+
+    def watch(self):
+        return TitleWatcher(self.session)
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        """Waits for the program to end and returns its exit code."""
+        try:
+            return self._proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"program did not exit within {timeout:g} s" + self._state())

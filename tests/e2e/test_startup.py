@@ -1,0 +1,112 @@
+"""Start-up of the real program: the missing-settings question and the saved window state.
+
+Usage: test_startup.py PATH-TO-quillnote [unittest options]
+"""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import XSession, skip_unless_enabled  # noqa: E402
+
+FRAME = "Quillnote 1.0"
+WARNING = "Warning:"
+SETTINGS = "Quillnote.ini"
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession(BINARY).__enter__()
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+def settings_files(*folders):
+    """Every file named like the settings file below the folders, whatever its case."""
+    found = []
+    for folder in folders:
+        for parent, _, files in os.walk(folder):
+            found += [os.path.join(parent, f) for f in files if f.lower() == SETTINGS.lower()]
+    return found
+
+
+def section(text, name):
+    """The key=value lines of one [section] of an ini text, as a dict."""
+    values, current = {}, None
+    for line in text.splitlines():
+        header = re.fullmatch(r"\s*\[(.*)\]\s*", line)
+        if header:
+            current = header.group(1)
+        elif current == name and "=" in line:
+            key, _, value = line.partition("=")
+            values[key.strip()] = value.strip()
+    return values
+
+
+class StartupTest(unittest.TestCase):
+    def setUp(self):
+        self.program = session.program()
+        self.addCleanup(self.program.close)
+
+    def test_missing_settings_cancel_ends_before_the_frame(self):
+        p = self.program
+        with p.watch() as watcher:
+            p.start()
+            box = p.wait_window(WARNING)
+            p.key(box, "Escape")
+            code = p.wait_exit()
+        self.assertEqual(code, 0, p.stderr())
+        self.assertNotIn(FRAME, watcher.seen, "the frame showed although the user cancelled")
+        self.assertIn(WARNING, watcher.seen)
+        self.assertEqual(settings_files(p.home, p.cwd, session.program_dir), [])
+
+    def test_missing_settings_ok_opens_the_frame_and_saves_its_size(self):
+        p = self.program
+        p.start()
+        box = p.wait_window(WARNING)
+        self.assertEqual(session.find_windows(FRAME), [],
+                         "the frame showed before the question was answered")
+        p.key(box, "Return")
+        frame = p.wait_window(FRAME)
+        p.key(frame, "alt+x")
+        self.assertEqual(p.wait_exit(), 0, p.stderr())
+
+        saved = os.path.join(p.config_dir, SETTINGS)
+        self.assertTrue(os.path.isfile(saved), f"{saved} not written; stderr:\n{p.stderr()}")
+        with open(saved, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        window = section(text, "MainWindow")
+        for key in ("Width", "Height"):
+            self.assertRegex(window.get(key, ""), r"^\d+$", f"{key} in:\n{text}")
+            self.assertGreater(int(window[key]), 0, f"{key} in:\n{text}")
+        self.assertEqual(settings_files(p.cwd, session.program_dir), [])
+
+    def test_maximized_state_opens_maximized_and_leaves_the_file_alone(self):
+        p = self.program
+        content = b"[MainWindow]\nState=2\n"
+        ini = p.write_file(os.path.join(p.cwd, SETTINGS), content)
+        with p.watch() as watcher:
+            p.start()
+            frame = p.wait_window(FRAME)
+            p.wait_maximized(frame)
+        self.assertNotIn(WARNING, watcher.seen, "asked for settings although they exist")
+        p.key(frame, "alt+x")
+        self.assertEqual(p.wait_exit(), 0, p.stderr())
+        with open(ini, "rb") as f:
+            self.assertEqual(f.read(), content)
+        self.assertEqual(settings_files(p.home, session.program_dir), [])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip())
+    BINARY = sys.argv.pop(1)
+    skip_unless_enabled()
+    unittest.main()
