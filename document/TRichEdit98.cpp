@@ -1,0 +1,739 @@
+#include "TRichEdit98.h"
+
+#include "platform/SafeSave.h"
+#include "platform/Errors.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAccessibleWidget>
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+constexpr int selectionBarMargin = 1;
+constexpr int selectionBarWidth = 16;
+constexpr int marginCount = 5;
+constexpr int fontPixelSize = 13;
+// Scintilla and QString positions are 32-bit here; the file is refused before reading.
+constexpr qint64 maxFileSize = 0x7FFFFFFF;
+constexpr qsizetype typingRoom = 1 << 20;
+constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
+
+QString tooLargeMessage(const QString &fileName)
+{
+    return QString("The file \"%1\" is too large to open.").arg(fileName);
+}
+
+// Text as the editor holds it: UTF-8 with "\n" for every line break.
+QByteArray editorBytes(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.contains('\r')) {
+        bytes.replace("\r\n", "\n");
+        bytes.replace('\r', '\n');
+    }
+    return bytes;
+}
+
+QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
+{
+    switch (type) {
+    case QAccessible::CharBoundary:
+        return QTextBoundaryFinder::Grapheme;
+    case QAccessible::WordBoundary:
+        return QTextBoundaryFinder::Word;
+    default:
+        return QTextBoundaryFinder::Sentence;
+    }
+}
+
+// The piece of a line around a position: a character, word or sentence.
+QString segmentAt(const QString &line, int position, QTextBoundaryFinder::BoundaryType type,
+                  int *start, int *end)
+{
+    const auto itemEdge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
+    QTextBoundaryFinder finder(type, line);
+    finder.setPosition(position);
+    while (!(finder.boundaryReasons() & itemEdge) && finder.toPreviousBoundary() > 0) {
+    }
+    *start = int(finder.position());
+    while (finder.toNextBoundary() >= 0 && finder.position() < line.size()
+           && !(finder.boundaryReasons() & itemEdge)) {
+    }
+    *end = finder.position() < 0 ? int(line.size()) : int(finder.position());
+    return line.mid(*start, *end - *start);
+}
+
+} // namespace
+
+// What assistive technology reads of the text. QScintilla's own interface is created even
+// with no screen reader running and then counts the characters from the start of the
+// document on every caret move; this one works within a line, like the control itself.
+class TRichEdit98Accessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    TRichEdit98Accessible(QsciScintilla *editor, TRichEdit98 *edit)
+        : QAccessibleWidget(editor, QAccessible::EditableText), m_edit(edit)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = m_edit->isReadOnly();
+        state.editable = !state.readOnly;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && m_edit->selLength() > 0) {
+            *startOffset = int(m_edit->selStart());
+            *endOffset = *startOffset + int(m_edit->selLength());
+        }
+    }
+
+    int selectionCount() const override { return m_edit->selLength() > 0 ? 1 : 0; }
+
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            m_edit->setSelStart(m_edit->selStart());
+    }
+
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0) {
+            m_edit->setSelStart(startOffset);
+            m_edit->setSelLength(endOffset - startOffset);
+        }
+    }
+
+    int cursorPosition() const override
+    {
+        return int(m_edit->characterPosition(m_edit->sci(Sci::SCI_GETCURRENTPOS)));
+    }
+
+    void setCursorPosition(int position) override { m_edit->setSelStart(position); }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return QString::fromUtf8(m_edit->textRange(m_edit->bytePosition(startOffset),
+                                                   m_edit->bytePosition(endOffset)));
+    }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int *startOffset, int *endOffset) const override
+    {
+        textAtOffset(offset, boundaryType, startOffset, endOffset);
+        if (*startOffset <= 0) {
+            *startOffset = *endOffset = -1;
+            return QString();
+        }
+        return textAtOffset(*startOffset - 1, boundaryType, startOffset, endOffset);
+    }
+
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int *startOffset, int *endOffset) const override
+    {
+        textAtOffset(offset, boundaryType, startOffset, endOffset);
+        if (*endOffset < 0 || *endOffset >= characterCount()) {
+            *startOffset = *endOffset = -1;
+            return QString();
+        }
+        return textAtOffset(*endOffset, boundaryType, startOffset, endOffset);
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                         int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        const int count = characterCount();
+        if (offset == -1)
+            offset = count;
+        if (offset < 0 || offset > count)
+            return QString();
+        if (boundaryType == QAccessible::NoBoundary) {
+            *startOffset = 0;
+            *endOffset = count;
+            return text(0, count);
+        }
+        const long line = m_edit->sci(Sci::SCI_LINEFROMINDEXPOSITION, offset, utf32Index);
+        const int lineStart = int(m_edit->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index));
+        const int lineEnd = line + 1 < m_edit->sci(Sci::SCI_GETLINECOUNT)
+            ? int(m_edit->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line + 1, utf32Index))
+            : count;
+        const QString lineText = text(lineStart, lineEnd);
+        if (boundaryType == QAccessible::LineBoundary
+            || boundaryType == QAccessible::ParagraphBoundary) {
+            *startOffset = lineStart;
+            *endOffset = lineEnd;
+            return lineText;
+        }
+        const QString segment = segmentAt(lineText, offset - lineStart,
+                                          finderType(boundaryType), startOffset, endOffset);
+        *startOffset += lineStart;
+        *endOffset += lineStart;
+        return segment;
+    }
+
+    int characterCount() const override { return m_edit->length(); }
+
+    QRect characterRect(int offset) const override
+    {
+        const long position = long(m_edit->bytePosition(offset));
+        const long next = m_edit->sci(Sci::SCI_POSITIONAFTER, position);
+        const int x = int(m_edit->sci(Sci::SCI_POINTXFROMPOSITION, 0, position));
+        const int y = int(m_edit->sci(Sci::SCI_POINTYFROMPOSITION, 0, position));
+        const int width = int(m_edit->sci(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
+        const int height = int(m_edit->sci(
+            Sci::SCI_TEXTHEIGHT, m_edit->sci(Sci::SCI_LINEFROMPOSITION, position)));
+        const QPoint topLeft = m_edit->m_editor->viewport()->mapToGlobal(QPoint(x, y));
+        return QRect(topLeft, QSize(std::max(width, 1), height));
+    }
+
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = m_edit->m_editor->viewport()->mapFromGlobal(point);
+        const long position = m_edit->sci(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
+        return position < 0 ? -1 : int(m_edit->characterPosition(position));
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        m_edit->sci(Sci::SCI_SCROLLRANGE, m_edit->bytePosition(endIndex),
+                    m_edit->bytePosition(startIndex));
+    }
+
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    TRichEdit98 *m_edit;
+};
+
+namespace {
+
+QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
+{
+    auto *editor = qobject_cast<QsciScintilla *>(object);
+    auto *edit = editor ? qobject_cast<TRichEdit98 *>(editor->parentWidget()) : nullptr;
+    return edit ? new TRichEdit98Accessible(editor, edit) : nullptr;
+}
+
+} // namespace
+
+long TRichEdit98::sci(unsigned int message, qint64 wParam, qint64 lParam) const
+{
+    return m_editor->SendScintilla(message, static_cast<unsigned long>(wParam),
+                                   static_cast<long>(lParam));
+}
+
+TRichEdit98::TRichEdit98(QWidget *parent)
+    : QWidget(parent)
+{
+    // Consulted before QScintilla's factory: the walk up the class tree meets
+    // "QsciScintilla" before "QsciScintillaBase".
+    static bool factoryInstalled = false;
+    if (!factoryInstalled) {
+        QAccessible::installFactory(accessibleFactory);
+        factoryInstalled = true;
+    }
+    m_editor = new QsciScintilla(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+    setFocusProxy(m_editor);
+
+    // QScintilla's handling of insert and delete notifications counts characters from the
+    // start of the document on every edit; with the mask off an edit costs the same in a
+    // small and a huge document. The signals come from SCN_UPDATEUI instead.
+    sci(Sci::SCI_SETMODEVENTMASK, 0);
+
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Scintilla takes sizes in points.
+    font.setPointSizeF(fontPixelSize * 72.0 / m_editor->logicalDpiY());
+    font.setBold(true);
+    m_editor->setFont(font);
+
+    sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
+    sci(Sci::SCI_SETSCROLLWIDTH, 1);
+    sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    sci(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
+    for (int margin = 0; margin < marginCount; ++margin)
+        sci(Sci::SCI_SETMARGINWIDTHN, margin, 0);
+    // A margin that is not click-sensitive selects whole lines when clicked.
+    sci(Sci::SCI_SETMARGINTYPEN, selectionBarMargin, Sci::SC_MARGIN_BACK);
+    sci(Sci::SCI_SETMARGINMASKN, selectionBarMargin, 0);
+    sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
+    setShowSelectionBar(true);
+    setScrollBars(true);
+    setDocumentText(QByteArray());
+
+    connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & Sci::SC_UPDATE_CONTENT)
+            emit changed();
+        if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_SELECTION)) {
+            emit selectionChanged();
+            if (QAccessible::isActive()) {
+                QAccessibleTextCursorEvent event(
+                    m_editor, int(characterPosition(sci(Sci::SCI_GETCURRENTPOS))));
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+    });
+    m_editor->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
+}
+
+TRichEdit98::~TRichEdit98()
+{
+    // The editor goes first, while this object can still take its signals and events.
+    m_editor->disconnect(this);
+    m_editor->removeEventFilter(this);
+    m_editor->viewport()->removeEventFilter(this);
+    delete m_editor;
+}
+
+bool TRichEdit98::isModified() const
+{
+    return m_modified || sci(Sci::SCI_GETMODIFY) != 0;
+}
+
+void TRichEdit98::setModified(bool modified)
+{
+    m_modified = modified;
+    if (!modified)
+        sci(Sci::SCI_SETSAVEPOINT);
+}
+
+bool TRichEdit98::isReadOnly() const
+{
+    return sci(Sci::SCI_GETREADONLY) != 0;
+}
+
+void TRichEdit98::setReadOnly(bool readOnly)
+{
+    sci(Sci::SCI_SETREADONLY, readOnly ? 1 : 0);
+}
+
+bool TRichEdit98::wordWrap() const
+{
+    return sci(Sci::SCI_GETWRAPMODE) != Sci::SC_WRAP_NONE;
+}
+
+void TRichEdit98::setWordWrap(bool wrap)
+{
+    sci(Sci::SCI_SETWRAPMODE, wrap ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
+    applyScrollBarPolicy();
+}
+
+void TRichEdit98::setScrollBars(bool both)
+{
+    m_scrollBars = both;
+    sci(Sci::SCI_SETHSCROLLBAR, both ? 1 : 0);
+    sci(Sci::SCI_SETVSCROLLBAR, both ? 1 : 0);
+    applyScrollBarPolicy();
+}
+
+// Scintilla shows its bars only as needed (and hides the horizontal one while wrapping)
+// whenever the wrap mode or the bars change; they are to stay.
+void TRichEdit98::applyScrollBarPolicy()
+{
+    const Qt::ScrollBarPolicy policy = m_scrollBars ? Qt::ScrollBarAlwaysOn
+                                                    : Qt::ScrollBarAlwaysOff;
+    m_editor->setHorizontalScrollBarPolicy(policy);
+    m_editor->setVerticalScrollBarPolicy(policy);
+}
+
+bool TRichEdit98::showSelectionBar() const
+{
+    return sci(Sci::SCI_GETMARGINWIDTHN, selectionBarMargin) > 0;
+}
+
+void TRichEdit98::setShowSelectionBar(bool show)
+{
+    sci(Sci::SCI_SETMARGINWIDTHN, selectionBarMargin, show ? selectionBarWidth : 0);
+}
+
+bool TRichEdit98::autoUrlDetect() const
+{
+    return m_autoUrlDetect;
+}
+
+void TRichEdit98::setAutoUrlDetect(bool detect)
+{
+    m_autoUrlDetect = detect;
+}
+
+qint64 TRichEdit98::selStart() const
+{
+    return characterPosition(sci(Sci::SCI_GETSELECTIONSTART));
+}
+
+void TRichEdit98::setSelStart(qint64 position)
+{
+    sci(Sci::SCI_GOTOPOS, bytePosition(position));
+}
+
+qint64 TRichEdit98::selLength() const
+{
+    return characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+}
+
+void TRichEdit98::setSelLength(qint64 length)
+{
+    const long start = sci(Sci::SCI_GETSELECTIONSTART);
+    const long end = bytePosition(characterPosition(start) + length);
+    sci(Sci::SCI_SETSEL, start, end);
+    sci(Sci::SCI_SCROLLRANGE, start, end);
+}
+
+QString TRichEdit98::selText() const
+{
+    return QString::fromUtf8(textRange(sci(Sci::SCI_GETSELECTIONSTART),
+                                       sci(Sci::SCI_GETSELECTIONEND)));
+}
+
+void TRichEdit98::setSelText(const QString &text)
+{
+    replaceRange(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND),
+                 editorBytes(text));
+}
+
+void TRichEdit98::cutToClipboard()
+{
+    sci(Sci::SCI_CUT);
+}
+
+void TRichEdit98::copyToClipboard()
+{
+    sci(Sci::SCI_COPY);
+}
+
+void TRichEdit98::pasteFromClipboard()
+{
+    sci(Sci::SCI_PASTE);
+}
+
+void TRichEdit98::clearSelection()
+{
+    // Scintilla's clear deletes the character after the caret when nothing is selected.
+    if (!sci(Sci::SCI_GETSELECTIONEMPTY))
+        sci(Sci::SCI_CLEAR);
+}
+
+void TRichEdit98::selectAll()
+{
+    sci(Sci::SCI_SELECTALL);
+}
+
+bool TRichEdit98::canUndo() const
+{
+    return sci(Sci::SCI_CANUNDO) != 0;
+}
+
+void TRichEdit98::undo()
+{
+    sci(Sci::SCI_UNDO);
+}
+
+bool TRichEdit98::canRedo() const
+{
+    return sci(Sci::SCI_CANREDO) != 0;
+}
+
+void TRichEdit98::redo()
+{
+    sci(Sci::SCI_REDO);
+}
+
+int TRichEdit98::caretLine() const
+{
+    return int(sci(Sci::SCI_LINEFROMPOSITION, sci(Sci::SCI_GETSELECTIONSTART)));
+}
+
+void TRichEdit98::setCaretLine(int line)
+{
+    if (line < 0)
+        return;
+    const int column = caretColumn();
+    moveCaret(std::min(line, int(sci(Sci::SCI_GETLINECOUNT)) - 1), column);
+}
+
+int TRichEdit98::caretColumn() const
+{
+    const long position = sci(Sci::SCI_GETSELECTIONSTART);
+    const long line = sci(Sci::SCI_LINEFROMPOSITION, position);
+    return int(sci(Sci::SCI_COUNTCHARACTERS, sci(Sci::SCI_POSITIONFROMLINE, line), position));
+}
+
+void TRichEdit98::setCaretColumn(int column)
+{
+    if (column >= 0)
+        moveCaret(caretLine(), column);
+}
+
+// Caret to a column of a line, or to the line's end when it is shorter.
+void TRichEdit98::moveCaret(int line, int column)
+{
+    const long start = sci(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = sci(Sci::SCI_GETLINEENDPOSITION, line);
+    const long length = sci(Sci::SCI_COUNTCHARACTERS, start, end);
+    sci(Sci::SCI_GOTOPOS,
+        sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
+}
+
+bool TRichEdit98::lastLineEmpty() const
+{
+    const long last = sci(Sci::SCI_GETLINECOUNT) - 1;
+    return sci(Sci::SCI_POSITIONFROMLINE, last) == sci(Sci::SCI_GETTEXTLENGTH);
+}
+
+int TRichEdit98::lineCount() const
+{
+    return int(sci(Sci::SCI_GETLINECOUNT)) - (lastLineEmpty() ? 1 : 0);
+}
+
+int TRichEdit98::displayLineCount() const
+{
+    // Scintilla wraps and unwraps lines in the background: the rows it has counted may be
+    // those of the other mode for a while.
+    if (!wordWrap())
+        return lineCount();
+    const long last = sci(Sci::SCI_GETLINECOUNT) - 1;
+    const long rows = sci(Sci::SCI_VISIBLEFROMDOCLINE, last) + sci(Sci::SCI_WRAPCOUNT, last);
+    return int(rows) - (lastLineEmpty() ? 1 : 0);
+}
+
+QString TRichEdit98::line(int i) const
+{
+    if (i < 0 || i >= sci(Sci::SCI_GETLINECOUNT))
+        return QString();
+    return QString::fromUtf8(textRange(sci(Sci::SCI_POSITIONFROMLINE, i),
+                                       sci(Sci::SCI_GETLINEENDPOSITION, i)));
+}
+
+qint64 TRichEdit98::lineStart(int i) const
+{
+    if (i < 0 || i >= sci(Sci::SCI_GETLINECOUNT))
+        return -1;
+    return sci(Sci::SCI_INDEXPOSITIONFROMLINE, i, utf32Index);
+}
+
+void TRichEdit98::insertLine(int i, const QString &s)
+{
+    const QByteArray bytes = editorBytes(s);
+    if (i >= 0 && i < sci(Sci::SCI_GETLINECOUNT)) {
+        const long start = sci(Sci::SCI_POSITIONFROMLINE, i);
+        replaceRange(start, start, bytes + '\n');
+    } else if (i == lineCount()) {
+        // The last line has no line break yet: the new line goes after one.
+        const long end = sci(Sci::SCI_GETTEXTLENGTH);
+        replaceRange(end, end, '\n' + bytes);
+    }
+}
+
+QString TRichEdit98::text() const
+{
+    return QString::fromUtf8(rawText());
+}
+
+void TRichEdit98::setText(const QString &text)
+{
+    setDocumentText(editorBytes(text));
+}
+
+int TRichEdit98::length() const
+{
+    return int(characterPosition(sci(Sci::SCI_GETTEXTLENGTH)));
+}
+
+void TRichEdit98::loadFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
+    if (file.size() > maxFileSize)
+        throw QuillnoteError(tooLargeMessage(fileName));
+    try {
+        DecodedText decoded;
+        {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
+            decoded = decodeText(bytes);
+        }
+        // A single-byte file can grow up to three times when decoded.
+        if (decoded.utf8.size() > maxFileSize)
+            throw QuillnoteError(tooLargeMessage(fileName));
+        setDocumentText(decoded.utf8);
+        m_format = decoded.format;
+    } catch (const std::bad_alloc &) {
+        throw QuillnoteError(tooLargeMessage(fileName));
+    }
+}
+
+void TRichEdit98::saveFile(const QString &fileName)
+{
+    TextFormat written;
+    const QByteArray content = encodeText(rawText(), m_format, &written);
+    const QString failure = saveFileSafely(fileName, content);
+    if (!failure.isEmpty())
+        throw QuillnoteError(failure);
+    m_format = written;
+    setModified(false);
+}
+
+QByteArray TRichEdit98::fileContent() const
+{
+    QByteArray content = encodeText(rawText(), m_format);
+    // The text may come back as it is: it must not point into the editor's buffer.
+    content.detach();
+    return content;
+}
+
+void TRichEdit98::takeFocus()
+{
+    m_editor->setFocus();
+}
+
+void TRichEdit98::repaintNow()
+{
+    m_editor->viewport()->repaint();
+}
+
+bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        emit keyDown(static_cast<QKeyEvent *>(event));
+    } else if (watched == m_editor->viewport()
+               && (event->type() == QEvent::MouseButtonPress
+                   || event->type() == QEvent::MouseButtonDblClick)) {
+        emit mouseDown(static_cast<QMouseEvent *>(event));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+qint64 TRichEdit98::bytePosition(qint64 characterPosition) const
+{
+    const qint64 position = std::clamp<qint64>(characterPosition, 0, length());
+    const long line = sci(Sci::SCI_LINEFROMINDEXPOSITION, position, utf32Index);
+    const long lineCharacter = sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index);
+    return sci(Sci::SCI_POSITIONRELATIVE, sci(Sci::SCI_POSITIONFROMLINE, line),
+               position - lineCharacter);
+}
+
+qint64 TRichEdit98::characterPosition(qint64 bytePosition) const
+{
+    const long line = sci(Sci::SCI_LINEFROMPOSITION, bytePosition);
+    return sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index)
+           + sci(Sci::SCI_COUNTCHARACTERS, sci(Sci::SCI_POSITIONFROMLINE, line), bytePosition);
+}
+
+// The editor's whole text without a copy; valid until the next change.
+QByteArray TRichEdit98::rawText() const
+{
+    const auto *data = static_cast<const char *>(
+        m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    return QByteArray::fromRawData(data, sci(Sci::SCI_GETTEXTLENGTH));
+}
+
+QByteArray TRichEdit98::textRange(long start, long end) const
+{
+    if (end <= start)
+        return QByteArray();
+    QByteArray bytes(end - start + 1, Qt::Uninitialized);
+    m_editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, bytes.data());
+    bytes.chop(1);
+    return bytes;
+}
+
+// The program's own edits: they work on a read-only text and cannot be undone; the undo
+// history goes, since its steps would no longer apply at the right positions.
+void TRichEdit98::replaceRange(long start, long end, const QByteArray &bytes)
+{
+    if (start == end && bytes.isEmpty())
+        return;
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    sci(Sci::SCI_SETUNDOCOLLECTION, 0);
+    sci(Sci::SCI_SETTARGETRANGE, start, end);
+    m_editor->SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+    sci(Sci::SCI_SETUNDOCOLLECTION, 1);
+    sci(Sci::SCI_EMPTYUNDOBUFFER);
+    setReadOnly(readOnly);
+    // Emptying the undo history puts Scintilla at its save point.
+    m_modified = true;
+    sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_GETTARGETEND));
+}
+
+// A new document with the text, in one piece and without styles: the fast way to hold a
+// large file. The old document stays intact if the new one cannot be built.
+void TRichEdit98::setDocumentText(const QByteArray &utf8)
+{
+    const bool readOnly = sci(Sci::SCI_GETREADONLY) != 0;
+    void *old = m_editor->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
+    m_editor->SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0UL, old);
+    try {
+        // Room to type in from the start: otherwise one of the first keystrokes moves the
+        // whole text to a larger buffer.
+        const qsizetype room = std::min<qsizetype>(utf8.size(), typingRoom);
+        void *document = reinterpret_cast<void *>(
+            sci(Sci::SCI_CREATEDOCUMENT, utf8.size() + room, Sci::SC_DOCUMENTOPTION_STYLES_NONE));
+        if (!document)
+            throw std::bad_alloc();
+        m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
+        m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document);
+        // These belong to the document, not to the view.
+        sci(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+        sci(Sci::SCI_SETEOLMODE, Sci::SC_EOL_LF);
+        sci(Sci::SCI_SETUSETABS, 1);
+        // Without undo collection: it would keep a second copy of the whole text.
+        sci(Sci::SCI_SETUNDOCOLLECTION, 0);
+        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+        sci(Sci::SCI_SETUNDOCOLLECTION, 1);
+        if (sci(Sci::SCI_GETTEXTLENGTH) != utf8.size())
+            throw std::bad_alloc();
+        // Built in one pass over the text: cheaper than keeping it up to date while appending.
+        sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
+    } catch (const std::bad_alloc &) {
+        m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, old);
+        m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
+        throw;
+    }
+    m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
+    sci(Sci::SCI_EMPTYUNDOBUFFER);
+    sci(Sci::SCI_SETSAVEPOINT);
+    m_modified = false;
+    setReadOnly(readOnly);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "document/TextFile.h"
+
+#include <QString>
+#include <QWidget>
+
+class QKeyEvent;
+class QMouseEvent;
+class QsciScintilla;
+
+/// The editing control of a document window: a plain-text editor over QScintilla. It is the
+/// only class that speaks to QScintilla. Positions, lengths and columns count characters,
+/// and a line break is one position whatever the file uses; the file's encoding and its
+/// line-break convention are kept for saving.
+class TRichEdit98 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TRichEdit98(QWidget *parent = nullptr);
+    ~TRichEdit98() override;
+
+    /// Set by every edit; cleared after a load or a save.
+    bool isModified() const;
+    void setModified(bool modified);
+
+    /// Blocks the user's edits; the program's own (insertLine, setSelText) still work.
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+
+    /// Text and modified flag survive switching these.
+    bool wordWrap() const;
+    void setWordWrap(bool wrap);
+    /// Both scroll bars always shown, or none.
+    void setScrollBars(bool both);
+    /// A margin along the left edge in which the mouse selects whole lines.
+    bool showSelectionBar() const;
+    void setShowSelectionBar(bool show);
+    /// Link detection on (the built-in kinds) or off.
+    bool autoUrlDetect() const;
+    void setAutoUrlDetect(bool detect);
+
+    /// Start of the selection (the caret), in characters from the start of the text.
+    qint64 selStart() const;
+    /// Puts the caret there and empties the selection.
+    void setSelStart(qint64 position);
+    qint64 selLength() const;
+    /// Selects `length` characters from the selection start and scrolls them into view.
+    void setSelLength(qint64 length);
+    QString selText() const;
+    /// Replaces the selection; this cannot be undone (the undo history is cleared).
+    void setSelText(const QString &text);
+
+    void cutToClipboard();
+    void copyToClipboard();
+    void pasteFromClipboard();
+    /// Deletes the selection.
+    void clearSelection();
+    void selectAll();
+
+    bool canUndo() const;
+    void undo();
+    bool canRedo() const;
+    void redo();
+
+    /// 0-based line of the selection start; setting it keeps the column where the line is
+    /// long enough.
+    int caretLine() const;
+    void setCaretLine(int line);
+    /// Selection start minus the start of its line.
+    int caretColumn() const;
+    void setCaretColumn(int column);
+
+    /// Lines of the text; an empty last line (after a final line break) is not counted.
+    int lineCount() const;
+    /// Rows on the screen: with word wrap on, a long line counts once per row.
+    int displayLineCount() const;
+    /// Line i without its line break.
+    QString line(int i) const;
+    /// The position of line i's first character.
+    qint64 lineStart(int i) const;
+    /// Inserts s and a line break before line i (at the end when i is the line count); this
+    /// cannot be undone (the undo history is cleared).
+    void insertLine(int i, const QString &s);
+
+    /// The whole text, line breaks as "\n".
+    QString text() const;
+    /// Replaces the whole text (a new document's or a test's); clears the modified flag and
+    /// the undo history.
+    void setText(const QString &text);
+    int length() const;
+
+    /// Reads the whole file, replacing the text; the encoding and line-break convention of
+    /// the file are kept for saving. Throws QuillnoteError "Cannot open file <name>" when
+    /// the file cannot be read, and a QuillnoteError with its own message when it is too
+    /// large to hold.
+    void loadFile(const QString &fileName);
+    /// Writes the text in the encoding and with the line breaks it was read with (UTF-8
+    /// and CR LF for a new document), so that the old content is never lost. Throws
+    /// QuillnoteError with a sentence for the user on failure.
+    void saveFile(const QString &fileName);
+    /// The bytes saveFile would write.
+    QByteArray fileContent() const;
+    TextFormat format() const { return m_format; }
+
+    void takeFocus();
+    void repaintNow();
+
+signals:
+    /// The text changed (OnChange).
+    void changed();
+    /// The selection or the caret moved (OnSelectionChange).
+    void selectionChanged();
+    /// A key arrives, before the control acts on it (OnKeyDown).
+    void keyDown(QKeyEvent *event);
+    /// A mouse button goes down, before the control acts on it (OnMouseDown).
+    void mouseDown(QMouseEvent *event);
+    /// The left button was released on a link longer than one character (OnURLClick).
+    void urlClicked(const QString &url);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class TRichEdit98Accessible;
+
+    qint64 bytePosition(qint64 characterPosition) const;
+    qint64 characterPosition(qint64 bytePosition) const;
+    long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
+    void applyScrollBarPolicy();
+    void moveCaret(int line, int column);
+    bool lastLineEmpty() const;
+    QByteArray rawText() const;
+    QByteArray textRange(long start, long end) const;
+    void replaceRange(long start, long end, const QByteArray &bytes);
+    void setDocumentText(const QByteArray &utf8);
+
+    QsciScintilla *m_editor = nullptr;
+    TextFormat m_format;
+    bool m_autoUrlDetect = true;
+    bool m_scrollBars = true;
+    // Modified by the program's own edits or setModified(true), which Scintilla's save
+    // point does not record.
+    bool m_modified = false;
+};

@@ -1,0 +1,620 @@
+#include "document/TRichEdit98.h"
+#include "platform/Errors.h"
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(TextEncoding)
+Q_DECLARE_METATYPE(LineBreak)
+
+namespace {
+
+using Setup = std::function<QString(const QTemporaryDir &)>;
+
+// Peak resident memory of this process, in kB.
+qint64 peakResidentKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRichEdit : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A shown control, so that painting runs and the signals it carries arrive.
+    std::unique_ptr<TRichEdit98> shownEdit()
+    {
+        auto edit = std::make_unique<TRichEdit98>();
+        edit->resize(400, 300);
+        edit->show();
+        if (!QTest::qWaitForWindowExposed(edit.get()))
+            qFatal("control not exposed");
+        return edit;
+    }
+
+    static QWidget *control(const TRichEdit98 &edit) { return edit.focusProxy(); }
+
+    static QAbstractScrollArea *scrollArea(const TRichEdit98 &edit)
+    {
+        return qobject_cast<QAbstractScrollArea *>(control(edit));
+    }
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void fileRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<LineBreak>("lineBreak");
+
+        QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << LineBreak::CrLf;
+        QTest::newRow("UTF-8 CR LF") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\r\n")
+                                     << TextEncoding::Utf8 << LineBreak::CrLf;
+        QTest::newRow("LF, no final break") << QByteArray("a\nb") << TextEncoding::Utf8
+                                            << LineBreak::Lf;
+        QTest::newRow("lone CR") << QByteArray("a\r\rb\r") << TextEncoding::Utf8 << LineBreak::Cr;
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBFx\r\n") << TextEncoding::Utf8WithBom
+                             << LineBreak::CrLf;
+        QTest::newRow("1252 with undefined bytes")
+            << QByteArray("Gr\xFC\xDF" "e \x81\x8D\x8F\x90\x9D\r\n") << TextEncoding::Windows1252
+            << LineBreak::CrLf;
+        QTest::newRow("invalid UTF-8") << QByteArray("\xC0\xAF\xED\xA0\x80\n")
+                                       << TextEncoding::Windows1252 << LineBreak::Lf;
+        QTest::newRow("NUL bytes") << QByteArray("a\0b\r\n", 5) << TextEncoding::Utf8
+                                   << LineBreak::CrLf;
+    }
+
+    void fileRoundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString in = writeFile(m_dir.filePath("in.txt"), bytes);
+        const QString out = m_dir.filePath("out.txt");
+        TRichEdit98 edit;
+        edit.setText("old text");
+        edit.setModified(true);
+        edit.loadFile(in);
+        QTEST(edit.format().encoding, "encoding");
+        QTEST(edit.format().lineBreak, "lineBreak");
+        QVERIFY(!edit.isModified());
+        QVERIFY(!edit.canUndo());
+        QCOMPARE(edit.selStart(), qint64(0));
+        QCOMPARE(edit.fileContent(), bytes);
+        edit.saveFile(out);
+        QCOMPARE(readFile(out), bytes);
+    }
+
+    void lines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<qint64>>("starts");
+
+        using Starts = QList<qint64>;
+        QTest::newRow("empty") << "" << QStringList() << Starts();
+        QTest::newRow("one line") << "a" << QStringList{"a"} << Starts{0};
+        QTest::newRow("final break") << "a\n" << QStringList{"a"} << Starts{0};
+        QTest::newRow("two lines") << "a\nb" << QStringList{"a", "b"} << Starts{0, 2};
+        QTest::newRow("only a break") << "\n" << QStringList{""} << Starts{0};
+        QTest::newRow("empty lines") << "\n\nx" << QStringList{"", "", "x"} << Starts{0, 1, 2};
+        QTest::newRow("CR LF given") << "ab\r\ncd\re" << QStringList{"ab", "cd", "e"}
+                                     << Starts{0, 3, 6};
+        QTest::newRow("multi-byte") << "\u00E4\u00F6\u00FC\nx\u20AC\ny"
+                                    << QStringList{"\u00E4\u00F6\u00FC", "x\u20AC", "y"}
+                                    << Starts{0, 4, 7};
+        // A character beyond the 16-bit range is one position.
+        QTest::newRow("emoji") << "\U0001F600\nb" << QStringList{"\U0001F600", "b"}
+                               << Starts{0, 2};
+    }
+
+    void lines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<qint64>, starts);
+        TRichEdit98 edit;
+        edit.setText(text);
+        QCOMPARE(edit.lineCount(), int(lines.size()));
+        QCOMPARE(edit.displayLineCount(), int(lines.size()));
+        for (int i = 0; i < lines.size(); ++i) {
+            QCOMPARE(edit.line(i), lines.at(i));
+            QCOMPARE(edit.lineStart(i), starts.at(i));
+        }
+        QString expected = text;
+        expected.replace("\r\n", "\n").replace('\r', '\n');
+        QCOMPARE(edit.text(), expected);
+        QCOMPARE(edit.line(-1), QString());
+        QCOMPARE(edit.lineStart(-1), qint64(-1));
+    }
+
+    void selection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<qint64>("selStart");
+        QTest::addColumn<qint64>("selLength");
+        QTest::addColumn<QString>("selText");
+
+        const QString umlauts = "\u00E4\u00F6\u00FC\nx";
+        QTest::newRow("after the first umlaut") << umlauts << 1LL << 3LL << 1LL << 3LL
+                                                << "\u00F6\u00FC\n";
+        QTest::newRow("second line") << umlauts << 4LL << 1LL << 4LL << 1LL << "x";
+        QTest::newRow("start past the end") << umlauts << 99LL << 0LL << 5LL << 0LL << "";
+        QTest::newRow("length past the end") << umlauts << 2LL << 99LL << 2LL << 3LL
+                                             << "\u00FC\nx";
+        QTest::newRow("emoji is one position") << "a\U0001F600b" << 1LL << 1LL << 1LL << 1LL
+                                               << "\U0001F600";
+    }
+
+    void selection()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, start);
+        QFETCH(qint64, length);
+        TRichEdit98 edit;
+        edit.setText(text);
+        edit.setSelStart(start);
+        edit.setSelLength(length);
+        QTEST(edit.selStart(), "selStart");
+        QTEST(edit.selLength(), "selLength");
+        QTEST(edit.selText(), "selText");
+        edit.setSelStart(start);
+        QCOMPARE(edit.selLength(), qint64(0));
+    }
+
+    void programEdits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::function<void(TRichEdit98 &)>>("edit");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<qint64>("caret");
+
+        using Edit = std::function<void(TRichEdit98 &)>;
+        const auto insertLine = [](int i, const QString &s) {
+            return Edit([=](TRichEdit98 &edit) { edit.insertLine(i, s); });
+        };
+        QTest::newRow("replace selection")
+            << "abc" << Edit([](TRichEdit98 &edit) {
+                   edit.setSelStart(1);
+                   edit.setSelLength(1);
+                   edit.setSelText("\u00E4\r\nZ");
+               })
+            << "a\u00E4\nZc" << 4LL;
+        QTest::newRow("insert at the caret") << "abc" << Edit([](TRichEdit98 &edit) {
+            edit.setSelStart(3);
+            edit.setSelText("de");
+        }) << "abcde" << 5LL;
+        QTest::newRow("line before the first") << "a\nb" << insertLine(0, "X") << "X\na\nb" << 2LL;
+        QTest::newRow("line in between") << "a\nb" << insertLine(1, "X") << "a\nX\nb" << 4LL;
+        QTest::newRow("line after the last, no final break")
+            << "a\nb" << insertLine(2, "X") << "a\nb\nX" << 5LL;
+        QTest::newRow("line after the last, final break")
+            << "a\nb\n" << insertLine(2, "X") << "a\nb\nX\n" << 6LL;
+        QTest::newRow("line into an empty text") << "" << insertLine(0, "X") << "X\n" << 2LL;
+        QTest::newRow("multi-byte line") << "\u00E4\n" << insertLine(1, "\u00F6\u00FC")
+                                         << "\u00E4\n\u00F6\u00FC\n" << 5LL;
+    }
+
+    // The program's own edits: they work on a read-only text, mark it modified and leave
+    // no undo step behind (older steps would apply at the wrong positions).
+    void programEdits()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::function<void(TRichEdit98 &)>, edit);
+        TRichEdit98 richEdit;
+        richEdit.setText(text + "Z");
+        richEdit.setSelStart(text.size());
+        richEdit.setSelLength(1);
+        richEdit.clearSelection();
+        QVERIFY(richEdit.canUndo());
+        richEdit.setReadOnly(true);
+        edit(richEdit);
+        QTEST(richEdit.text(), "result");
+        QTEST(richEdit.selStart(), "caret");
+        QVERIFY(richEdit.isModified());
+        QVERIFY(richEdit.isReadOnly());
+        // Read-only hides the undo history; it must be gone, not hidden.
+        richEdit.setReadOnly(false);
+        QVERIFY(!richEdit.canUndo());
+        richEdit.undo();
+        QTEST(richEdit.text(), "result");
+    }
+
+    void insertLineOutOfRange_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::newRow("negative") << -1;
+        QTest::newRow("past the end") << 3;
+    }
+
+    void insertLineOutOfRange()
+    {
+        QFETCH(int, line);
+        TRichEdit98 edit;
+        edit.setText("a\nb");
+        edit.insertLine(line, "X");
+        QCOMPARE(edit.text(), "a\nb");
+        QVERIFY(!edit.isModified());
+    }
+
+    void caretLine_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<int>("toLine");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+
+        QTest::newRow("shorter line clamps") << 4LL << 1 << 1 << 2;
+        QTest::newRow("long enough keeps") << 4LL << 2 << 2 << 4;
+        QTest::newRow("past the last line") << 4LL << 99 << 3 << 4;
+        QTest::newRow("negative does nothing") << 4LL << -1 << 0 << 4;
+        QTest::newRow("multi-byte columns") << 21LL << 1 << 1 << 2;
+    }
+
+    void caretLine()
+    {
+        QFETCH(qint64, start);
+        QFETCH(int, toLine);
+        TRichEdit98 edit;
+        edit.setText("abcdef\nab\nabcdefgh\n\u00E4\u00F6\u00FC\u00DF");
+        edit.setSelStart(start);
+        edit.setCaretLine(toLine);
+        QTEST(edit.caretLine(), "line");
+        QTEST(edit.caretColumn(), "column");
+    }
+
+    void caretColumn_data()
+    {
+        QTest::addColumn<int>("toColumn");
+        QTest::addColumn<int>("column");
+
+        QTest::newRow("within the line") << 2 << 2;
+        QTest::newRow("line end") << 4 << 4;
+        QTest::newRow("past the end clamps") << 99 << 4;
+        QTest::newRow("negative does nothing") << -1 << 1;
+    }
+
+    void caretColumn()
+    {
+        QFETCH(int, toColumn);
+        TRichEdit98 edit;
+        edit.setText("xyz\n\u00E4\u00F6\u00FC\u00DF\nlast");
+        edit.setSelStart(5);
+        edit.setCaretColumn(toColumn);
+        QCOMPARE(edit.caretLine(), 1);
+        QTEST(edit.caretColumn(), "column");
+    }
+
+    void typedKeysAndModifiedFlag()
+    {
+        const auto edit = shownEdit();
+        edit->setText("abc");
+        QVERIFY(!edit->isModified());
+        QList<int> keysSeen;
+        connect(edit.get(), &TRichEdit98::keyDown, this, [&](QKeyEvent *event) {
+            // Before the control acts: the text does not hold the key yet.
+            QCOMPARE(edit->text(), "abc");
+            keysSeen.append(event->key());
+        });
+        QTest::keyClick(control(*edit), Qt::Key_X);
+        QCOMPARE(keysSeen, QList<int>{Qt::Key_X});
+        QCOMPARE(edit->text(), "xabc");
+        QVERIFY(edit->isModified());
+        QVERIFY(edit->canUndo());
+
+        edit->saveFile(m_dir.filePath("typed.txt"));
+        QVERIFY(!edit->isModified());
+        QCOMPARE(readFile(m_dir.filePath("typed.txt")), "xabc");
+        edit->undo();
+        QVERIFY(edit->isModified());
+    }
+
+    void insertKeyOverwrites()
+    {
+        const auto edit = shownEdit();
+        edit->setText("abc");
+        QTest::keyClick(control(*edit), Qt::Key_Insert);
+        QTest::keyClicks(control(*edit), "xy");
+        QTest::keyClick(control(*edit), Qt::Key_Insert);
+        QTest::keyClicks(control(*edit), "z");
+        QCOMPARE(edit->text(), "xyzc");
+    }
+
+    void signalsAfterEdits_data()
+    {
+        QTest::addColumn<std::function<void(TRichEdit98 &)>>("action");
+        QTest::addColumn<bool>("changes");
+
+        using Action = std::function<void(TRichEdit98 &)>;
+        QTest::newRow("typed key") << Action([](TRichEdit98 &edit) {
+            QTest::keyClick(control(edit), Qt::Key_X);
+        }) << true;
+        QTest::newRow("backspace") << Action([](TRichEdit98 &edit) {
+            edit.setSelStart(2);
+            QTest::keyClick(control(edit), Qt::Key_Backspace);
+        }) << true;
+        QTest::newRow("program's insert") << Action([](TRichEdit98 &edit) {
+            edit.insertLine(0, "new");
+        }) << true;
+        QTest::newRow("caret move") << Action([](TRichEdit98 &edit) { edit.setSelStart(2); })
+                                    << false;
+        QTest::newRow("selection") << Action([](TRichEdit98 &edit) { edit.selectAll(); })
+                                   << false;
+    }
+
+    void signalsAfterEdits()
+    {
+        QFETCH(std::function<void(TRichEdit98 &)>, action);
+        QFETCH(bool, changes);
+        const auto edit = shownEdit();
+        edit->setText("abc");
+        QTest::qWait(0);
+        QSignalSpy changed(edit.get(), &TRichEdit98::changed);
+        QSignalSpy selectionChanged(edit.get(), &TRichEdit98::selectionChanged);
+        action(*edit);
+        // Both come from the same notification once the control has caught up.
+        QTRY_VERIFY(selectionChanged.count() > 0);
+        QCOMPARE(changed.count() > 0, changes);
+    }
+
+    void selectionShownWithoutFocus()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new TRichEdit98;
+        auto *other = new QLineEdit;
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setText("some selected text");
+        edit->takeFocus();
+        edit->selectAll();
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const QImage selected = control(*edit)->grab().toImage();
+        edit->setSelStart(0);
+        QTRY_VERIFY(control(*edit)->grab().toImage() != selected);
+    }
+
+    void setModifiedTrueLastsUntilSave()
+    {
+        TRichEdit98 edit;
+        edit.setText("abc");
+        edit.setModified(true);
+        QVERIFY(edit.isModified());
+        edit.setSelStart(3);
+        edit.setSelText("d");
+        edit.setModified(false);
+        QVERIFY(!edit.isModified());
+        edit.setModified(true);
+        edit.saveFile(m_dir.filePath("flag.txt"));
+        QVERIFY(!edit.isModified());
+    }
+
+    void readOnlyBlocksTyping()
+    {
+        const auto edit = shownEdit();
+        edit->setText("abc");
+        edit->setReadOnly(true);
+        QTest::keyClicks(control(*edit), "xy");
+        QTest::keyClick(control(*edit), Qt::Key_Delete);
+        QCOMPARE(edit->text(), "abc");
+        QVERIFY(!edit->isModified());
+        edit->setReadOnly(false);
+        QTest::keyClicks(control(*edit), "xy");
+        QCOMPARE(edit->text(), "xyabc");
+    }
+
+    void wordWrapKeepsTextAndFlag()
+    {
+        const auto edit = shownEdit();
+        const QString longLine = QString("word ").repeated(100);
+        edit->setText(longLine + "\nshort");
+        QTest::keyClick(control(*edit), Qt::Key_X);
+        const QString text = edit->text();
+        QVERIFY(!edit->wordWrap());
+        QCOMPARE(edit->displayLineCount(), 2);
+
+        edit->setWordWrap(true);
+        QVERIFY(edit->wordWrap());
+        QCOMPARE(edit->text(), text);
+        QVERIFY(edit->isModified());
+        QTRY_VERIFY(edit->displayLineCount() > 3);
+        QCOMPARE(edit->lineCount(), 2);
+
+        edit->setWordWrap(false);
+        QCOMPARE(edit->text(), text);
+        QVERIFY(edit->isModified());
+        QCOMPARE(edit->displayLineCount(), 2);
+    }
+
+    void scrollBarsStay()
+    {
+        const auto edit = shownEdit();
+        const QAbstractScrollArea *area = scrollArea(*edit);
+        edit->setText("short");
+        const auto bothShown = [&] {
+            return area->horizontalScrollBar()->isVisible()
+                   && area->verticalScrollBar()->isVisible();
+        };
+        QTRY_VERIFY(bothShown());
+        edit->setWordWrap(true);
+        QTRY_VERIFY(bothShown());
+        edit->setWordWrap(false);
+        edit->loadFile(writeFile(m_dir.filePath("bars.txt"), "x\r\n"));
+        QTRY_VERIFY(bothShown());
+        edit->setScrollBars(false);
+        QTRY_VERIFY(!area->horizontalScrollBar()->isVisible()
+                    && !area->verticalScrollBar()->isVisible());
+    }
+
+    void selectionBar_data()
+    {
+        QTest::addColumn<bool>("show");
+        QTest::addColumn<QString>("selected");
+
+        QTest::newRow("on: whole line") << true << "first line\n";
+        QTest::newRow("off: just the caret") << false << "";
+    }
+
+    void selectionBar()
+    {
+        QFETCH(bool, show);
+        const auto edit = shownEdit();
+        QVERIFY(edit->showSelectionBar());
+        edit->setShowSelectionBar(show);
+        QCOMPARE(edit->showSelectionBar(), show);
+        edit->setText("first line\nsecond line");
+        int mouseDowns = 0;
+        connect(edit.get(), &TRichEdit98::mouseDown, this, [&] { ++mouseDowns; });
+        QTest::mouseClick(scrollArea(*edit)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(mouseDowns, 1);
+        QTEST(edit->selText(), "selected");
+    }
+
+    void loadErrors_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("missing") << Setup([](const QTemporaryDir &dir) {
+            return dir.filePath("missing.txt");
+        }) << "Cannot open file %1";
+        QTest::newRow("folder") << Setup([](const QTemporaryDir &dir) {
+            return dir.path();
+        }) << "Cannot open file %1";
+        // Sparse: takes no disk space, and must never be read into memory.
+        QTest::newRow("3 GB") << Setup([](const QTemporaryDir &dir) {
+            QFile file(dir.filePath("huge.txt"));
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(3LL << 30))
+                qFatal("cannot make the sparse file");
+            return file.fileName();
+        }) << "The file \"%1\" is too large to open.";
+    }
+
+    void loadErrors()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(QString, message);
+        const QString fileName = setup(m_dir);
+        TRichEdit98 edit;
+        edit.loadFile(writeFile(m_dir.filePath("before.txt"), "keep me\n"));
+        const qint64 peakBefore = peakResidentKb();
+        try {
+            edit.loadFile(fileName);
+            QFAIL("no error");
+        } catch (const QuillnoteError &error) {
+            QCOMPARE(error.message(), message.arg(fileName));
+        }
+        QVERIFY(peakResidentKb() - peakBefore < 256 * 1024);
+        QCOMPARE(edit.text(), "keep me\n");
+        QCOMPARE(edit.format().lineBreak, LineBreak::Lf);
+    }
+
+    void saveError()
+    {
+        TRichEdit98 edit;
+        edit.setText("abc");
+        edit.setModified(true);
+        const QString fileName = m_dir.filePath("no such folder/out.txt");
+        try {
+            edit.saveFile(fileName);
+            QFAIL("no error");
+        } catch (const QuillnoteError &error) {
+            QVERIFY2(error.message().startsWith("The file \"" + fileName + "\" could not be written"),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(edit.isModified());
+    }
+
+    // A character 1252 cannot hold makes the file UTF-8, and it stays so.
+    void savedFormatFollowsTheText()
+    {
+        TRichEdit98 edit;
+        edit.loadFile(writeFile(m_dir.filePath("latin.txt"), "Gr\xFC\xDF" "e\r\n"));
+        QCOMPARE(edit.format().encoding, TextEncoding::Windows1252);
+        edit.setSelStart(edit.length());
+        edit.setSelText("\u03A9");
+        QCOMPARE(edit.fileContent(), "Gr\xC3\xBC\xC3\x9F" "e\r\n\xCE\xA9");
+        QCOMPARE(edit.format().encoding, TextEncoding::Windows1252);
+        edit.saveFile(m_dir.filePath("latin.txt"));
+        QCOMPARE(edit.format(), (TextFormat{TextEncoding::Utf8, LineBreak::CrLf}));
+        QCOMPARE(readFile(m_dir.filePath("latin.txt")), "Gr\xC3\xBC\xC3\x9F" "e\r\n\xCE\xA9");
+    }
+
+    // What a screen reader reads: the control's text in the same positions as the
+    // control's own operations.
+    void accessibleText()
+    {
+        const auto edit = shownEdit();
+        edit->setText("one two\n\u00E4\u00F6 three\nlast");
+        edit->setSelStart(11);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control(*edit));
+        QVERIFY(accessible);
+        QAccessibleTextInterface *text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), edit->length());
+        QCOMPARE(text->cursorPosition(), 11);
+        QCOMPARE(text->text(8, 10), "\u00E4\u00F6");
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(11, QAccessible::LineBoundary, &start, &end),
+                 "\u00E4\u00F6 three\n");
+        QCOMPARE(start, 8);
+        QCOMPARE(end, 17);
+        QCOMPARE(text->textAtOffset(12, QAccessible::WordBoundary, &start, &end), "three");
+        QCOMPARE(start, 11);
+        QCOMPARE(text->textAfterOffset(12, QAccessible::LineBoundary, &start, &end), "last");
+        QCOMPARE(text->textBeforeOffset(12, QAccessible::LineBoundary, &start, &end),
+                 "one two\n");
+        text->setSelection(0, 4, 7);
+        QCOMPARE(edit->selText(), "two");
+        int selStart = -1;
+        int selEnd = -1;
+        text->selection(0, &selStart, &selEnd);
+        QCOMPARE(selStart, 4);
+        QCOMPARE(selEnd, 7);
+    }
+};
+
+QTEST_MAIN(TestRichEdit)
+#include "tst_richedit.moc"

@@ -1,0 +1,171 @@
+#include "document/TextFile.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(TextEncoding)
+Q_DECLARE_METATYPE(LineBreak)
+
+namespace {
+
+const QByteArray bom("\xEF\xBB\xBF");
+
+// Every byte from 0x80 to 0xFF once: not UTF-8, so each must survive as a 1252 character.
+QByteArray allHighBytes()
+{
+    QByteArray bytes;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        bytes.append(char(c));
+    return bytes + "\n";
+}
+
+} // namespace
+
+class TestTextFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<LineBreak>("lineBreak");
+
+        const auto utf8 = TextEncoding::Utf8;
+        const auto cp1252 = TextEncoding::Windows1252;
+        QTest::newRow("empty file") << QByteArray() << utf8 << LineBreak::CrLf;
+        QTest::newRow("no line break") << QByteArray("abc") << utf8 << LineBreak::CrLf;
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << utf8 << LineBreak::CrLf;
+        QTest::newRow("LF") << QByteArray("a\nb\n") << utf8 << LineBreak::Lf;
+        QTest::newRow("lone CR") << QByteArray("a\rb\r") << utf8 << LineBreak::Cr;
+        QTest::newRow("CR LF, no final break") << QByteArray("a\r\nb") << utf8 << LineBreak::CrLf;
+        QTest::newRow("CR as the last byte") << QByteArray("abc\r") << utf8 << LineBreak::Cr;
+        QTest::newRow("empty lines only") << QByteArray("\r\n\r\n\r\n") << utf8 << LineBreak::CrLf;
+        QTest::newRow("UTF-8") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n\xE2\x82\xAC\r\n") << utf8
+                               << LineBreak::CrLf;
+        QTest::newRow("UTF-8, four-byte character") << QByteArray("\xF0\x9F\x98\x80\n") << utf8
+                                                    << LineBreak::Lf;
+        QTest::newRow("UTF-8 with BOM") << bom + "Gr\xC3\xBC\xC3\x9F" "e\r\n"
+                                        << TextEncoding::Utf8WithBom << LineBreak::CrLf;
+        QTest::newRow("BOM and LF") << bom + "a\nb" << TextEncoding::Utf8WithBom << LineBreak::Lf;
+        QTest::newRow("BOM only") << bom << TextEncoding::Utf8WithBom << LineBreak::CrLf;
+        QTest::newRow("NUL bytes") << QByteArray("a\0b\r\n\0", 6) << utf8 << LineBreak::CrLf;
+        QTest::newRow("1252") << QByteArray("Gr\xFC\xDF" "e\r\n") << cp1252 << LineBreak::CrLf;
+        QTest::newRow("1252, undefined bytes") << QByteArray("\x81\x8D\x8F\x90\x9D\r\n") << cp1252
+                                               << LineBreak::CrLf;
+        QTest::newRow("1252, every high byte") << allHighBytes() << cp1252 << LineBreak::Lf;
+        QTest::newRow("1252, lone CR") << QByteArray("\xE4\r\xF6\r") << cp1252 << LineBreak::Cr;
+        QTest::newRow("1252 with NUL") << QByteArray("\0\xFF\r\n", 4) << cp1252 << LineBreak::CrLf;
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF\n") << cp1252 << LineBreak::Lf;
+        QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << cp1252
+                                              << LineBreak::CrLf;
+        QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\xAF") << cp1252
+                                             << LineBreak::CrLf;
+        QTest::newRow("truncated two-byte at end") << QByteArray("abc\xC3") << cp1252
+                                                   << LineBreak::CrLf;
+        QTest::newRow("truncated three-byte at end") << QByteArray("abc\r\n\xE2\x82") << cp1252
+                                                     << LineBreak::CrLf;
+        QTest::newRow("surrogate in UTF-8") << QByteArray("\xED\xA0\x80\n") << cp1252
+                                            << LineBreak::Lf;
+        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << cp1252
+                                        << LineBreak::CrLf;
+        QTest::newRow("lone continuation byte") << QByteArray("\x80" "abc") << cp1252
+                                                << LineBreak::CrLf;
+        QTest::newRow("BOM then invalid") << bom + "\xFF" << cp1252 << LineBreak::CrLf;
+        // Long enough for the ASCII fast path to run before and across the bad byte.
+        const QByteArray before(37, 'x');
+        const QByteArray after(40, 'y');
+        QTest::newRow("invalid after long ASCII") << before + "\xE9" + after << cp1252
+                                                  << LineBreak::CrLf;
+        QTest::newRow("valid after long ASCII") << before + "\xC3\xA9" + after << utf8
+                                                << LineBreak::CrLf;
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        const DecodedText decoded = decodeText(bytes);
+        QTEST(decoded.format.encoding, "encoding");
+        QTEST(decoded.format.lineBreak, "lineBreak");
+        QVERIFY(!decoded.utf8.contains('\r'));
+        // The decoded text is valid UTF-8 whatever the file held.
+        QCOMPARE(QString::fromUtf8(decoded.utf8).toUtf8(), decoded.utf8);
+        TextFormat written;
+        QCOMPARE(encodeText(decoded.utf8, decoded.format, &written), bytes);
+        QCOMPARE(written, decoded.format);
+    }
+
+    void decodedText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<LineBreak>("lineBreak");
+
+        QTest::newRow("CR LF") << QByteArray("a\r\nb") << "a\nb" << LineBreak::CrLf;
+        QTest::newRow("lone CR") << QByteArray("a\rb") << "a\nb" << LineBreak::Cr;
+        QTest::newRow("mixed, CR first") << QByteArray("a\r\r\nb\n") << "a\n\nb\n" << LineBreak::Cr;
+        QTest::newRow("mixed, LF first") << QByteArray("a\nb\r\n") << "a\nb\n" << LineBreak::Lf;
+        QTest::newRow("BOM is not text") << bom + "x" << "x" << LineBreak::CrLf;
+        QTest::newRow("1252 letters") << QByteArray("Gr\xFC\xDF" "e\r\n") << "Gr\u00FC\u00DFe\n"
+                                      << LineBreak::CrLf;
+        QTest::newRow("1252 0x80..0x9F") << QByteArray("\x80\x8A\x9F") << "\u20AC\u0160\u0178"
+                                         << LineBreak::CrLf;
+        QTest::newRow("1252 undefined bytes") << QByteArray("\x81\x8D\x8F\x90\x9D")
+                                              << "\u0081\u008D\u008F\u0090\u009D"
+                                              << LineBreak::CrLf;
+        QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3)
+                                  << LineBreak::CrLf;
+    }
+
+    void decodedText()
+    {
+        QFETCH(QByteArray, bytes);
+        const DecodedText decoded = decodeText(bytes);
+        QTEST(QString::fromUtf8(decoded.utf8), "text");
+        QTEST(decoded.format.lineBreak, "lineBreak");
+    }
+
+    void encode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<LineBreak>("lineBreak");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("written");
+
+        const auto utf8 = TextEncoding::Utf8;
+        const auto cp1252 = TextEncoding::Windows1252;
+        QTest::newRow("euro fits 1252") << "\u20ACuro\n" << cp1252 << LineBreak::CrLf
+                                        << QByteArray("\x80uro\r\n") << cp1252;
+        QTest::newRow("undefined byte back") << "\u0081\u009D" << cp1252 << LineBreak::CrLf
+                                             << QByteArray("\x81\x9D") << cp1252;
+        QTest::newRow("omega falls back to UTF-8") << "\u00E4\u03A9\n" << cp1252 << LineBreak::CrLf
+                                                   << QByteArray("\xC3\xA4\xCE\xA9\r\n") << utf8;
+        QTest::newRow("C1 control not in 1252") << "\u0080" << cp1252 << LineBreak::Lf
+                                                << QByteArray("\xC2\x80") << utf8;
+        QTest::newRow("emoji falls back to UTF-8") << "a\U0001F600\n" << cp1252 << LineBreak::Cr
+                                                   << QByteArray("a\xF0\x9F\x98\x80\r") << utf8;
+        QTest::newRow("BOM written first") << "a\nb" << TextEncoding::Utf8WithBom << LineBreak::Lf
+                                           << bom + "a\nb" << TextEncoding::Utf8WithBom;
+        QTest::newRow("lone CR breaks") << "a\n\nb" << utf8 << LineBreak::Cr
+                                        << QByteArray("a\r\rb") << utf8;
+        QTest::newRow("empty text, BOM kept") << "" << TextEncoding::Utf8WithBom << LineBreak::CrLf
+                                              << bom << TextEncoding::Utf8WithBom;
+    }
+
+    void encode()
+    {
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(LineBreak, lineBreak);
+        TextFormat written;
+        QTEST(encodeText(text.toUtf8(), {encoding, lineBreak}, &written), "bytes");
+        QTEST(written.encoding, "written");
+        QCOMPARE(written.lineBreak, lineBreak);
+        // Telling the caller what was written is optional.
+        QTEST(encodeText(text.toUtf8(), {encoding, lineBreak}), "bytes");
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"
