@@ -5,20 +5,13 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace AtomicFile {
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// The file a write really lands on: the final target of a chain of symbolic links, even
-// when that target does not exist yet.
 QString finalTarget(const QString &path)
 {
     QFileInfo info(path);
@@ -29,6 +22,24 @@ QString finalTarget(const QString &path)
     for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
         info = QFileInfo(info.symLinkTarget());
     return info.absoluteFilePath();
+}
+
+int createTemporaryBeside(const QString &target, mode_t mode, QByteArray *tempName)
+{
+    const QFileInfo info(target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    // The name is shortened where needed so that a file whose name is already near the
+    // limit can still be saved.
+    const QByteArray name = QFile::encodeName(info.fileName()).left(NAME_MAX - 9);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        *tempName = folder + "/." + name + '.'
+                    + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(tempName->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
 }
 
 bool writeAll(int fd, const QByteArray &content)
@@ -48,7 +59,64 @@ bool writeAll(int fd, const QByteArray &content)
     return true;
 }
 
-} // namespace
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::optional<Failure> replaceByRename(const QString &target, const QByteArray &content,
+                                       const struct stat *original, bool ownerRequired)
+{
+    // A new file gets the plain creation mode (0666 less the umask); a replaced one gets its
+    // predecessor's bits, set below once the temporary file is ours.
+    QByteArray tempName;
+    int fd = createTemporaryBeside(target, original ? S_IRUSR | S_IWUSR : 0666, &tempName);
+    if (fd < 0)
+        return Failure{Step::CreateTemporary, errno};
+
+    const auto abandon = [&](Step step) {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(tempName.constData());
+        return Failure{step, code};
+    };
+
+    if (original) {
+        // Keeps a file written by another user (e.g. under sudo) owned by that user. The
+        // owner goes first: content written afterwards cannot be seen under a wrong owner.
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            return abandon(Step::KeepOwner);
+        if ((made.st_uid != original->st_uid || made.st_gid != original->st_gid)
+            && ::fchown(fd, original->st_uid, original->st_gid) != 0
+            && (ownerRequired || errno != EPERM))
+            return abandon(Step::KeepOwner);
+    }
+    if (!writeAll(fd, content))
+        return abandon(Step::Write);
+    // After the write, which would clear set-user-ID and set-group-ID bits again.
+    if (original && ::fchmod(fd, original->st_mode & 07777) != 0)
+        return abandon(Step::KeepPermissions);
+    if (::fsync(fd) != 0)
+        return abandon(Step::Flush);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon(Step::Write);
+    if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0)
+        return abandon(Step::Replace);
+
+    syncFolder(QFileInfo(target).absolutePath());
+    return std::nullopt;
+}
+
+} // namespace AtomicFile
 
 bool replaceFileAtomically(const QString &path, const QByteArray &content, QString *error)
 {
@@ -58,66 +126,32 @@ bool replaceFileAtomically(const QString &path, const QByteArray &content, QStri
         return false;
     };
 
-    const QString target = finalTarget(path);
-    const QFileInfo targetInfo(target);
-    const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray folderName = QFile::encodeName(targetInfo.absolutePath());
-
+    const QString target = AtomicFile::finalTarget(path);
     struct stat original {};
-    const bool exists = ::stat(targetName.constData(), &original) == 0;
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &original) == 0;
     if (exists && !S_ISREG(original.st_mode))
         return fail(QString("%1 is not a regular file").arg(target));
 
-    // A new file gets the plain creation mode (0666 less the umask); a replaced one gets its
-    // predecessor's bits, set below once the temporary file is ours.
-    const mode_t createMode = exists ? S_IRUSR | S_IWUSR : 0666;
-    QByteArray tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = folderName + "/." + QFile::encodeName(targetInfo.fileName()) + '.'
-                   + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
+    const std::optional<AtomicFile::Failure> failure =
+        AtomicFile::replaceByRename(target, content, exists ? &original : nullptr, false);
+    if (!failure)
+        return true;
+
+    const QString reason = QString::fromLocal8Bit(std::strerror(failure->error));
+    switch (failure->step) {
+    case AtomicFile::Step::CreateTemporary:
         return fail(QString("Cannot create a temporary file in %1: %2")
-                        .arg(targetInfo.absolutePath(), systemError(errno)));
-
-    const auto abandon = [&](const QString &what) {
-        const int code = errno;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(tempName.constData());
-        return fail(QString("%1 %2: %3").arg(what, target, systemError(code)));
-    };
-
-    if (!writeAll(fd, content))
-        return abandon("Cannot write");
-    if (exists) {
-        // Keeps a file written by another user (e.g. under sudo) owned by that user. Without
-        // the privilege to do so the file simply belongs to the writer.
-        const bool sameOwner = original.st_uid == ::geteuid() && original.st_gid == ::getegid();
-        if (!sameOwner && ::fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM)
-            return abandon("Cannot set the owner of");
-        if (::fchmod(fd, original.st_mode & 07777) != 0)
-            return abandon("Cannot set the permissions of");
+                        .arg(QFileInfo(target).absolutePath(), reason));
+    case AtomicFile::Step::KeepOwner:
+        return fail(QString("Cannot set the owner of %1: %2").arg(target, reason));
+    case AtomicFile::Step::Write:
+        return fail(QString("Cannot write %1: %2").arg(target, reason));
+    case AtomicFile::Step::KeepPermissions:
+        return fail(QString("Cannot set the permissions of %1: %2").arg(target, reason));
+    case AtomicFile::Step::Flush:
+        return fail(QString("Cannot flush %1: %2").arg(target, reason));
+    case AtomicFile::Step::Replace:
+        return fail(QString("Cannot replace %1: %2").arg(target, reason));
     }
-    if (::fsync(fd) != 0)
-        return abandon("Cannot flush");
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return abandon("Cannot write");
-    if (::rename(tempName.constData(), targetName.constData()) != 0)
-        return abandon("Cannot replace");
-
-    // The rename is only durable once the folder is synced. The file is replaced either way,
-    // so a file system that cannot sync folders is no reason to report failure.
-    const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    return fail(QString("Cannot write %1: %2").arg(target, reason));
 }

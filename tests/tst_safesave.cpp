@@ -1,0 +1,535 @@
+#include "platform/SafeSave.h"
+
+#include "TempHome.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <grp.h>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+struct stat status(const QString &path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+QString errorText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QByteArray pattern(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + (i * 7 + i / 251) % 26);
+    return bytes;
+}
+
+void makeFile(const QString &path, const QByteArray &content, int mode)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+}
+
+// Builds a small tree from lines such as "sub/" (a folder), "name" (a file holding its own
+// name), "name->target" (a symbolic link; a target starting with '/' is taken from `folder`
+// and made absolute), "name=>other" (a hard link to other) and "name|" (a named pipe).
+void build(const QString &folder, const QStringList &setup)
+{
+    for (const QString &line : setup) {
+        if (line.contains("->")) {
+            const QString link = folder + '/' + line.section("->", 0, 0);
+            QString target = line.section("->", 1);
+            if (target.startsWith('/'))
+                target.prepend(folder);
+            QVERIFY(::symlink(QFile::encodeName(target).constData(),
+                              QFile::encodeName(link).constData())
+                    == 0);
+        } else if (line.contains("=>")) {
+            const QByteArray name = QFile::encodeName(folder + '/' + line.section("=>", 0, 0));
+            const QByteArray other = QFile::encodeName(folder + '/' + line.section("=>", 1));
+            QVERIFY(::link(other.constData(), name.constData()) == 0);
+        } else if (line.endsWith('/')) {
+            QVERIFY(QDir().mkpath(folder + '/' + line));
+        } else if (line.endsWith('|')) {
+            QVERIFY(::mkfifo(QFile::encodeName(folder + '/' + line.chopped(1)).constData(), 0644)
+                    == 0);
+        } else {
+            makeFile(folder + '/' + line, line.toUtf8(), 0644);
+        }
+    }
+}
+
+// Everything under a folder, hidden entries included, one line each, so that a changed,
+// added or left-over entry shows up in a comparison. Folder times are left out: making and
+// removing a temporary file changes them.
+QStringList snapshot(const QString &folder, bool withFileTimes = false)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System
+                                | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const struct stat info = status(path);
+        QString line = QDir(folder).relativeFilePath(path) + ' ';
+        if (S_ISLNK(info.st_mode)) {
+            line += "link to " + QFileInfo(path).symLinkTarget();
+        } else if (S_ISDIR(info.st_mode)) {
+            line += QString("folder %1").arg(info.st_mode & 07777, 0, 8);
+        } else if (S_ISREG(info.st_mode)) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            line += QString("file %1 inode %2 owner %3:%4 content %5 %6")
+                        .arg(info.st_mode & 07777, 0, 8)
+                        .arg(info.st_ino)
+                        .arg(info.st_uid)
+                        .arg(info.st_gid)
+                        .arg(info.st_size)
+                        .arg(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5)
+                                 .toHex());
+            if (withFileTimes)
+                line += QString(" modified %1.%2")
+                            .arg(info.st_mtim.tv_sec)
+                            .arg(info.st_mtim.tv_nsec);
+        } else {
+            line += "other";
+        }
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList without(QStringList lines, const QStringList &names)
+{
+    lines.removeIf([&](const QString &line) { return names.contains(line.section(' ', 0, 0)); });
+    return lines;
+}
+
+// A file size limit stands in for a full disk: writes past it fail with EFBIG, for root
+// too. Only the call under test runs inside it, so that the test log is never cut short.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    struct rlimit m_previous {};
+    void (*m_handler)(int) = nullptr;
+};
+
+// Runs `work` as a user without special rights: right here for an ordinary user, in a child
+// process that gives up root otherwise. Empty when that child could not be run.
+std::optional<QString> runUnprivileged(const std::function<QString()> &work)
+{
+    if (::geteuid() != 0)
+        return work();
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        const QByteArray answer = work().toUtf8();
+        const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size()))
+                          == answer.size();
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            answer.append(buffer, got);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(channel[0]);
+    int exitStatus = 0;
+    if (child < 0 || ::waitpid(child, &exitStatus, 0) != child || !WIFEXITED(exitStatus)
+        || WEXITSTATUS(exitStatus) != 0)
+        return std::nullopt;
+    return QString::fromUtf8(answer);
+}
+
+} // namespace
+
+class TestSafeSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void writabilityLeavesFilesAlone_data();
+    void writabilityLeavesFilesAlone();
+    void saveReplacesContent_data();
+    void saveReplacesContent();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void withoutSpecialRights_data();
+    void withoutSpecialRights();
+
+private:
+    QString work() const { return m_home->workFolder(); }
+    QString cacheFolder() const { return m_home->home() + "/.cache/quillnote"; }
+
+    std::unique_ptr<TempHome> m_home;
+    mode_t m_umask = 0;
+};
+
+void TestSafeSave::initTestCase()
+{
+    // Backups that cannot go beside the file go to the cache folder, which must be the
+    // test's own.
+    qunsetenv("XDG_CACHE_HOME");
+    m_umask = ::umask(022);
+}
+
+void TestSafeSave::cleanupTestCase()
+{
+    ::umask(m_umask);
+}
+
+void TestSafeSave::init()
+{
+    m_home = std::make_unique<TempHome>();
+}
+
+void TestSafeSave::cleanup()
+{
+    m_home.reset();
+}
+
+void TestSafeSave::writabilityLeavesFilesAlone_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Writability>("expected");
+
+    QTest::newRow("existing file") << QStringList{"file.txt"} << "file.txt"
+                                   << Writability::Writable;
+    QTest::newRow("link to a file") << QStringList{"real.txt", "link.txt->real.txt"}
+                                    << "link.txt" << Writability::Writable;
+    QTest::newRow("missing file") << QStringList{} << "new.txt" << Writability::Writable;
+    QTest::newRow("dangling link") << QStringList{"link.txt->new.txt"} << "link.txt"
+                                   << Writability::Writable;
+    QTest::newRow("name near the length limit")
+        << QStringList{} << QString(250, 'n') << Writability::Writable;
+    QTest::newRow("missing folder") << QStringList{} << "missing/new.txt"
+                                    << Writability::CannotCreate;
+    QTest::newRow("parent is a file") << QStringList{"blocker"} << "blocker/new.txt"
+                                      << Writability::CannotCreate;
+    QTest::newRow("dangling link into a missing folder")
+        << QStringList{"link.txt->missing/new.txt"} << "link.txt" << Writability::CannotCreate;
+    QTest::newRow("name too long") << QStringList{} << QString(300, 'n')
+                                   << Writability::CannotCreate;
+    QTest::newRow("folder") << QStringList{"folder/", "folder/inside"} << "folder"
+                            << Writability::ExistingNotWritable;
+    QTest::newRow("link to a folder") << QStringList{"folder/", "link->folder"} << "link"
+                                      << Writability::ExistingNotWritable;
+    // Opening a pipe for writing would wait for a reader.
+    QTest::newRow("named pipe") << QStringList{"pipe|"} << "pipe"
+                                << Writability::ExistingNotWritable;
+}
+
+void TestSafeSave::writabilityLeavesFilesAlone()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, path);
+    QFETCH(Writability, expected);
+    build(work(), setup);
+    const QStringList before = snapshot(work(), true);
+
+    QCOMPARE(testWritability(work() + '/' + path), expected);
+    QCOMPARE(snapshot(work(), true), before);
+}
+
+void TestSafeSave::saveReplacesContent_data()
+{
+    // `target` is the file that ends up holding the content; `old` its content before
+    // (none: it does not exist); `mode` the permission bits it is given before the save.
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray old = "old content, longer than the new one\n";
+    QTest::newRow("new file") << QStringList{} << "new.txt" << "new.txt" << QByteArray() << -1
+                              << QByteArray("fresh\n");
+    QTest::newRow("existing file") << QStringList{} << "file.txt" << "file.txt" << old << 0644
+                                   << QByteArray("new\n");
+    QTest::newRow("empty content") << QStringList{} << "file.txt" << "file.txt" << old << 0644
+                                   << QByteArray("");
+    QTest::newRow("large content") << QStringList{} << "file.txt" << "file.txt" << old << 0644
+                                   << pattern(3 * 1024 * 1024 + 17);
+    QTest::newRow("executable") << QStringList{} << "run.sh" << "run.sh" << old << 0755
+                                << QByteArray("#!/bin/sh\n");
+    QTest::newRow("0640") << QStringList{} << "file.txt" << "file.txt" << old << 0640
+                          << QByteArray("new\n");
+    QTest::newRow("name near the length limit")
+        << QStringList{} << QString(250, 'n') << QString(250, 'n') << old << 0644
+        << QByteArray("new\n");
+    QTest::newRow("hard link") << QStringList{"other.txt=>file.txt"} << "file.txt"
+                               << "file.txt" << old << 0644 << QByteArray("new\n");
+    QTest::newRow("hard link, saved by its other name")
+        << QStringList{"other.txt=>file.txt"} << "other.txt" << "file.txt" << old << 0755
+        << QByteArray("new\n");
+    QTest::newRow("hard link, big old content")
+        << QStringList{"other.txt=>file.txt"} << "file.txt" << "file.txt"
+        << pattern(300 * 1024) << 0644 << QByteArray("new\n");
+    QTest::newRow("hard link, name near the length limit")
+        << QStringList{"other.txt=>" + QString(250, 'n')} << QString(250, 'n')
+        << QString(250, 'n') << old << 0644 << QByteArray("new\n");
+    QTest::newRow("hard link, earlier backup kept")
+        << QStringList{"other.txt=>file.txt", ".file.txt.quillnote-backup"} << "file.txt"
+        << "file.txt" << old << 0644 << QByteArray("new\n");
+    QTest::newRow("symbolic link") << QStringList{"link.txt->real/file.txt"} << "link.txt"
+                                   << "real/file.txt" << old << 0640 << QByteArray("new\n");
+    QTest::newRow("chain of links")
+        << QStringList{"second->real/file.txt", "first->second"} << "first"
+        << "real/file.txt" << old << 0755 << QByteArray("new\n");
+    QTest::newRow("link by absolute path")
+        << QStringList{"sub/", "sub/link.txt->/real/file.txt"} << "sub/link.txt"
+        << "real/file.txt" << old << 0644 << QByteArray("new\n");
+    QTest::newRow("dangling link") << QStringList{"link.txt->new.txt"} << "link.txt"
+                                   << "new.txt" << QByteArray() << -1 << QByteArray("new\n");
+    QTest::newRow("dangling link into another folder")
+        << QStringList{"sub/", "link.txt->sub/new.txt"} << "link.txt" << "sub/new.txt"
+        << QByteArray() << -1 << QByteArray("new\n");
+}
+
+void TestSafeSave::saveReplacesContent()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, path);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, old);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, content);
+
+    const QString targetPath = work() + '/' + target;
+    if (!old.isNull())
+        makeFile(targetPath, old, mode);
+    build(work(), setup);
+    const ino_t inode = status(targetPath).st_ino;
+    QStringList sharing = {target};
+    for (const QString &line : std::as_const(setup))
+        if (line.contains("=>"))
+            sharing << line.section("=>", 0, 0);
+    const QStringList before = without(snapshot(work()), sharing);
+
+    QCOMPARE(saveFileSafely(work() + '/' + path, content), QString());
+
+    for (const QString &name : std::as_const(sharing)) {
+        QCOMPARE(TempHome::readFile(work() + '/' + name), content);
+        QCOMPARE(int(status(work() + '/' + name).st_mode & 07777), mode >= 0 ? mode : 0644);
+    }
+    if (sharing.size() > 1)
+        QCOMPARE(status(targetPath).st_ino, inode);
+    // Links, other files and folders as they were, and nothing left over.
+    QCOMPARE(without(snapshot(work()), sharing), before);
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+void TestSafeSave::failedSaveKeepsOldFile_data()
+{
+    // `file` is made first, holding `old` with mode 0754 (a mode no new file gets), then the
+    // rest of `setup`; `path` is saved with a file size limit of `limit` bytes (0: none), and
+    // the message must contain `reason`.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray old = "old content\n";
+    const QByteArray big = pattern(4096);
+    const QString full = errorText(EFBIG);
+    QTest::newRow("full disk, new file")
+        << QString() << QByteArray() << QStringList{} << "new.txt" << big << 1024 << full;
+    QTest::newRow("full disk, existing file")
+        << "file.txt" << old << QStringList{} << "file.txt" << big << 1024 << full;
+    QTest::newRow("full disk through a link")
+        << "file.txt" << old << QStringList{"link.txt->file.txt"} << "link.txt" << big << 1024
+        << full;
+    QTest::newRow("full disk, hard link, old content put back")
+        << "file.txt" << old << QStringList{"other.txt=>file.txt"} << "file.txt" << big << 1024
+        << "put back";
+    QTest::newRow("full disk, hard link, big old content put back")
+        << "file.txt" << pattern(200 * 1024) << QStringList{"other.txt=>file.txt"}
+        << "other.txt" << pattern(1024 * 1024) << 256 * 1024 << "put back";
+    QTest::newRow("folder") << QString() << QByteArray()
+                            << QStringList{"folder/", "folder/inside"} << "folder"
+                            << QByteArray("new") << 0 << "it is a folder";
+    QTest::newRow("named pipe") << QString() << QByteArray() << QStringList{"pipe|"} << "pipe"
+                                << QByteArray("new") << 0 << "not a regular file";
+    QTest::newRow("missing folder") << QString() << QByteArray() << QStringList{}
+                                    << "missing/new.txt" << QByteArray("new") << 0
+                                    << errorText(ENOENT);
+    QTest::newRow("parent is a file") << QString() << QByteArray() << QStringList{"blocker"}
+                                      << "blocker/new.txt" << QByteArray("new") << 0
+                                      << errorText(ENOTDIR);
+    QTest::newRow("dangling link into a missing folder")
+        << QString() << QByteArray() << QStringList{"link.txt->missing/new.txt"} << "link.txt"
+        << QByteArray("new") << 0 << errorText(ENOENT);
+}
+
+void TestSafeSave::failedSaveKeepsOldFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, old);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QFETCH(int, limit);
+    QFETCH(QString, reason);
+    if (!file.isEmpty())
+        makeFile(work() + '/' + file, old, 0754);
+    build(work(), setup);
+    const QStringList before = snapshot(work());
+
+    QString message;
+    if (limit > 0) {
+        FileSizeLimit small(limit);
+        message = saveFileSafely(work() + '/' + path, content);
+    } else {
+        message = saveFileSafely(work() + '/' + path, content);
+    }
+
+    QVERIFY2(message.startsWith("The file \"" + work() + '/' + path + "\" could not be written: "),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(message.endsWith('.'), qPrintable(message));
+    // The same files with the same content, mode and inode, and nothing left over.
+    QCOMPARE(snapshot(work()), before);
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+void TestSafeSave::withoutSpecialRights_data()
+{
+    // Files and folders belong to the test's user, so when that is root they belong to
+    // someone else for the unprivileged writer.
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("othersFile");
+    QTest::addColumn<Writability>("writability");
+    QTest::addColumn<QString>("reason"); // empty: the save succeeds
+
+    const QString denied = errorText(EACCES);
+    QTest::newRow("another user's file") << 0777 << 0666 << true << Writability::Writable
+                                         << QString();
+    QTest::newRow("another user's read-only file")
+        << 0777 << 0644 << true << Writability::ExistingNotWritable << denied;
+    QTest::newRow("folder allows no new file")
+        << 0555 << 0666 << false << Writability::Writable << QString();
+    QTest::newRow("read-only file in a read-only folder")
+        << 0555 << 0444 << false << Writability::ExistingNotWritable << denied;
+    QTest::newRow("missing file in a read-only folder")
+        << 0555 << -1 << false << Writability::CannotCreate << denied;
+}
+
+void TestSafeSave::withoutSpecialRights()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(bool, othersFile);
+    QFETCH(Writability, writability);
+    QFETCH(QString, reason);
+    if (othersFile && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+
+    // The unprivileged writer must reach the folders, and the cache folder is open to it.
+    const QString root = QFileInfo(m_home->home()).path();
+    QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    QVERIFY(QDir().mkpath(cacheFolder()));
+    QCOMPARE(::chmod(QFile::encodeName(m_home->home() + "/.cache").constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(cacheFolder()).constData(), 0777), 0);
+    const QString folder = work() + "/closed";
+    const QString path = folder + "/file.txt";
+    const QByteArray old = "old content\n";
+    if (fileMode >= 0) {
+        makeFile(path, old, fileMode);
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+    }
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    const auto reopen = qScopeGuard(
+        [&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    const QStringList before = snapshot(work(), true);
+
+    const std::optional<QString> tested =
+        runUnprivileged([&] { return QString::number(int(testWritability(path))); });
+    if (!tested)
+        QSKIP("root cannot give up its rights here");
+    QCOMPARE(tested->toInt(), int(writability));
+    QCOMPARE(snapshot(work(), true), before);
+
+    const std::optional<QString> message =
+        runUnprivileged([&] { return saveFileSafely(path, "new\n"); });
+    QVERIFY(message);
+    if (reason.isEmpty()) {
+        QCOMPARE(*message, QString());
+        // Written in place: the same inode, owner and mode.
+        const auto withoutContent = [](QStringList lines) {
+            for (QString &line : lines)
+                line = line.section(" content ", 0, 0);
+            return lines;
+        };
+        QCOMPARE(withoutContent(snapshot(work())), withoutContent(before));
+        QCOMPARE(TempHome::readFile(path), QByteArray("new\n"));
+    } else {
+        QVERIFY2(message->contains(reason), qPrintable(*message));
+        QCOMPARE(snapshot(work(), true), before);
+    }
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSafeSave)
+#include "tst_safesave.moc"
