@@ -1,7 +1,6 @@
 #include "QuillnoteApplication.h"
 
 #include "platform/ErrorReport.h"
-#include "platform/Errors.h"
 #include "platform/ToolTipTimings.h"
 
 #include <exception>
@@ -17,10 +16,8 @@ bool QuillnoteApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const QuillnoteError &error) {
-        showErrorReport(error.message());
     } catch (const std::exception &error) {
-        showErrorReport(QString::fromLocal8Bit(error.what()));
+        showErrorReport(errorText(error));
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "ErrorReport.h"
 
+#include "Errors.h"
 #include "Prompt.h"
 
 #include <QCoreApplication>
@@ -10,4 +11,11 @@ void showErrorReport(const QString &text)
     if (!shown.endsWith('.'))
         shown += '.';
     showMessage(QCoreApplication::applicationName(), shown, PromptIcon::Error, PromptButton::Ok);
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *ours = dynamic_cast<const QuillnoteError *>(&error))
+        return ours->message();
+    return QString::fromLocal8Bit(error.what());
 }

@@ -1,6 +1,7 @@
 #include "Prompt.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -70,6 +71,31 @@ public:
         return prompt.buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
                                                               : PromptButton::Ok;
     }
+
+    QString openFileName(const FileDialogPrompt &prompt) override
+    {
+        return askFile(prompt, QFileDialog::AcceptOpen);
+    }
+
+    QString saveFileName(const FileDialogPrompt &prompt) override
+    {
+        return askFile(prompt, QFileDialog::AcceptSave);
+    }
+
+private:
+    static QString askFile(const FileDialogPrompt &prompt, QFileDialog::AcceptMode mode)
+    {
+        QFileDialog dialog(nullptr, prompt.title, prompt.folder, qtFileFilter(prompt.filter));
+        dialog.setAcceptMode(mode);
+        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+        dialog.selectFile(prompt.fileName);
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        QApplication::restoreOverrideCursor();
+        return accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                             : QString();
+    }
 };
 
 QtPrompter qtPrompter;
@@ -80,6 +106,17 @@ Prompter *installed = nullptr;
 Prompter &prompter() { return installed ? *installed : qtPrompter; }
 
 void setPrompter(Prompter *replacement) { installed = replacement; }
+
+QString qtFileFilter(const QString &filter)
+{
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts.at(i + 1).split(';', Qt::SkipEmptyParts).join(' ');
+        filters.append(QStringLiteral("%1 (%2)").arg(parts.at(i).trimmed(), patterns));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
 
 PromptButton showMessage(const QString &caption, const QString &text, PromptIcon icon,
                          PromptButtons buttons)

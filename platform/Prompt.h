@@ -18,6 +18,16 @@ struct MessagePrompt
     PromptButtons buttons = PromptButton::Ok;
 };
 
+/// A file dialog: its title, its filter text ("Description|*.a;*.b|..." pairs), the folder
+/// it starts in and the name in its name field.
+struct FileDialogPrompt
+{
+    QString title;
+    QString filter;
+    QString folder;
+    QString fileName;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -27,12 +37,22 @@ public:
     /// Shows the box and returns the button chosen; closing the box counts as Cancel where
     /// there is one, else as the only button.
     virtual PromptButton message(const MessagePrompt &prompt) = 0;
+    /// Asks for one existing file in an existing folder; returns its path, or an empty text
+    /// when the user cancels.
+    virtual QString openFileName(const FileDialogPrompt &prompt) = 0;
+    /// Asks for a file name to save under, in an existing folder; the dialog itself asks
+    /// before an existing file is replaced. Returns the path, or empty for Cancel.
+    virtual QString saveFileName(const FileDialogPrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.
 Prompter &prompter();
 /// Installs a prompter (not owned); nullptr goes back to the real dialogs.
 void setPrompter(Prompter *replacement);
+
+/// The filter text of a file dialog ("Text Files|*.txt;*.me|All|*.*") as Qt writes it
+/// ("Text Files (*.txt *.me);;All (*.*)").
+QString qtFileFilter(const QString &filter);
 
 /// Shorthand for prompter().message(...).
 PromptButton showMessage(const QString &caption, const QString &text, PromptIcon icon,

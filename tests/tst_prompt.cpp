@@ -17,6 +17,22 @@ class TestPrompt : public QObject
     Q_OBJECT
 
 private slots:
+    void fileFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("pairs") << "Text Files [*.txt]|*.txt;*.me|All Files... [*.*]|*.*"
+                               << "Text Files [*.txt] (*.txt *.me);;All Files... [*.*] (*.*)";
+        QTest::newRow("description without patterns dropped") << "Text|*.txt|Odd" << "Text (*.txt)";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void fileFilter()
+    {
+        QFETCH(QString, filter);
+        QTEST(qtFileFilter(filter), "qt");
+    }
+
     void realMessageBox_data()
     {
         QTest::addColumn<int>("buttons");

@@ -19,3 +19,23 @@ PromptButton ScriptedPrompter::message(const MessagePrompt &prompt)
     return prompt.buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
                                                           : PromptButton::Ok;
 }
+
+ScriptedPrompter &ScriptedPrompter::answerFile(const QString &path)
+{
+    m_files.enqueue(path);
+    return *this;
+}
+
+QString ScriptedPrompter::openFileName(const FileDialogPrompt &prompt)
+{
+    fileDialogs.append(prompt);
+    if (!m_files.isEmpty())
+        return m_files.dequeue();
+    ++unexpected;
+    return QString();
+}
+
+QString ScriptedPrompter::saveFileName(const FileDialogPrompt &prompt)
+{
+    return openFileName(prompt);
+}
