@@ -1,7 +1,18 @@
 #include "MainForm.h"
 
+#include "app/CommandLine.h"
+#include "app/Globals.h"
+#include "app/MenuTable.h"
+#include "document/MainChildForm.h"
+#include "document/TRichEdit98.h"
 #include "platform/ErrorReport.h"
-#include "platform/Errors.h"
+#include "platform/Prompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QStatusBar>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -15,33 +26,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
-
-struct MenuItemSpec
-{
-    const char *name; // nullptr: a separator
-    const char *caption;
-    const char *shortcut;
-    const char *hint;
-    bool checkable = false;
-};
-
-struct MenuSpec
-{
-    const char *name;
-    const char *caption;
-    const char *hint;
-    std::initializer_list<MenuItemSpec> items;
-};
-
-const MenuItemSpec Separator{nullptr, nullptr, nullptr, nullptr};
 
 // The frame's own menus, in the order they stand in the bar.
 const MenuSpec FrameMenus[] = {
     {"MainMenu_Datei", "&File", "File menu",
      {{"MainMenu_Datei_Neu", "&New...", "Ctrl+N", "New document"},
       {"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
-      Separator,
+      MenuSeparator,
       {"MainMenu_Datei_Beenden", "E&xit", "Alt+X", "Quit program"}}},
     {"MainMenu_Optionen", "&View", "View menu",
      {{"MainMenu_Optionen_ToolbarDateiEinblenden", "&File Toolbar ", "", "Show file toolbar", true},
@@ -55,19 +49,19 @@ const MenuSpec FrameMenus[] = {
        "Show options toolbar", true},
       {"MainMenu_Optionen_ToolbarFensterEinblenden", "&Window Toolbar", "", "Show window toolbar",
        true},
-      Separator,
+      MenuSeparator,
       {"MainMenu_Optionen_EinstellungenKonfigurieren", "&Preferences", "Ctrl+P", "Preferences"}}},
     {"MainMenu_Fenster", "&Window", "Window menu",
      {{"MainMenu_Fenster_Vorheriges", "&Previous", "Ctrl+F8", "Previous window"},
       {"MainMenu_Fenster_Naechstes", "&Next", "Shift+F8", "Next window"},
-      Separator,
+      MenuSeparator,
       {"MainMenu_Fenster_Laengsteilen", "Tile &Horizontally", "", "Tile windows horizontally"},
       {"MainMenu_Fenster_Querteilen", "Tile &Vertically", "", "Tile windows vertically"},
       {"MainMenu_Fenster_Ueberlappen", "Tile &Cascade", "", "Tile cascade"},
       {"MainMenu_Fenster_SymboleAnordnen", "Arrange &Icons", "", "Arrange icons"}}},
     {"MainMenu_Hilfe", "&Help", "Help menu",
      {{"MainMenu_Hilfe_Hilfethemen", "&Contents", "F1", "Contents"},
-      Separator,
+      MenuSeparator,
       {"MainMenu_Hilfe_Infos", "&About...", "", "About Quillnote"}}},
 };
 
@@ -138,6 +132,18 @@ const char *const DocumentWindowCommands[] = {
     "MainMenu_Fenster_Ueberlappen",
 };
 
+// Buttons that work on any open document; the others follow the active document's state.
+const char *const AnyDocumentButtons[] = {
+    "Button_Drucken",       "Button_Einfuegen", "Button_NichtsMarkieren",
+    "Button_AllesMarkieren", "Button_Suchen",    "Button_Weitersuchen",
+};
+
+// The file name part of a path, as shown on a document's tab.
+QString namePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 const QSize DesignedClientSize(414, 312);
 
 FrameState frameStateOf(const QWidget *window)
@@ -176,34 +182,59 @@ void TMainForm::createMenus()
     m_menuBar->setObjectName(QStringLiteral("MainMenu"));
     m_menuBar->setNativeMenuBar(false);
     for (const MenuSpec &menuSpec : FrameMenus) {
-        QMenu *menu = m_menuBar->addMenu(QString::fromUtf8(menuSpec.caption));
-        menu->setObjectName(QString::fromUtf8(menuSpec.name));
-        menu->menuAction()->setObjectName(QString::fromUtf8(menuSpec.name));
-        menu->menuAction()->setStatusTip(QString::fromUtf8(menuSpec.hint));
+        QMenu *menu = buildMenu(menuSpec, this, m_actions);
         m_menus.insert(menu->objectName(), menu);
-        for (const MenuItemSpec &item : menuSpec.items) {
-            if (!item.name) {
-                menu->addSeparator();
-                continue;
-            }
-            auto *action = new QAction(QString::fromUtf8(item.caption), this);
-            action->setObjectName(QString::fromUtf8(item.name));
-            action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
-            action->setStatusTip(QString::fromUtf8(item.hint));
-            action->setCheckable(item.checkable);
-            action->setChecked(item.checkable);
-            menu->addAction(action);
-            // Shortcuts work wherever the focus is in the frame, menu shown or not.
-            addAction(action);
-            m_actions.insert(action->objectName(), action);
-        }
+    }
+    for (QAction *toggle : m_menus.value(QStringLiteral("MainMenu_Optionen"))->actions()) {
+        if (toggle->isCheckable())
+            toggle->setChecked(true);
     }
     m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(false);
     for (const char *name : DocumentWindowCommands)
         m_actions.value(QString::fromUtf8(name))->setEnabled(false);
+    mergeMenus(nullptr);
 
-    connect(action(QStringLiteral("MainMenu_Datei_Beenden")), &QAction::triggered, this,
-            &TMainForm::MainMenu_Datei_Beenden_OnClick);
+    connectFrameCommand("MainMenu_Datei_Beenden", &TMainForm::MainMenu_Datei_Beenden_OnClick);
+    connectFrameCommand("MainMenu_Datei_Neu", &TMainForm::MainMenu_Datei_Neu_OnClick);
+    connectFrameCommand("MainMenu_Datei_Oeffnen", &TMainForm::MainMenu_Datei_Oeffnen_OnClick);
+    connectFrameCommand("MainMenu_Fenster_Vorheriges",
+                        &TMainForm::MainMenu_Fenster_Vorheriges_OnClick);
+    connectFrameCommand("MainMenu_Fenster_Naechstes", &TMainForm::MainMenu_Fenster_Naechstes_OnClick);
+    connectFrameCommand("MainMenu_Fenster_Laengsteilen",
+                        &TMainForm::MainMenu_Fenster_Laengsteilen_OnClick);
+    connectFrameCommand("MainMenu_Fenster_Querteilen",
+                        &TMainForm::MainMenu_Fenster_Querteilen_OnClick);
+    connectFrameCommand("MainMenu_Fenster_Ueberlappen",
+                        &TMainForm::MainMenu_Fenster_Ueberlappen_OnClick);
+    connectFrameCommand("MainMenu_Fenster_SymboleAnordnen",
+                        &TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick);
+}
+
+void TMainForm::connectFrameCommand(const char *name, void (TMainForm::*handler)())
+{
+    connect(action(QString::fromUtf8(name)), &QAction::triggered, this,
+            [this, handler] { reportErrors([this, handler] { (this->*handler)(); }); });
+}
+
+void TMainForm::mergeMenus(const TMainChildForm *document)
+{
+    // The document's File menu takes the place of the frame's; its other menus stand
+    // before the frame's View, Window and Help.
+    m_menuBar->clear();
+    if (document) {
+        for (QMenu *menu : document->menus())
+            m_menuBar->addMenu(menu);
+    } else {
+        m_menuBar->addMenu(m_menus.value(QStringLiteral("MainMenu_Datei")));
+    }
+    for (const char *name : {"MainMenu_Optionen", "MainMenu_Fenster", "MainMenu_Hilfe"})
+        m_menuBar->addMenu(m_menus.value(QString::fromUtf8(name)));
+    // New and Open keep working from their toolbar buttons; their shortcuts give way to
+    // the document's File menu, which has the same ones.
+    for (const char *name : {"MainMenu_Datei_Neu", "MainMenu_Datei_Oeffnen"}) {
+        QAction *command = action(QString::fromUtf8(name));
+        command->setShortcutContext(document ? Qt::WidgetShortcut : Qt::WindowShortcut);
+    }
 }
 
 void TMainForm::createToolbars()
@@ -272,6 +303,8 @@ void TMainForm::createClientArea()
 
     m_mdiArea = new QMdiArea;
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::documentActivated);
+    connect(m_pageCtrl, &QTabBar::currentChanged, this, &TMainForm::PageCtrlChange);
     layout->addWidget(m_mdiArea, 1);
     setCentralWidget(client);
 }
@@ -335,7 +368,26 @@ void TMainForm::OnActivate()
     case FrameState::Normal: break;
     }
     repaint();
-    m_startCursor.reset();
+    // The normal pointer comes back however the opening ends, an error included.
+    struct RestorePointer
+    {
+        std::optional<WaitCursor> &cursor;
+        ~RestorePointer() { cursor.reset(); }
+    } restorePointer{m_startCursor};
+    reportErrors([this] {
+        // A file that cannot be read ends the start-up work here: the names after it are
+        // not opened, and no new document is made.
+        openCommandLineFiles();
+        if (appSettings().StartWithNewDoc && documents().isEmpty())
+            MainMenu_Datei_Neu_OnClick();
+    });
+}
+
+void TMainForm::openCommandLineFiles()
+{
+    const auto isFile = [](const QString &name) { return QFileInfo(name).isFile(); };
+    for (const QString &name : rejoinCommandLine(m_commandLine, isFile))
+        OpenDocumentFile(QFileInfo(name).absoluteFilePath());
 }
 
 bool TMainForm::event(QEvent *event)
@@ -347,6 +399,15 @@ bool TMainForm::event(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // Every document is asked; the first refusal keeps everything open.
+    for (TMainChildForm *document : documentsByActivation()) {
+        bool mayClose = false;
+        reportErrors([&] { mayClose = document->OnCloseQuery(); });
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+    }
     OnClose();
     event->accept();
 }
@@ -356,11 +417,7 @@ void TMainForm::OnClose()
     if (!appSettings().AutoSaveSettings)
         return;
     // A settings file that cannot be written must never keep anyone from quitting.
-    try {
-        storeFrameSettings(appSettings(), currentGeometry());
-    } catch (const QuillnoteError &error) {
-        showErrorReport(error.message());
-    }
+    reportErrors([this] { storeFrameSettings(appSettings(), currentGeometry()); });
 }
 
 FrameGeometry TMainForm::currentGeometry() const
@@ -370,6 +427,273 @@ FrameGeometry TMainForm::currentGeometry() const
 }
 
 void TMainForm::MainMenu_Datei_Beenden_OnClick() { close(); }
+
+namespace {
+
+QList<TMainChildForm *> openDocuments(const QList<QMdiSubWindow *> &windows)
+{
+    QList<TMainChildForm *> result;
+    for (QMdiSubWindow *window : windows) {
+        auto *document = qobject_cast<TMainChildForm *>(window->widget());
+        if (document && !document->isClosed())
+            result.append(document);
+    }
+    return result;
+}
+
+} // namespace
+
+QList<TMainChildForm *> TMainForm::documents() const
+{
+    return openDocuments(m_mdiArea->subWindowList(QMdiArea::CreationOrder));
+}
+
+QList<TMainChildForm *> TMainForm::documentsByActivation() const
+{
+    QList<TMainChildForm *> byActivation =
+        openDocuments(m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder));
+    std::reverse(byActivation.begin(), byActivation.end());
+    return byActivation;
+}
+
+TMainChildForm *TMainForm::activeDocument() const
+{
+    QMdiSubWindow *window = m_mdiArea->activeSubWindow();
+    return window ? qobject_cast<TMainChildForm *>(window->widget()) : nullptr;
+}
+
+void TMainForm::showEmptyState()
+{
+    m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(false);
+    for (const ToolbarSpec &bar : Toolbars) {
+        for (const ToolButtonSpec &button : bar.buttons) {
+            if (button.name && !button.command)
+                action(QString::fromUtf8(button.name))->setEnabled(false);
+        }
+    }
+    for (const char *name : DocumentWindowCommands)
+        action(QString::fromUtf8(name))->setEnabled(false);
+    m_pageCtrl->hide();
+}
+
+void TMainForm::showDocumentState()
+{
+    m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(true);
+    for (const char *name : AnyDocumentButtons)
+        action(QString::fromUtf8(name))->setEnabled(true);
+    for (const char *name : DocumentWindowCommands)
+        action(QString::fromUtf8(name))->setEnabled(true);
+    m_pageCtrl->show();
+}
+
+TMainChildForm *TMainForm::createDocumentWindow()
+{
+    auto *document = new TMainChildForm(this);
+    QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    document->OnCreate();
+    window->show();
+    m_mdiArea->setActiveSubWindow(window);
+    return document;
+}
+
+void TMainForm::addDocumentTab(TMainChildForm *document, const QString &caption)
+{
+    document->setTag(++m_documentCounter);
+    // Selecting the tab from here must not bring any window forward.
+    const QSignalBlocker quiet(m_pageCtrl);
+    const int index = m_pageCtrl->addTab(caption);
+    m_pageCtrl->setTabData(index, document->tag());
+    m_pageCtrl->setCurrentIndex(index);
+}
+
+int TMainForm::tabIndex(int tag) const
+{
+    for (int i = 0; i < m_pageCtrl->count(); ++i) {
+        if (m_pageCtrl->tabData(i).toInt() == tag)
+            return i;
+    }
+    return -1;
+}
+
+void TMainForm::selectTab(int tag)
+{
+    const int current = m_pageCtrl->currentIndex();
+    if (current < 0 || m_pageCtrl->tabData(current).toInt() == tag)
+        return;
+    const int index = tabIndex(tag);
+    if (index < 0)
+        return;
+    const QSignalBlocker quiet(m_pageCtrl);
+    m_pageCtrl->setCurrentIndex(index);
+}
+
+void TMainForm::removeTab(int tag)
+{
+    const int index = tabIndex(tag);
+    if (index < 0)
+        return;
+    // The document that becomes active next selects its own tab.
+    const QSignalBlocker quiet(m_pageCtrl);
+    m_pageCtrl->removeTab(index);
+}
+
+void TMainForm::setActiveTabText(const QString &text)
+{
+    const int current = m_pageCtrl->currentIndex();
+    if (current >= 0)
+        m_pageCtrl->setTabText(current, text);
+}
+
+void TMainForm::PageCtrlChange()
+{
+    const int current = m_pageCtrl->currentIndex();
+    if (current < 0)
+        return;
+    const int tag = m_pageCtrl->tabData(current).toInt();
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto *document = qobject_cast<TMainChildForm *>(window->widget());
+        if (document && document->tag() == tag)
+            m_mdiArea->setActiveSubWindow(window);
+    }
+}
+
+void TMainForm::documentActivated(QMdiSubWindow *window)
+{
+    auto *document = window ? qobject_cast<TMainChildForm *>(window->widget()) : nullptr;
+    // The area also reports no active window while the frame itself is inactive; the
+    // document's menus stay until there is no document left.
+    if (!document) {
+        if (documents().isEmpty())
+            mergeMenus(nullptr);
+        return;
+    }
+    mergeMenus(document);
+    document->OnActivate();
+}
+
+QString TMainForm::askSaveFileName(const QString &folder, const QString &fileName)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        m_saveDialogFolder = folder;
+        m_saveDialogName = fileName;
+    }
+    const QString chosen = prompter().saveFileName({QStringLiteral("Save as..."),
+                                                    appSettings().SaveFilter, m_saveDialogFolder,
+                                                    m_saveDialogName});
+    if (!chosen.isEmpty()) {
+        const qsizetype slash = chosen.lastIndexOf('/');
+        m_saveDialogFolder = chosen.left(slash + 1);
+        m_saveDialogName = chosen.mid(slash + 1);
+    }
+    return chosen;
+}
+
+void TMainForm::MainMenu_Fenster_Vorheriges_OnClick() { m_mdiArea->activatePreviousSubWindow(); }
+
+void TMainForm::MainMenu_Fenster_Naechstes_OnClick() { m_mdiArea->activateNextSubWindow(); }
+
+void TMainForm::MainMenu_Fenster_Laengsteilen_OnClick() { tile(Qt::Vertical); }
+
+void TMainForm::MainMenu_Fenster_Querteilen_OnClick() { tile(Qt::Horizontal); }
+
+void TMainForm::tile(Qt::Orientation bands)
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isMinimized() && !window->isHidden())
+            windows.append(window);
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow *window = windows.at(i);
+        if (window->isMaximized())
+            window->showNormal();
+        if (bands == Qt::Vertical) {
+            const int top = area.height() * i / count;
+            window->setGeometry(0, top, area.width(), area.height() * (i + 1) / count - top);
+        } else {
+            const int left = area.width() * i / count;
+            window->setGeometry(left, 0, area.width() * (i + 1) / count - left, area.height());
+        }
+    }
+}
+
+void TMainForm::MainMenu_Fenster_Ueberlappen_OnClick() { m_mdiArea->cascadeSubWindows(); }
+
+void TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick()
+{
+    const QRect area = m_mdiArea->viewport()->rect();
+    int left = 0;
+    int bottom = area.bottom() + 1;
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isMinimized())
+            continue;
+        const QSize icon = window->size();
+        if (left > 0 && left + icon.width() > area.width()) {
+            left = 0;
+            bottom -= icon.height();
+        }
+        window->move(left, bottom - icon.height());
+        left += icon.width();
+    }
+}
+
+void TMainForm::MainMenu_Datei_Neu_OnClick()
+{
+    TMainChildForm *document = createDocumentWindow();
+    document->setCaption(TMainChildForm::UntitledCaption);
+    document->showPanels();
+    addDocumentTab(document, TMainChildForm::UntitledCaption);
+}
+
+void TMainForm::MainMenu_Datei_Oeffnen_OnClick()
+{
+    const TMainChildForm *active = activeDocument();
+    const QString caption = active ? active->caption() : QString();
+    const QString start = QFileInfo(caption).isFile()
+                              ? caption
+                              : QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const qsizetype slash = start.lastIndexOf('/');
+    const QString chosen = prompter().openFileName({QStringLiteral("Open File..."),
+                                                    appSettings().OpenFilter,
+                                                    start.left(slash + 1), start.mid(slash + 1)});
+    if (!chosen.isEmpty())
+        OpenDocumentFile(QFileInfo(chosen).absoluteFilePath());
+}
+
+void TMainForm::OpenDocumentFile(const QString &name)
+{
+    if (!QFileInfo::exists(name)) {
+        showMessage(QStringLiteral("Error:"),
+                    QStringLiteral("The file \"%1\" has not been found.").arg(name),
+                    PromptIcon::Error, PromptButton::Ok);
+        return;
+    }
+    TMainChildForm *document = createDocumentWindow();
+    {
+        const WaitCursor hourglass;
+        document->showSingleText(QStringLiteral("Loading file..."));
+        document->statusBar()->repaint();
+        try {
+            document->richEdit()->loadFile(name);
+        } catch (...) {
+            // A window that holds no file is of no use to anyone: it goes again at once.
+            delete document->parentWidget();
+            throw;
+        }
+        document->richEdit()->setModified(false);
+        document->UpdateCommandState(StateUnchanged);
+        document->setCaption(name);
+        addDocumentTab(document, namePart(name));
+        if (appSettings().OpenAsReadOnlyIfIsReadOnly && IsReadOnlyFile(name))
+            document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
+        document->showPanels();
+    }
+}
 
 QMenu *TMainForm::createPopupMenu()
 {

@@ -10,10 +10,12 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
 class QTabBar;
 class QToolBar;
+class TMainChildForm;
 
 /// The frame window: menus, toolbars, the tab strip and the area the document windows
 /// live in. It reads the settings when it is created and stores them when it closes.
@@ -34,6 +36,44 @@ public:
     void OnClose();
 
     void MainMenu_Datei_Beenden_OnClick();
+    /// New: an empty untitled document.
+    void MainMenu_Datei_Neu_OnClick();
+    /// Open: asks for a file and opens it.
+    void MainMenu_Datei_Oeffnen_OnClick();
+    /// Opens the file (a full path) in a new document window. A missing file is reported;
+    /// a file that cannot be read throws, and no window is left behind.
+    void OpenDocumentFile(const QString &name);
+
+    /// The names the program was started with, opened at the first activation.
+    void setCommandLine(const QStringList &arguments) { m_commandLine = arguments; }
+    /// The document windows, in the order they were created.
+    QList<TMainChildForm *> documents() const;
+    TMainChildForm *activeDocument() const;
+    /// The document windows, the active one first and the one activated longest ago last.
+    QList<TMainChildForm *> documentsByActivation() const;
+    /// Puts the frame into its state with documents: Window menu, tab strip and the
+    /// buttons that work on any document.
+    void showDocumentState();
+    /// Puts the frame into its state without documents.
+    void showEmptyState();
+
+    /// Selects the tab of document `tag` without bringing any window forward.
+    void selectTab(int tag);
+    void removeTab(int tag);
+    void setActiveTabText(const QString &text);
+    /// The user chose another tab: its document comes to the front.
+    void PageCtrlChange();
+
+    /// Shows the Save dialog, which keeps its folder and name between uses; a `folder`
+    /// that exists replaces them first. Returns the chosen path, or empty for Cancel.
+    QString askSaveFileName(const QString &folder, const QString &fileName);
+
+    void MainMenu_Fenster_Vorheriges_OnClick();
+    void MainMenu_Fenster_Naechstes_OnClick();
+    void MainMenu_Fenster_Laengsteilen_OnClick();
+    void MainMenu_Fenster_Querteilen_OnClick();
+    void MainMenu_Fenster_Ueberlappen_OnClick();
+    void MainMenu_Fenster_SymboleAnordnen_OnClick();
 
     /// The action of a menu item or toolbar button by its object name, for the commands
     /// that later parts of the program attach.
@@ -52,10 +92,21 @@ protected:
 
 private:
     void createMenus();
+    /// Fills the menu bar with the frame's menus and, with a document active, its menus.
+    void mergeMenus(const TMainChildForm *document);
     void createToolbars();
     void createClientArea();
     void applyStoredSize();
     void centerOnScreen();
+    void openCommandLineFiles();
+    TMainChildForm *createDocumentWindow();
+    void addDocumentTab(TMainChildForm *document, const QString &caption);
+    void documentActivated(QMdiSubWindow *window);
+    int tabIndex(int tag) const;
+    /// Lays the document windows out without overlap: bands one above the other, or side
+    /// by side.
+    void tile(Qt::Orientation bands);
+    void connectFrameCommand(const char *name, void (TMainForm::*handler)());
 
     QMenuBar *m_menuBar = nullptr;
     QTabBar *m_pageCtrl = nullptr;
@@ -64,5 +115,9 @@ private:
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QToolBar *> m_toolbars;
     bool m_firstActivation = true;
+    int m_documentCounter = 0;
+    QStringList m_commandLine;
+    QString m_saveDialogFolder;
+    QString m_saveDialogName;
     std::optional<WaitCursor> m_startCursor;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <initializer_list>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+/// One item of a menu as the program declares it; a null name is a separator.
+struct MenuItemSpec
+{
+    const char *name;
+    const char *caption;
+    const char *shortcut;
+    const char *hint;
+    bool checkable = false;
+    bool enabled = true;
+};
+
+inline constexpr MenuItemSpec MenuSeparator{nullptr, nullptr, nullptr, nullptr};
+
+/// A menu: its object name, caption, hint and items.
+struct MenuSpec
+{
+    const char *name;
+    const char *caption;
+    const char *hint;
+    std::initializer_list<MenuItemSpec> items;
+};
+
+/// Builds the menu with one action per item, both owned by `owner`; each action is entered
+/// in `actions` under its object name.
+QMenu *buildMenu(const MenuSpec &spec, QWidget *owner, QHash<QString, QAction *> &actions);

@@ -1,0 +1,499 @@
+#include "MainChildForm.h"
+
+#include "app/Globals.h"
+#include "app/MainForm.h"
+#include "app/MenuTable.h"
+#include "app/Settings.h"
+#include "document/TRichEdit98.h"
+#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "platform/SafeSave.h"
+#include "platform/WaitCursor.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const MenuSpec DocumentMenus[] = {
+    {"MainMenu_Datei", "&File", "File menu",
+     {{"MainMenu_Datei_Neu", "&New...", "Ctrl+N", "New documents"},
+      {"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
+      {"MainMenu_Datei_Speichern", "&Save", "Ctrl+S", "Save document", false, false},
+      {"MainMenu_Datei_SpeichernUnter", "Save &As..", "", "Save file as..."},
+      {"MainMenu_Datei_Schliessen", "&Close", "Shift+Ctrl+O", "Close document"},
+      {"MainMenu_Datei_AlleSchliessen", "C&lose All", "", "Close all documents"},
+      MenuSeparator,
+      {"MainMenu_Datei_Statistik", "Proper&ties", "", "Document properties"},
+      MenuSeparator,
+      {"MainMenu_Datei_Drucken", "&Print", "", "Print document"},
+      {"MainMenu_Datei_DruckerEinrichten", "Print Set&up...", "", "Printer setup"},
+      MenuSeparator,
+      {"MainMenu_Datei_Beenden", "E&xit", "", "Quit program"}}},
+    {"MainMenu_Bearbeiten", "&Edit", "Edit menu",
+     {{"MainMenu_Bearbeiten_Rueckgaengig", "&Undo", "Ctrl+Z", "Undo", false, false},
+      {"MainMenu_Bearbeiten_Wiederherstellen", "&Redo", "Shift+Ctrl+Z", "Redo", false, false},
+      MenuSeparator,
+      {"MainMenu_Bearbeiten_Ausschneiden", "Cu&t", "Ctrl+X", "Cut to clipboard", false, false},
+      {"MainMenu_Bearbeiten_Kopieren", "&Copy", "Ctrl+C", "Copy to clipboard", false, false},
+      {"MainMenu_Bearbeiten_Einfuegen", "&Paste", "Ctrl+V", "Paste from clipboard"},
+      {"MainMenu_Bearbeiten_Loeschen", "&Delete", "Ctrl+Del", "Delete selection", false, false},
+      MenuSeparator,
+      {"MainMenu_Bearbeiten_NurLesenZulassen", "Read &Only", "", "Read Only", true},
+      {"MainMenu_Bearbeiten_ZeilenUmbrechen", "Word &Wrap", "Ctrl+W", "", true}}},
+    {"MainMenu_Suchen", "&Search", "Search menu",
+     {{"MainMenu_Suchen_Suchen", "&Find...", "Ctrl+F", "Find word in document"},
+      {"MainMenu_Suchen_Weitersuchen", "&Search Again", "F3", "Search again"}}},
+    {"MainMenu_Markierung", "Se&lection", "Selection menu",
+     {{"MainMenu_Markierung_InGrobuchstabenUmwandeln", "&Upper Case", "Ctrl+U",
+       "Convert selection uppercase", false, false},
+      {"MainMenu_Markierung_InKleinbuchstabenUmwandeln", "&Lower Case", "Ctrl+L",
+       "Convert selection lowercase", false, false},
+      MenuSeparator,
+      {"MainMenu_Markierung_NichtsMarkieren", "U&nselect ALL", "", "Unselect all text"},
+      {"MainMenu_Markierung_AllesMarkieren", "Select &All", "Ctrl+A", "Select all text"}}},
+    {"Insert1", "&Insert", "",
+     {{"MainMenu_Bearbeiten_DatumUhrzeitEinfuegen", "&Time", "", "Insert time"},
+      {"Date1", "&Date", "", "Insert date"},
+      {"MainMenu_Bearbeiten_DateinameEinfuegen", "&File Name", "", "Insert Filename"}}},
+};
+
+const MenuSpec PopupMenuSpec{
+    "PopupMenu", "", "",
+    {{"Close1", "Clos&e...", "Shift+Ctrl+O", ""},
+     {"Properties1", "Proper&ties", "", "Properties"},
+     MenuSeparator,
+     {"PopupMenu_Rueckgaengig", "&Undo", "Ctrl+Z", "Undo", false, false},
+     MenuSeparator,
+     {"PopupMenu_Ausschneiden", "&Cut", "Ctrl+X", "Cut to clipboard", false, false},
+     {"PopupMenu_Kopieren", "&Copy", "Ctrl+C", "Copy to clipboard", false, false},
+     {"PopupMenu_Einfuegen", "&Paste", "Ctrl+V", "Paste from clipboard"},
+     {"PopupMenu_Loeschen", "&Delete", "Ctrl+Del", " Delete selection", false, false},
+     MenuSeparator,
+     {"PopupMenu_AllesMarkieren", "Se&lect All", "Ctrl+A", "Select all text"}}};
+
+struct PanelSpec
+{
+    const char *name;
+    const char *text;
+    int width; // 0: the rest of the bar
+    Qt::Alignment alignment;
+    QFrame::Shape shape;
+};
+
+// The first three widths add up to 270; the fourth panel takes the rest of the bar.
+const PanelSpec Panels[] = {
+    {"StatusPanel_Selection", "0 Character/s Selected.", 150, Qt::AlignLeft, QFrame::NoFrame},
+    {"StatusPanel_Modified", "Unchanged", 65, Qt::AlignCenter, QFrame::Panel},
+    {"StatusPanel_Insert", "Insert", 55, Qt::AlignLeft, QFrame::Panel},
+    {"StatusPanel_Caret", "0:0", 0, Qt::AlignLeft, QFrame::Panel},
+};
+
+// The commands that read-only mode switches off: the menu item, then its frame button.
+const char *const ReadOnlyCommands[][2] = {
+    {"MainMenu_Markierung_InGrobuchstabenUmwandeln", "Button_Grossbuchstaben"},
+    {"MainMenu_Markierung_InKleinbuchstabenUmwandeln", "Button_Kleinbuchstaben"},
+    {"MainMenu_Bearbeiten_Rueckgaengig", "Button_Rueckgaengig"},
+    {"MainMenu_Bearbeiten_Wiederherstellen", "Button_Wiederherstellen"},
+    {"MainMenu_Bearbeiten_Ausschneiden", "Button_Ausschneiden"},
+    {"MainMenu_Bearbeiten_Kopieren", "Button_Kopieren"},
+    {"MainMenu_Bearbeiten_Einfuegen", "Button_Einfuegen"},
+    {"MainMenu_Bearbeiten_Loeschen", "Button_Loeschen"},
+};
+const char *const ReadOnlyPopupCommands[] = {
+    "PopupMenu_Rueckgaengig", "PopupMenu_Ausschneiden", "PopupMenu_Kopieren",
+    "PopupMenu_Einfuegen",    "PopupMenu_Loeschen",
+};
+
+// The folder part of a name, up to and including its last "/".
+QString folderPart(const QString &name)
+{
+    return name.left(name.lastIndexOf('/') + 1);
+}
+
+QString namePart(const QString &name)
+{
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+bool isExistingFile(const QString &name)
+{
+    return QFileInfo(name).isFile();
+}
+
+} // namespace
+
+TMainChildForm::TMainChildForm(TMainForm *frame) : m_frame(frame)
+{
+    setObjectName(QStringLiteral("MainChildForm"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_richEdit = new TRichEdit98;
+    m_richEdit->setObjectName(QStringLiteral("RichEdit"));
+    layout->addWidget(m_richEdit, 1);
+    setFocusProxy(m_richEdit);
+
+    m_statusBar = new QStatusBar;
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_singleText = new QLabel;
+    m_singleText->setObjectName(QStringLiteral("StatusText"));
+    m_statusBar->addWidget(m_singleText, 1);
+    m_panelBox = new QWidget;
+    auto *panelLayout = new QHBoxLayout(m_panelBox);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    for (int i = 0; i < 4; ++i) {
+        const PanelSpec &spec = Panels[i];
+        auto *label = new QLabel(QString::fromUtf8(spec.text));
+        label->setObjectName(QString::fromUtf8(spec.name));
+        label->setAlignment(spec.alignment | Qt::AlignVCenter);
+        label->setFrameShape(spec.shape);
+        label->setFrameShadow(QFrame::Sunken);
+        if (spec.width > 0)
+            label->setFixedWidth(spec.width);
+        panelLayout->addWidget(label, spec.width > 0 ? 0 : 1);
+        m_panels[i] = label;
+    }
+    m_statusBar->addWidget(m_panelBox, 1);
+    layout->addWidget(m_statusBar);
+    // A new window shows an empty single text until the frame has finished with it.
+    showSingleText(QString());
+
+    createMenus();
+    connect(m_richEdit, &TRichEdit98::changed, this, &TMainChildForm::RichEdit_OnChange);
+    connect(m_richEdit, &TRichEdit98::selectionChanged, this,
+            &TMainChildForm::RichEdit_OnSelectionChange);
+    connect(m_richEdit, &TRichEdit98::keyDown, this,
+            [this](QKeyEvent *event) { RichEdit_OnKeyDown(event->key(), event->modifiers()); });
+    connect(m_richEdit, &TRichEdit98::mouseDown, this, &TMainChildForm::RichEdit_OnMouseDown);
+}
+
+TMainChildForm::~TMainChildForm() = default;
+
+void TMainChildForm::createMenus()
+{
+    for (const MenuSpec &spec : DocumentMenus)
+        m_menus.append(buildMenu(spec, this, m_actions));
+    m_popupMenu = buildMenu(PopupMenuSpec, this, m_actions);
+
+    connectCommand("MainMenu_Datei_Neu", &TMainChildForm::MainMenu_Datei_Neu_OnClick);
+    connectCommand("MainMenu_Datei_Oeffnen", &TMainChildForm::MainMenu_Datei_Oeffnen_OnClick);
+    connectCommand("MainMenu_Datei_Speichern", &TMainChildForm::MainMenu_Datei_Speichern_OnClick);
+    connectCommand("MainMenu_Datei_SpeichernUnter",
+                   &TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick);
+    connectCommand("MainMenu_Datei_Schliessen", &TMainChildForm::MainMenu_Datei_Schliessen_OnClick);
+    connectCommand("Close1", &TMainChildForm::MainMenu_Datei_Schliessen_OnClick);
+    connectCommand("MainMenu_Datei_AlleSchliessen",
+                   &TMainChildForm::MainMenu_Datei_AlleSchliessen_OnClick);
+    connectCommand("MainMenu_Datei_Beenden", &TMainChildForm::MainMenu_Datei_Beenden_OnClick);
+    connectCommand("MainMenu_Bearbeiten_NurLesenZulassen",
+                   &TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick);
+}
+
+void TMainChildForm::connectCommand(const char *name, void (TMainChildForm::*handler)())
+{
+    connect(action(QString::fromUtf8(name)), &QAction::triggered, this,
+            [this, handler] { reportErrors([this, handler] { (this->*handler)(); }); });
+}
+
+QLabel *TMainChildForm::panel(int index) const { return m_panels[index]; }
+
+void TMainChildForm::showSingleText(const QString &text)
+{
+    m_singleText->setText(text);
+    m_panelBox->hide();
+    m_singleText->show();
+}
+
+void TMainChildForm::showPanels()
+{
+    m_singleText->hide();
+    m_panelBox->show();
+}
+
+bool TMainChildForm::isSingleTextShown() const { return !m_singleText->isHidden(); }
+
+QAction *TMainChildForm::action(const QString &name) const { return m_actions.value(name); }
+
+void TMainChildForm::OnCreate()
+{
+    const Settings &settings = appSettings();
+    m_richEdit->setShowSelectionBar(settings.ActiveUrlLinks);
+    if (!settings.AutoUrlDetection)
+        m_richEdit->setAutoUrlDetect(false);
+    m_frame->showDocumentState();
+}
+
+void TMainChildForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    OnShow();
+}
+
+void TMainChildForm::OnShow()
+{
+    if (!m_richEdit->isModified())
+        UpdateCommandState(StateUnchanged);
+}
+
+void TMainChildForm::OnActivate()
+{
+    UpdateCommandState(m_richEdit->isModified() ? StateModified : StateUnchanged);
+    m_frame->selectTab(m_tag);
+    RichEdit_OnSelectionChange();
+}
+
+void TMainChildForm::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = false;
+    reportErrors([&] { mayClose = OnCloseQuery(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    OnClose();
+    event->accept();
+}
+
+bool TMainChildForm::OnCloseQuery()
+{
+    if (m_richEdit->isModified()) {
+        const PromptButton answer = showMessage(
+            QStringLiteral("Quillnote 1.0"),
+            QStringLiteral("The text in the \"%1\" file has changed.\rDo you want to save the "
+                           "changes?")
+                .arg(caption()),
+            PromptIcon::Question, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+        if (answer == PromptButton::Cancel)
+            return false;
+        if (answer == PromptButton::Yes) {
+            const bool saved = isExistingFile(caption()) ? SaveDocument(caption())
+                                                         : SaveDocumentAs(caption());
+            if (!saved)
+                return false;
+        }
+    }
+    if (m_frame->documents().size() < 2) {
+        UpdateCommandState(StateUnchanged);
+        m_frame->showEmptyState();
+    }
+    return true;
+}
+
+void TMainChildForm::OnClose()
+{
+    m_closed = true;
+    m_frame->removeTab(m_tag);
+}
+
+void TMainChildForm::MainMenu_Datei_Neu_OnClick() { m_frame->MainMenu_Datei_Neu_OnClick(); }
+
+void TMainChildForm::MainMenu_Datei_Oeffnen_OnClick() { m_frame->MainMenu_Datei_Oeffnen_OnClick(); }
+
+void TMainChildForm::MainMenu_Datei_Speichern_OnClick()
+{
+    if (isExistingFile(caption()))
+        SaveDocument(caption());
+    else
+        MainMenu_Datei_SpeichernUnter_OnClick();
+}
+
+void TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick()
+{
+    SaveDocumentAs(caption());
+    m_frame->setActiveTabText(namePart(caption()));
+}
+
+void TMainChildForm::MainMenu_Datei_Schliessen_OnClick() { parentWidget()->close(); }
+
+void TMainChildForm::MainMenu_Datei_AlleSchliessen_OnClick()
+{
+    // Oldest activation first, the active document last; a refusal ends nothing.
+    const QList<TMainChildForm *> documents = m_frame->documentsByActivation();
+    for (auto it = documents.crbegin(); it != documents.crend(); ++it)
+        (*it)->parentWidget()->close();
+}
+
+void TMainChildForm::MainMenu_Datei_Beenden_OnClick()
+{
+    parentWidget()->close();
+    m_frame->MainMenu_Datei_Beenden_OnClick();
+}
+
+bool TMainChildForm::SaveDocumentAs(const QString &name)
+{
+    const QString chosen = m_frame->askSaveFileName(folderPart(name), namePart(name));
+    if (chosen.isEmpty())
+        return false;
+    return SaveDocument(QFileInfo(chosen).absoluteFilePath());
+}
+
+bool TMainChildForm::SaveDocument(const QString &name)
+{
+    if (QFileInfo::exists(name) && IsReadOnlyFile(name)) {
+        const PromptButton answer = showMessage(
+            QStringLiteral("Warning!"),
+            QStringLiteral("\"%1\" is a read only file.\rDo you want to overwrite it anyway?")
+                .arg(name),
+            PromptIcon::Question, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+        if (answer == PromptButton::Cancel)
+            return false;
+        if (answer == PromptButton::No)
+            return SaveDocumentAs(name);
+        QFile file(name);
+        if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner)) {
+            showMessage(QStringLiteral("Error:"), QStringLiteral("Access denied.\r(Read only mode device)"),
+                        PromptIcon::Error, PromptButton::Ok);
+            return false;
+        }
+    }
+
+    const WaitCursor hourglass;
+    showSingleText(QStringLiteral("Saving file..."));
+    m_statusBar->repaint();
+    struct BackToPanels
+    {
+        TMainChildForm *window;
+        ~BackToPanels() { window->showPanels(); }
+    } backToPanels{this};
+
+    const auto error = [](const QString &text) {
+        showMessage(QStringLiteral("Error!"), text, PromptIcon::Error, PromptButton::Ok);
+        return false;
+    };
+    switch (testWritability(name)) {
+    case Writability::ExistingNotWritable:
+        return error(QStringLiteral("The file \"%1\" already exists.").arg(name));
+    case Writability::CannotCreate:
+        return error(QStringLiteral("The file \"%1\" has not been found.").arg(name));
+    case Writability::Writable:
+        break;
+    }
+    try {
+        m_richEdit->saveFile(name);
+    } catch (const QuillnoteError &failure) {
+        return error(failure.message());
+    }
+    UpdateCommandState(StateUnchanged);
+    if (caption() != name)
+        setCaption(name);
+    return true;
+}
+
+void TMainChildForm::UpdateCommandState(int state)
+{
+    // The frame's Save button is the one modified/unchanged switch of all documents: the
+    // document's Save item and panel change only when the switch flips.
+    QAction *save = m_frame->action(QStringLiteral("Button_Speichern"));
+    switch (state) {
+    case StateModified:
+        if (!save->isEnabled()) {
+            save->setEnabled(true);
+            action(QStringLiteral("MainMenu_Datei_Speichern"))->setEnabled(true);
+            m_panels[1]->setText(QStringLiteral("Modified"));
+        }
+        break;
+    case StateUnchanged:
+        if (save->isEnabled()) {
+            save->setEnabled(false);
+            action(QStringLiteral("MainMenu_Datei_Speichern"))->setEnabled(false);
+            m_panels[1]->setText(QStringLiteral("Unchanged"));
+        }
+        break;
+    case StateReadOnly:
+        for (const auto &command : ReadOnlyCommands) {
+            action(QString::fromUtf8(command[0]))->setEnabled(false);
+            m_frame->action(QString::fromUtf8(command[1]))->setEnabled(false);
+        }
+        for (const char *name : ReadOnlyPopupCommands)
+            action(QString::fromUtf8(name))->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainChildForm::enableFrom(const char *item, const char *button, bool enabled)
+{
+    QAction *menuItem = action(QString::fromUtf8(item));
+    menuItem->setEnabled(enabled);
+    m_frame->action(QString::fromUtf8(button))->setEnabled(menuItem->isEnabled());
+}
+
+void TMainChildForm::RichEdit_OnChange()
+{
+    UpdateCommandState(m_richEdit->isModified() ? StateModified : StateUnchanged);
+    ShowCaretPosition();
+    if (m_richEdit->isReadOnly()) {
+        UpdateCommandState(StateReadOnly);
+        return;
+    }
+    action(QStringLiteral("PopupMenu_Rueckgaengig"))->setEnabled(m_richEdit->canUndo());
+    enableFrom("MainMenu_Bearbeiten_Rueckgaengig", "Button_Rueckgaengig", m_richEdit->canUndo());
+    enableFrom("MainMenu_Bearbeiten_Wiederherstellen", "Button_Wiederherstellen",
+               m_richEdit->canRedo());
+}
+
+void TMainChildForm::RichEdit_OnSelectionChange()
+{
+    const qint64 selected = m_richEdit->selLength();
+    m_panels[0]->setText(QStringLiteral("%1 Char/s Selected").arg(selected));
+    ShowCaretPosition();
+    if (m_richEdit->isReadOnly()) {
+        UpdateCommandState(StateReadOnly);
+        return;
+    }
+    const bool any = selected > 0;
+    enableFrom("MainMenu_Markierung_InGrobuchstabenUmwandeln", "Button_Grossbuchstaben", any);
+    enableFrom("MainMenu_Markierung_InKleinbuchstabenUmwandeln", "Button_Kleinbuchstaben", any);
+    action(QStringLiteral("PopupMenu_Ausschneiden"))->setEnabled(any);
+    enableFrom("MainMenu_Bearbeiten_Ausschneiden", "Button_Ausschneiden", any);
+    action(QStringLiteral("PopupMenu_Kopieren"))->setEnabled(any);
+    enableFrom("MainMenu_Bearbeiten_Kopieren", "Button_Kopieren", any);
+    action(QStringLiteral("PopupMenu_Loeschen"))->setEnabled(any);
+    enableFrom("MainMenu_Bearbeiten_Loeschen", "Button_Loeschen", any);
+}
+
+void TMainChildForm::RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    ShowCaretPosition();
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key == Qt::Key_Insert && held == Qt::NoModifier) {
+        QLabel *mode = m_panels[2];
+        mode->setText(mode->text() == QLatin1String("Insert") ? QStringLiteral("Overwrite")
+                                                               : QStringLiteral("Insert"));
+    }
+}
+
+void TMainChildForm::RichEdit_OnMouseDown() { ShowCaretPosition(); }
+
+void TMainChildForm::ShowCaretPosition()
+{
+    const int column = m_richEdit->caretColumn();
+    const int line = m_richEdit->caretLine();
+    if (column >= 0 && line >= 0)
+        m_panels[3]->setText(QStringLiteral("%1:%2").arg(column + 1).arg(line + 1));
+}
+
+void TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick()
+{
+    const bool readOnly = !m_richEdit->isReadOnly();
+    m_richEdit->setReadOnly(readOnly);
+    action(QStringLiteral("MainMenu_Bearbeiten_NurLesenZulassen"))->setChecked(readOnly);
+    if (readOnly)
+        UpdateCommandState(StateReadOnly);
+}

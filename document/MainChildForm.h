@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class TMainForm;
+class TRichEdit98;
+
+/// What UpdateCommandState is told about a document.
+enum CommandState { StateModified = 10, StateUnchanged = 11, StateReadOnly = 20 };
+
+/// A document window: one text in its editing control, with its menus and a status bar.
+/// Its caption is the document's file name, a full path or "<Untitled>"; its Tag is the
+/// document number that links it to its tab.
+class TMainChildForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainChildForm(TMainForm *frame);
+    ~TMainChildForm() override;
+
+    static inline const QString UntitledCaption = QStringLiteral("<Untitled>");
+
+    /// The document's file name.
+    QString caption() const { return windowTitle(); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    /// True once the window has agreed to close; it is about to go.
+    bool isClosed() const { return m_closed; }
+
+    TRichEdit98 *richEdit() const { return m_richEdit; }
+    QStatusBar *statusBar() const { return m_statusBar; }
+    /// The status bar's four panels, 0 to 3.
+    QLabel *panel(int index) const;
+    /// One text across the whole status bar instead of the panels.
+    void showSingleText(const QString &text);
+    /// The four panels again, with the texts they had.
+    void showPanels();
+    bool isSingleTextShown() const;
+
+    /// The document's menus in menu-bar order: File, Edit, Search, Selection, Insert.
+    QList<QMenu *> menus() const { return m_menus; }
+    QMenu *popupMenu() const { return m_popupMenu; }
+    QAction *action(const QString &name) const;
+
+    // Life of the window.
+    void OnCreate();
+    void OnShow();
+    void OnActivate();
+    /// The close question: false keeps the window open.
+    bool OnCloseQuery();
+    void OnClose();
+
+    // File menu.
+    void MainMenu_Datei_Neu_OnClick();
+    void MainMenu_Datei_Oeffnen_OnClick();
+    void MainMenu_Datei_Speichern_OnClick();
+    void MainMenu_Datei_SpeichernUnter_OnClick();
+    void MainMenu_Datei_Schliessen_OnClick();
+    void MainMenu_Datei_AlleSchliessen_OnClick();
+    void MainMenu_Datei_Beenden_OnClick();
+    /// Asks for a file name, starting at `name`'s folder and name when that folder exists,
+    /// and saves there. True only when the text was written.
+    bool SaveDocumentAs(const QString &name);
+    /// Writes the text to the file `name` (a full path). True only when it was written.
+    bool SaveDocument(const QString &name);
+
+    // Command state and status bar.
+    void UpdateCommandState(int state);
+    void RichEdit_OnChange();
+    void RichEdit_OnSelectionChange();
+    void RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void RichEdit_OnMouseDown();
+    void ShowCaretPosition();
+
+    /// Read Only: switches the document between read-only and editable.
+    void MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    void connectCommand(const char *name, void (TMainChildForm::*handler)());
+    void enableFrom(const char *item, const char *button, bool enabled);
+
+    TMainForm *m_frame;
+    TRichEdit98 *m_richEdit;
+    QStatusBar *m_statusBar;
+    QLabel *m_singleText;
+    QWidget *m_panelBox;
+    QLabel *m_panels[4] = {};
+    QList<QMenu *> m_menus;
+    QMenu *m_popupMenu = nullptr;
+    QHash<QString, QAction *> m_actions;
+    int m_tag = 0;
+    bool m_closed = false;
+};

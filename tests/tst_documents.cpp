@@ -1,0 +1,319 @@
+#include "app/MainForm.h"
+#include "app/QuillnoteApplication.h"
+#include "document/MainChildForm.h"
+#include "document/TRichEdit98.h"
+#include "platform/Errors.h"
+
+#include "ScriptedPrompter.h"
+#include "TempHome.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList tabTexts(const TMainForm &frame)
+{
+    QStringList texts;
+    for (int i = 0; i < frame.pageControl()->count(); ++i)
+        texts.append(frame.pageControl()->tabText(i));
+    return texts;
+}
+
+QList<int> tabTags(const TMainForm &frame)
+{
+    QList<int> tags;
+    for (int i = 0; i < frame.pageControl()->count(); ++i)
+        tags.append(frame.pageControl()->tabData(i).toInt());
+    return tags;
+}
+
+} // namespace
+
+/// New, Open and the command line, on a frame started over a private settings file.
+class TestDocuments : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<TMainForm> m_frame;
+
+    // A frame created and shown, but not yet activated: the first activation opens the
+    // command line's files.
+    TMainForm &createFrame(const QByteArray &settings = "[General]\n",
+                           const QStringList &arguments = {})
+    {
+        appSettings() = Settings();
+        m_home->writeFile(m_home->workFolder() + "/Quillnote.ini", settings);
+        m_frame = std::make_unique<TMainForm>();
+        m_frame->setCommandLine(arguments);
+        if (!m_frame->OnCreate())
+            qFatal("the frame did not start");
+        m_frame->show();
+        return *m_frame;
+    }
+
+    TMainForm &startFrame(const QByteArray &settings = "[General]\n")
+    {
+        TMainForm &frame = createFrame(settings);
+        frame.OnActivate();
+        return frame;
+    }
+
+    QString writeDocument(const QString &name, const QByteArray &content)
+    {
+        return m_home->writeFile(m_home->workFolder() + '/' + name, content);
+    }
+
+private slots:
+    void init() { m_home = std::make_unique<TempHome>(); }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        m_home.reset();
+    }
+
+    void newDocumentsAreNumberedAndTabbed()
+    {
+        TMainForm &frame = startFrame();
+        for (int i = 0; i < 3; ++i)
+            frame.action("MainMenu_Datei_Neu")->trigger();
+
+        QCOMPARE(tabTexts(frame), QStringList(3, "<Untitled>"));
+        QCOMPARE(tabTags(frame), (QList<int>{1, 2, 3}));
+        QCOMPARE(frame.pageControl()->currentIndex(), 2);
+        QCOMPARE(frame.documents().size(), 3);
+        QCOMPARE(frame.activeDocument(), frame.documents().last());
+        QCOMPARE(frame.activeDocument()->tag(), 3);
+        for (TMainChildForm *document : frame.documents()) {
+            QCOMPARE(document->caption(), "<Untitled>");
+            QVERIFY(!document->isSingleTextShown());
+        }
+        QVERIFY(frame.menu("MainMenu_Fenster")->menuAction()->isVisible());
+        QVERIFY(frame.action("Button_Einfuegen")->isEnabled());
+        QVERIFY(!frame.action("Button_Kopieren")->isEnabled());
+    }
+
+    void openShowsTheFile()
+    {
+        TMainForm &frame = startFrame();
+        const QString path = writeDocument("notes.txt", "first\r\nsecond\r\n");
+        ScriptedPrompter prompts;
+        prompts.answerFile(path);
+
+        frame.action("MainMenu_Datei_Oeffnen")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        TMainChildForm *document = frame.activeDocument();
+        QVERIFY(document);
+        QCOMPARE(document->caption(), path);
+        QCOMPARE(document->tag(), 1);
+        QCOMPARE(tabTexts(frame), QStringList{"notes.txt"});
+        QCOMPARE(document->richEdit()->text(), "first\nsecond\n");
+        QVERIFY(!document->richEdit()->isModified());
+        QVERIFY(!document->isSingleTextShown());
+        QCOMPARE(document->panel(1)->text(), "Unchanged");
+        QVERIFY(!frame.action("Button_Speichern")->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void emptyFileOpensEmptyAndUnchanged()
+    {
+        TMainForm &frame = startFrame();
+        frame.OpenDocumentFile(writeDocument("empty.txt", ""));
+        QCOMPARE(frame.activeDocument()->richEdit()->text(), QString());
+        QVERIFY(!frame.activeDocument()->richEdit()->isModified());
+    }
+
+    void sameFileTwiceGivesTwoIndependentDocuments()
+    {
+        TMainForm &frame = startFrame();
+        const QString path = writeDocument("a.txt", "text");
+        frame.OpenDocumentFile(path);
+        frame.OpenDocumentFile(path);
+        QCOMPARE(tabTexts(frame), (QStringList{"a.txt", "a.txt"}));
+        frame.documents().first()->richEdit()->setText("changed");
+        QCOMPARE(frame.documents().last()->richEdit()->text(), "text");
+    }
+
+    void readOnlyFile_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("preference on") << QByteArray("[General]\nOpenAsReadOnlyIfIsReadOnly=1\n")
+                                       << true;
+        QTest::newRow("preference off") << QByteArray("[General]\n") << false;
+    }
+
+    void readOnlyFile()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, readOnly);
+        TMainForm &frame = startFrame(settings);
+        const QString path = writeDocument("locked.txt", "text");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+
+        frame.OpenDocumentFile(path);
+
+        TMainChildForm *document = frame.activeDocument();
+        QCOMPARE(document->richEdit()->isReadOnly(), readOnly);
+        QCOMPARE(document->action("MainMenu_Bearbeiten_NurLesenZulassen")->isChecked(), readOnly);
+    }
+
+    void openDialogStartingPoint_data()
+    {
+        QTest::addColumn<QString>("active"); // "saved", "untitled", "deleted" or "none"
+        QTest::newRow("saved document") << "saved";
+        QTest::newRow("untitled document") << "untitled";
+        QTest::newRow("deleted file") << "deleted";
+        QTest::newRow("no document") << "none";
+    }
+
+    void openDialogStartingPoint()
+    {
+        QFETCH(QString, active);
+        TMainForm &frame = startFrame("[Open]\nFilter=Mine|*.mine\n");
+        const QString path = writeDocument("sub/doc.txt", "x");
+        if (active != "none" && active != "untitled")
+            frame.OpenDocumentFile(path);
+        if (active == "untitled")
+            frame.MainMenu_Datei_Neu_OnClick();
+        if (active == "deleted")
+            QFile::remove(path);
+        ScriptedPrompter prompts;
+        prompts.answerFile(QString()); // Cancel
+
+        frame.MainMenu_Datei_Oeffnen_OnClick();
+
+        QVERIFY(prompts.allAnswered());
+        const FileDialogPrompt &dialog = prompts.fileDialogs.first();
+        QCOMPARE(dialog.title, "Open File...");
+        QCOMPARE(dialog.filter, "Mine|*.mine");
+        if (active == "saved") {
+            QCOMPARE(dialog.folder, m_home->workFolder() + "/sub/");
+            QCOMPARE(dialog.fileName, "doc.txt");
+        } else {
+            QCOMPARE(dialog.folder, QCoreApplication::applicationDirPath() + '/');
+            QCOMPARE(dialog.fileName, QString());
+        }
+        QCOMPARE(frame.documents().size(), active == "none" ? 0 : 1);
+    }
+
+    void missingFileIsReported()
+    {
+        TMainForm &frame = startFrame();
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Ok);
+        const QString path = m_home->workFolder() + "/gone.txt";
+
+        frame.OpenDocumentFile(path);
+
+        QVERIFY(prompts.allAnswered());
+        const MessagePrompt &box = prompts.asked.first();
+        QCOMPARE(box.caption, "Error:");
+        QCOMPARE(box.text, "The file \"" + path + "\" has not been found.");
+        QCOMPARE(box.icon, PromptIcon::Error);
+        QVERIFY(frame.documents().isEmpty());
+        frame.MainMenu_Datei_Neu_OnClick();
+        QCOMPARE(frame.activeDocument()->tag(), 1);
+    }
+
+    void unreadableFileLeavesNoWindow()
+    {
+        TMainForm &frame = startFrame();
+        const QString folder = m_home->workFolder();
+        try {
+            frame.OpenDocumentFile(folder);
+            QFAIL("a folder was opened as a file");
+        } catch (const QuillnoteError &error) {
+            QCOMPARE(error.message(), "Cannot open file " + folder);
+        }
+        QTRY_VERIFY(frame.documents().isEmpty());
+        QCOMPARE(frame.pageControl()->count(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("captions"); // relative to the working folder
+
+        const QByteArray newDoc = "[General]\nStartWithNewDoc=1\n";
+        QTest::newRow("split name joined")
+            << QStringList{"my", "long", "name.txt"} << QByteArray("[General]\n")
+            << QStringList{"my long name.txt"};
+        QTest::newRow("new document when nothing opened")
+            << QStringList{} << newDoc << QStringList{"<Untitled>"};
+        QTest::newRow("no new document once a file opened")
+            << QStringList{"plain.txt"} << newDoc << QStringList{"plain.txt"};
+        QTest::newRow("unknown names ignored, then the new document")
+            << QStringList{"nothing", "here"} << newDoc << QStringList{"<Untitled>"};
+        QTest::newRow("no new document unless asked")
+            << QStringList{} << QByteArray("[General]\n") << QStringList{};
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, captions);
+        writeDocument("my long name.txt", "joined");
+        writeDocument("plain.txt", "plain");
+        ScriptedPrompter prompts;
+        TMainForm &frame = createFrame(settings, arguments);
+
+        frame.OnActivate();
+        frame.OnActivate(); // later activations open nothing again
+
+        QStringList expected;
+        for (const QString &caption : captions)
+            expected.append(caption == "<Untitled>" ? caption : QDir::currentPath() + '/' + caption);
+        QStringList shown;
+        for (TMainChildForm *document : frame.documents())
+            shown.append(document->caption());
+        QCOMPARE(shown, expected);
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void unreadableFileStopsTheCommandLine()
+    {
+        // Too large to hold: the load fails the way an unreadable file's does, for any user.
+        QFile big(m_home->workFolder() + "/big.txt");
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(3LL << 30));
+        big.close();
+        writeDocument("after.txt", "after");
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Ok);
+        TMainForm &frame = createFrame("[General]\nStartWithNewDoc=1\n", {"big.txt", "after.txt"});
+
+        frame.OnActivate();
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.first().caption, "Quillnote");
+        QVERIFY(prompts.asked.first().text.contains("big.txt"));
+        QTRY_VERIFY(frame.documents().isEmpty());
+        QCOMPARE(frame.pageControl()->count(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuillnoteApplication application(argc, argv);
+    TestDocuments test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_documents.moc"

@@ -1,0 +1,513 @@
+#include "app/MainForm.h"
+#include "app/QuillnoteApplication.h"
+#include "document/MainChildForm.h"
+#include "document/TRichEdit98.h"
+
+#include "ScriptedPrompter.h"
+#include "TempHome.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+const char *const AlwaysEnabled[] = {"Button_Neu", "Button_Oeffnen", "tbbClose",
+                                     "Button_EinstellungenKonfigurieren", "Button_Infos"};
+
+QStringList enabledButtons(const TMainForm &frame)
+{
+    QStringList names;
+    for (const char *bar : {"Toolbar_File", "Toolbar_Edit", "Toolbar_Selection",
+                            "Toolbar_Search", "Toolbar_Options", "Toolbar_Windows"}) {
+        for (QWidget *button : frame.toolbar(bar)->findChildren<QWidget *>()) {
+            if (button->objectName().startsWith("Button_") || button->objectName() == "tbbClose") {
+                if (button->isEnabled())
+                    names.append(button->objectName());
+            }
+        }
+    }
+    names.sort();
+    return names;
+}
+
+QStringList menuBarCaptions(const TMainForm &frame)
+{
+    QStringList captions;
+    for (QAction *action : frame.findChild<QMenuBar *>("MainMenu")->actions()) {
+        if (action->isVisible())
+            captions.append(action->text());
+    }
+    return captions;
+}
+
+QStringList statusPanels(const TMainChildForm &document)
+{
+    QStringList texts;
+    for (int i = 0; i < 4; ++i)
+        texts.append(document.panel(i)->text());
+    return texts;
+}
+
+} // namespace
+
+/// The document window's life, its tabs, saving and its status bar.
+class TestDocumentWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<TMainForm> m_frame;
+
+    TMainForm &startFrame()
+    {
+        appSettings() = Settings();
+        m_home->writeFile(m_home->workFolder() + "/Quillnote.ini", "[General]\n");
+        m_frame = std::make_unique<TMainForm>();
+        if (!m_frame->OnCreate())
+            qFatal("the frame did not start");
+        m_frame->show();
+        m_frame->OnActivate();
+        return *m_frame;
+    }
+
+    TMainChildForm *newDocument(const QString &text = QString())
+    {
+        m_frame->MainMenu_Datei_Neu_OnClick();
+        TMainChildForm *document = m_frame->activeDocument();
+        if (!text.isEmpty()) {
+            document->richEdit()->setSelText(text);
+            document->richEdit()->setModified(true);
+            document->RichEdit_OnChange();
+        }
+        return document;
+    }
+
+    TMainChildForm *openDocument(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_home->writeFile(m_home->workFolder() + '/' + name, content);
+        m_frame->OpenDocumentFile(path);
+        return m_frame->activeDocument();
+    }
+
+    static void modify(TMainChildForm *document, const QString &text)
+    {
+        document->richEdit()->setSelStart(document->richEdit()->length());
+        document->richEdit()->setSelText(text);
+        document->richEdit()->setModified(true);
+        document->RichEdit_OnChange();
+    }
+
+private slots:
+    void init() { m_home = std::make_unique<TempHome>(); }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        m_home.reset();
+    }
+
+    void menusMergeWithTheActiveDocument()
+    {
+        TMainForm &frame = startFrame();
+        QCOMPARE(menuBarCaptions(frame), (QStringList{"&File", "&View", "&Help"}));
+        newDocument();
+        QCOMPARE(menuBarCaptions(frame),
+                 (QStringList{"&File", "&Edit", "&Search", "Se&lection", "&Insert", "&View",
+                              "&Window", "&Help"}));
+        frame.activeDocument()->MainMenu_Datei_Schliessen_OnClick();
+        QTRY_COMPARE(menuBarCaptions(frame), (QStringList{"&File", "&View", "&Help"}));
+    }
+
+    void unchangedDocumentClosesWithoutAQuestion()
+    {
+        TMainForm &frame = startFrame();
+        ScriptedPrompter prompts;
+        newDocument()->MainMenu_Datei_Schliessen_OnClick();
+        QTRY_VERIFY(frame.documents().isEmpty());
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    void closeQuestionOnAChangedUntitledDocument()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *document = newDocument("text");
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Yes).answerFile(QString()); // Save dialog cancelled
+
+        document->MainMenu_Datei_Schliessen_OnClick();
+
+        QVERIFY(prompts.allAnswered());
+        const MessagePrompt &question = prompts.asked.first();
+        QCOMPARE(question.caption, "Quillnote 1.0");
+        QCOMPARE(question.text,
+                 "The text in the \"<Untitled>\" file has changed.\rDo you want to save the "
+                 "changes?");
+        QCOMPARE(question.icon, PromptIcon::Question);
+        QCOMPARE(question.buttons, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+        QCOMPARE(prompts.fileDialogs.first().title, "Save as...");
+        QCOMPARE(frame.documents().size(), 1);
+        QVERIFY(document->richEdit()->isModified());
+        QCOMPARE(frame.pageControl()->count(), 1);
+    }
+
+    void closeAllAsksOldestFirst()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *first = newDocument("1");
+        TMainChildForm *second = newDocument("2");
+        TMainChildForm *third = newDocument("3");
+        first->setCaption("first");
+        second->setCaption("second");
+        third->setCaption("third");
+        // Activation order, latest first: second, third, first.
+        frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(third->parentWidget()));
+        frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(second->parentWidget()));
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::No).answer(PromptButton::Cancel).answer(PromptButton::No);
+
+        second->MainMenu_Datei_AlleSchliessen_OnClick();
+
+        QVERIFY(prompts.allAnswered());
+        QStringList asked;
+        for (const MessagePrompt &prompt : prompts.asked)
+            asked.append(prompt.text.section('"', 1, 1));
+        QCOMPARE(asked, (QStringList{"first", "third", "second"}));
+        QTRY_COMPARE(frame.documents(), QList<TMainChildForm *>{third});
+        QCOMPARE(frame.pageControl()->count(), 1);
+        QVERIFY(frame.menu("MainMenu_Fenster")->menuAction()->isVisible());
+    }
+
+    void exitCancelledIsAskedAgainByTheFrame()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *document = newDocument("text");
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Cancel).answer(PromptButton::Cancel);
+
+        document->MainMenu_Datei_Beenden_OnClick();
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.size(), 2);
+        QVERIFY(frame.isVisible());
+        QCOMPARE(frame.documents().size(), 1);
+    }
+
+    void exitAnsweredNoClosesThatDocumentOnly()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *other = newDocument("other");
+        other->setCaption("other");
+        TMainChildForm *document = newDocument("text");
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::No).answer(PromptButton::Cancel);
+
+        document->MainMenu_Datei_Beenden_OnClick();
+
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(prompts.asked.last().text.contains("\"other\""));
+        QVERIFY(frame.isVisible());
+        QTRY_COMPARE(frame.documents(), QList<TMainChildForm *>{other});
+    }
+
+    void lastCloseEmptiesTheFrame()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *document = newDocument();
+        QVERIFY(enabledButtons(frame).contains("Button_Suchen"));
+        document->MainMenu_Datei_Schliessen_OnClick();
+        QTRY_VERIFY(frame.documents().isEmpty());
+        QStringList expected;
+        for (const char *name : AlwaysEnabled)
+            expected.append(name);
+        expected.sort();
+        QCOMPARE(enabledButtons(frame), expected);
+        QVERIFY(!frame.menu("MainMenu_Fenster")->menuAction()->isVisible());
+        QVERIFY(!frame.pageControl()->isVisible());
+    }
+
+    void tabsFollowTheWindows()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *first = newDocument();
+        newDocument();
+        TMainChildForm *third = newDocument();
+        QCOMPARE(frame.pageControl()->currentIndex(), 2);
+
+        frame.pageControl()->setCurrentIndex(0); // as a click on the first tab does
+        QCOMPARE(frame.activeDocument(), first);
+
+        frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(third->parentWidget()));
+        QCOMPARE(frame.pageControl()->currentIndex(), 2);
+
+        for (int step = 0; step < 3; ++step)
+            frame.MainMenu_Fenster_Naechstes_OnClick();
+        QCOMPARE(frame.activeDocument(), third);
+
+        third->MainMenu_Datei_Schliessen_OnClick();
+        QTRY_COMPARE(frame.pageControl()->count(), 2);
+        QCOMPARE(frame.pageControl()->tabData(frame.pageControl()->currentIndex()).toInt(),
+                 frame.activeDocument()->tag());
+    }
+
+    void tileVertically()
+    {
+        TMainForm &frame = startFrame();
+        newDocument();
+        newDocument();
+        frame.resize(800, 600);
+        frame.MainMenu_Fenster_Querteilen_OnClick();
+        const int width = frame.mdiArea()->viewport()->width();
+        const QList<QMdiSubWindow *> windows = frame.mdiArea()->subWindowList();
+        QCOMPARE(windows.size(), 2);
+        for (QMdiSubWindow *window : windows) {
+            QVERIFY(qAbs(window->width() - width / 2) <= 1);
+            QCOMPARE(window->height(), frame.mdiArea()->viewport()->height());
+        }
+    }
+
+    void statusBarOfANewDocument()
+    {
+        startFrame();
+        TMainChildForm *document = newDocument();
+        QCOMPARE(statusPanels(*document),
+                 (QStringList{"0 Char/s Selected", "Unchanged", "Insert", "1:1"}));
+        document->richEdit()->setText("one\ntwo\nthree four");
+        document->richEdit()->setSelStart(8 + 4);
+        document->RichEdit_OnSelectionChange();
+        QCOMPARE(document->panel(3)->text(), "5:3");
+        document->richEdit()->setSelStart(0);
+        document->richEdit()->setSelLength(7);
+        QTRY_COMPARE(document->panel(0)->text(), "7 Char/s Selected");
+    }
+
+    void insertKeyTogglesTheThirdPanel_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Insert alone") << int(Qt::NoModifier) << "Overwrite";
+        QTest::newRow("Shift+Insert") << int(Qt::ShiftModifier) << "Insert";
+        QTest::newRow("Ctrl+Insert") << int(Qt::ControlModifier) << "Insert";
+        QTest::newRow("Alt+Insert") << int(Qt::AltModifier) << "Insert";
+    }
+
+    void insertKeyTogglesTheThirdPanel()
+    {
+        QFETCH(int, modifiers);
+        startFrame();
+        TMainChildForm *document = newDocument();
+        document->RichEdit_OnKeyDown(Qt::Key_Insert, Qt::KeyboardModifiers(modifiers));
+        QTEST(document->panel(2)->text(), "after");
+    }
+
+    void saveButtonFollowsTheActiveDocument()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *changed = newDocument("text");
+        TMainChildForm *unchanged = newDocument();
+        QAction *save = frame.action("Button_Speichern");
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(unchanged->panel(1)->text(), "Unchanged");
+        frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(changed->parentWidget()));
+        QVERIFY(save->isEnabled());
+        QCOMPARE(changed->panel(1)->text(), "Modified");
+        QVERIFY(changed->action("MainMenu_Datei_Speichern")->isEnabled());
+    }
+
+    void saveUntitledWritesAndRenames()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *document = newDocument("line one\nline two");
+        const QString path = m_home->workFolder() + "/saved.txt";
+        ScriptedPrompter prompts;
+        prompts.answerFile(path);
+
+        document->MainMenu_Datei_Speichern_OnClick();
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(TempHome::readFile(path), "line one\r\nline two");
+        QCOMPARE(document->caption(), path);
+        QCOMPARE(frame.pageControl()->tabText(frame.pageControl()->currentIndex()), "saved.txt");
+        QVERIFY(!document->richEdit()->isModified());
+        QCOMPARE(document->panel(1)->text(), "Unchanged");
+        QVERIFY(!document->isSingleTextShown());
+        QVERIFY(!QApplication::overrideCursor());
+
+        // The dialog keeps its folder and name for the next untitled document.
+        TMainChildForm *next = newDocument("x");
+        prompts.answerFile(QString());
+        next->MainMenu_Datei_SpeichernUnter_OnClick();
+        QCOMPARE(prompts.fileDialogs.last().folder, m_home->workFolder() + '/');
+        QCOMPARE(prompts.fileDialogs.last().fileName, "saved.txt");
+    }
+
+    void saveKeepsTheFilesLineBreaks()
+    {
+        startFrame();
+        TMainChildForm *document = openDocument("unix.txt", "a\nb\n");
+        modify(document, "c\n");
+        document->MainMenu_Datei_Speichern_OnClick();
+        QCOMPARE(TempHome::readFile(document->caption()), "a\nb\nc\n");
+    }
+
+    void saveFailures_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QList<PromptButton>>("answers");
+        QTest::addColumn<QStringList>("boxes"); // caption|text, <path> for the file's path
+        QTest::addColumn<bool>("dialogAsked");
+
+        QTest::newRow("read-only, Cancel")
+            << "readonly" << QList<PromptButton>{PromptButton::Cancel}
+            << QStringList{"Warning!|\"<path>\" is a read only file.\rDo you want to overwrite "
+                           "it anyway?"}
+            << false;
+        QTest::newRow("read-only, No opens the Save dialog there")
+            << "readonly" << QList<PromptButton>{PromptButton::No}
+            << QStringList{"Warning!|\"<path>\" is a read only file.\rDo you want to overwrite "
+                           "it anyway?"}
+            << true;
+        QTest::newRow("read-only, Yes refused by the system")
+            << "immutable" << QList<PromptButton>{PromptButton::Yes, PromptButton::Ok}
+            << QStringList{"Warning!|\"<path>\" is a read only file.\rDo you want to overwrite "
+                           "it anyway?",
+                           "Error:|Access denied.\r(Read only mode device)"}
+            << false;
+        QTest::newRow("replaced by a folder")
+            << "folder" << QList<PromptButton>{PromptButton::Ok}
+            << QStringList{"Error!|The file \"<path>\" already exists."} << false;
+        QTest::newRow("folder cannot take a new file")
+            << "noparent" << QList<PromptButton>{PromptButton::Ok}
+            << QStringList{"Error!|The file \"<path>\" has not been found."} << false;
+    }
+
+    void saveFailures()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QList<PromptButton>, answers);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, dialogAsked);
+        startFrame();
+        TMainChildForm *document = openDocument("doc.txt", "old text");
+        QString path = document->caption();
+        if (situation == "readonly")
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
+        if (situation == "immutable") {
+            // An immutable file refuses a change of its mode even to root.
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
+            if (QProcess::execute("chattr", {"+i", path}) != 0)
+                QSKIP("chattr +i needs root on a file system that has the attribute");
+        }
+        const auto unlock = qScopeGuard([&] {
+            if (situation == "immutable")
+                QProcess::execute("chattr", {"-i", path});
+        });
+        if (situation == "folder") {
+            QFile::remove(path);
+            QDir().mkpath(path);
+        }
+        if (situation == "noparent")
+            path = m_home->workFolder() + "/doc.txt/inside.txt";
+        const QByteArray before = TempHome::readFile(path);
+        modify(document, " new");
+        ScriptedPrompter prompts;
+        for (PromptButton answer : answers)
+            prompts.answer(answer);
+        if (dialogAsked)
+            prompts.answerFile(QString());
+
+        QVERIFY(!document->SaveDocument(path));
+
+        QVERIFY(prompts.allAnswered());
+        QStringList shown;
+        for (const MessagePrompt &box : prompts.asked)
+            shown.append(box.caption + '|' + box.text);
+        for (QString &box : boxes)
+            box.replace("<path>", path);
+        QCOMPARE(shown, boxes);
+        if (dialogAsked) {
+            QCOMPARE(prompts.fileDialogs.first().folder, m_home->workFolder() + '/');
+            QCOMPARE(prompts.fileDialogs.first().fileName, "doc.txt");
+        }
+        QCOMPARE(TempHome::readFile(path), before);
+        QVERIFY(document->richEdit()->isModified());
+        QCOMPARE(document->panel(1)->text(), "Modified");
+        QVERIFY(!document->isSingleTextShown());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void readOnlyAnsweredYesSavesAndStaysWritable()
+    {
+        startFrame();
+        TMainChildForm *document = openDocument("doc.txt", "old");
+        const QString path = document->caption();
+        QFile::setPermissions(path, QFile::ReadOwner);
+        modify(document, " new");
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Yes);
+        QVERIFY(document->SaveDocument(path));
+        QCOMPARE(TempHome::readFile(path), "old new");
+        QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
+    }
+
+    void deletedFileOpensTheSaveDialog()
+    {
+        startFrame();
+        TMainChildForm *document = openDocument("doc.txt", "old");
+        QFile::remove(document->caption());
+        modify(document, " new");
+        ScriptedPrompter prompts;
+        prompts.answerFile(QString());
+        document->MainMenu_Datei_Speichern_OnClick();
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(!QFile::exists(document->caption()));
+    }
+
+    void saveKeepsWhatTheFileIs()
+    {
+        startFrame();
+        const QString target = m_home->writeFile(m_home->workFolder() + "/target.sh", "old");
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup);
+        const QString hardLink = m_home->workFolder() + "/hard.sh";
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(hardLink).constData()), 0);
+        const QString symLink = m_home->workFolder() + "/sym.sh";
+        QVERIFY(QFile::link(target, symLink));
+
+        m_frame->OpenDocumentFile(symLink);
+        TMainChildForm *document = m_frame->activeDocument();
+        modify(document, " new");
+        document->MainMenu_Datei_Speichern_OnClick();
+
+        QCOMPARE(TempHome::readFile(target), "old new");
+        QCOMPARE(TempHome::readFile(hardLink), "old new");
+        QVERIFY(QFileInfo(symLink).isSymLink());
+        QCOMPARE(QFileInfo(symLink).symLinkTarget(), target);
+        QVERIFY(QFile::permissions(target) & QFile::ExeOwner);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuillnoteApplication application(argc, argv);
+    TestDocumentWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_docwindow.moc"
