@@ -1,9 +1,11 @@
 """Drives the real program in a private X server with a window manager.
 
 XSession owns Xvfb and openbox (a window manager is needed so that maximizing, focus and
-activation behave as on a desktop). session.program() gives a Program: one run of the binary
-with its own temporary HOME and working directory. Both are context managers and always end
-what they started, also when a test fails.
+activation behave as on a desktop); with accessibility=True also the D-Bus and AT-SPI daemons
+through which a test reads the program as a screen reader does (see atspi.py).
+session.program() gives a Program: one run of the binary with its own temporary HOME and
+working directory. Both are context managers and always end what they started, also when a
+test fails.
 
 Nothing here sleeps for a fixed time where a state can be polled; every wait has a limit and
 fails with a message that includes what the program wrote to stderr.
@@ -39,6 +41,56 @@ _ROOT_PREFIX = "quillnote-e2e-"
 _DIE_WITH_US = ["setpriv", "--pdeathsig", "TERM", "--"] if shutil.which("setpriv") else []
 
 
+# Daemons that leave our process tree (dbus-daemon --fork) are listed in this file of the
+# session's folder, so that a later run can end them should this one be killed outright.
+_DAEMONS_FILE = "daemons"
+
+
+def _process_alive(pid):
+    """True while the process exists and is not a zombie waiting to be reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def record_daemon(root, pid):
+    with open(os.path.join(root, _DAEMONS_FILE), "a") as f:
+        f.write(f"{pid}\n")
+
+
+def end_daemon(pid, grace=5.0):
+    """Ends a process that is not our child: asks, waits, then kills."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            return
+        deadline = time.monotonic() + grace
+        while _process_alive(pid) and time.monotonic() < deadline:
+            time.sleep(POLL_INTERVAL)
+        if not _process_alive(pid):
+            return
+
+
+def _end_stale_daemons(root):
+    """Kills the recorded daemons of a dead run; a pid counts only while its command line
+    still names the run's folder, so a reused pid is left alone."""
+    try:
+        with open(os.path.join(root, _DAEMONS_FILE)) as f:
+            pids = [int(line) for line in f if line.strip().isdigit()]
+    except OSError:
+        return
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if root.encode() in f.read():
+                    os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+
 def _remove_stale_roots():
     """Removes the folders of earlier runs that were killed before they could clean up."""
     temp = tempfile.gettempdir()
@@ -49,6 +101,7 @@ def _remove_stale_roots():
         try:
             os.kill(int(match.group(1)), 0)
         except ProcessLookupError:
+            _end_stale_daemons(os.path.join(temp, name))
             shutil.rmtree(os.path.join(temp, name), ignore_errors=True)
         except PermissionError:
             pass
@@ -111,13 +164,19 @@ def wait_until(condition, timeout, what, details=None):
 
 
 class XSession:
-    """A private Xvfb with openbox on a free display number."""
+    """A private Xvfb with openbox on a free display number.
 
-    def __init__(self, binary, width=1280, height=1024):
+    With accessibility=True the session also runs its own session bus, accessibility bus and
+    AT-SPI registry, and the programs it starts register there (Program.accessible()).
+    """
+
+    def __init__(self, binary, width=1280, height=1024, accessibility=False):
         self.binary = os.path.abspath(binary)
         self.width = width
         self.height = height
+        self.accessibility = accessibility
         self.display = None
+        self.a11y = None
         self._xvfb = None
         self._openbox = None
         self._root = None
@@ -161,6 +220,12 @@ class XSession:
         finally:
             os.close(read_fd)
         self.display = f":{number}"
+
+        if self.accessibility:
+            # atspi imports this module; imported here, neither needs the other first.
+            from atspi import AccessibilityBus
+            self.a11y = AccessibilityBus(self._root, self.display, self._log)
+            self.a11y.start()
 
         wm_home = os.path.join(self._root, "wm-home")
         os.mkdir(wm_home)
@@ -236,6 +301,9 @@ class XSession:
 
     def close(self):
         _kill_group(self._openbox)
+        if self.a11y:
+            self.a11y.close()
+            self.a11y = None
         _kill_group(self._xvfb)
         self._openbox = self._xvfb = None
         if self._root:
@@ -454,6 +522,8 @@ class Program:
         env = self.session._base_env(self.home)
         env["QT_QPA_PLATFORM"] = "xcb"
         env["XDG_RUNTIME_DIR"] = self._runtime
+        if self.session.a11y:
+            env.update(self.session.a11y.program_env())
         return env
 
     def start(self, *args, extra_env=None):
@@ -507,6 +577,20 @@ class Program:
 
     def watch(self):
         return TitleWatcher(self.session)
+
+    def accessible(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until the program shows in the AT-SPI desktop; returns its AccessibleApp."""
+        if not self.session.a11y:
+            raise HarnessError("reading the program needs XSession(..., accessibility=True)")
+        from atspi import find_application
+        return find_application(self.session.a11y, self, timeout)
+
+    def running(self):
+        return self._proc is not None and self._proc.poll() is None
+
+    @property
+    def pid(self):
+        return self._proc.pid if self._proc else None
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end and returns its exit code."""

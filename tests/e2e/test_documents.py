@@ -1,0 +1,83 @@
+"""Documents in the real program, read as a screen reader reads them: the tabs of the tab bar,
+the document windows of the MDI area and their status bars.
+
+Usage: test_documents.py PATH-TO-quillnote [unittest options]
+"""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import XSession, skip_unless_enabled  # noqa: E402
+
+SETTINGS = "Quillnote.ini"
+UNTITLED = "<Untitled>"
+FILE_NAME = "my long name.txt"
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession(BINARY, accessibility=True).__enter__()
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+def start(p, settings, *args):
+    """Starts the program with a settings file in its working folder (so that it asks
+    nothing); returns its accessible tree and the frame's window."""
+    p.write_file(os.path.join(p.cwd, SETTINGS), settings)
+    p.start(*args)
+    app = p.accessible()
+    title = app.wait_for(lambda: app.frame().name, what="the frame")
+    return app, p.wait_window(title)
+
+
+class DocumentsTest(unittest.TestCase):
+    def quit(self, p, frame):
+        p.key(frame, "alt+x")
+        self.assertEqual(p.wait_exit(), 0, p.stderr())
+
+    def test_documents_at_start_up(self):
+        # settings, command line, file to create, expected tab captions and window titles
+        # (file names stand for their full path in the working folder)
+        cases = {
+            "a file name split over several arguments is joined": (
+                "[General]\n", ["my", "long", "name.txt"], FILE_NAME, [FILE_NAME], [FILE_NAME]),
+            "start with a new document": (
+                "[General]\nStartWithNewDoc=1\n", [], None, [UNTITLED], [UNTITLED]),
+        }
+        for name, (settings, args, file, tabs, titles) in cases.items():
+            with self.subTest(name), session.program() as p:
+                if file:
+                    p.write_file(os.path.join(p.cwd, file), b"hello\r\n")
+                app, frame = start(p, settings, *args)
+                titles = [t if t == UNTITLED else os.path.join(p.cwd, t) for t in titles]
+                app.wait_for(app.document_titles, titles, "the document windows")
+                app.wait_for(app.tab_captions, tabs, "the tab captions")
+                for title in titles:
+                    app.wait_for(lambda: "Unchanged" in app.status_texts(title), True,
+                                 f"'Unchanged' in the status bar of {title!r}")
+                self.quit(p, frame)
+
+    def test_ctrl_n_opens_a_tab_per_new_document(self):
+        with session.program() as p:
+            app, frame = start(p, "[General]\n")
+            app.wait_for(app.tab_captions, [], "the empty tab bar")
+            p.key(frame, "ctrl+n", "ctrl+n", "ctrl+n")
+            app.wait_for(app.tab_captions, [UNTITLED] * 3, "three new tabs")
+            app.wait_for(app.document_titles, [UNTITLED] * 3, "three new document windows")
+            self.quit(p, frame)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip())
+    BINARY = sys.argv.pop(1)
+    skip_unless_enabled()
+    unittest.main()
