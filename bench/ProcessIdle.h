@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// How to start the program for one measurement.
+struct ProgramStart
+{
+    QString program;
+    QStringList arguments;
+    /// Its working directory and HOME, so that it finds its settings file there.
+    QString workFolder;
+    QString home;
+    /// Where its standard output and error go.
+    QString logFile;
+    /// Bytes the program must have read (or hold resident) before its window can be
+    /// complete: the size of the file it opens, or 0.
+    qint64 mustRead = 0;
+};
+
+struct IdleResult
+{
+    /// From just before the process was started to its last CPU work before going idle.
+    double secondsToIdle = 0;
+    /// Its resident set once idle.
+    qint64 residentBytes = 0;
+    /// Set when the program died or never went idle.
+    QString error;
+};
+
+/// Starts the program on the offscreen platform, waits until it has done its work and
+/// sits idle, then kills it.
+IdleResult runUntilIdle(const ProgramStart &start);

@@ -1,0 +1,194 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int TextLines = 1'600'000;
+constexpr qint64 SingleLineBytes = 10 * 1024 * 1024;
+constexpr qint64 BinaryBytes = 10 * 1024 * 1024;
+// Written in pieces, so that generating does not inflate the resident set measured later.
+constexpr size_t ChunkBytes = 4 * 1024 * 1024;
+
+const char *const Words[] = {
+    "the",      "of",        "and",     "to",       "in",        "is",       "that",
+    "for",      "it",        "as",      "was",      "with",      "be",       "by",
+    "on",       "not",       "he",      "this",     "are",       "or",       "his",
+    "from",     "at",        "which",   "but",      "have",      "an",       "had",
+    "they",     "you",       "were",    "their",    "one",       "all",      "we",
+    "can",      "her",       "has",     "there",    "been",      "if",       "more",
+    "when",     "will",      "would",   "who",      "so",        "no",       "editor",
+    "document", "window",    "line",    "break",    "selection", "caret",    "toolbar",
+    "status",   "settings",  "search",  "replace",  "clipboard", "printer",  "keyboard",
+    "number",   "character", "version", "February", "Tuesday",   "London",   "quickly",
+    "measured", "resident",  "memory",  "whatever", "perhaps",   "although", "because",
+};
+
+class TextMaker
+{
+public:
+    // A fixed start, so that every run produces the same bytes.
+    TextMaker() : m_random(0x51'75'69'6c'6c'6e'6f'74ULL) {}
+
+    unsigned number(unsigned below) { return static_cast<unsigned>(m_random() % below); }
+
+    void appendWord(std::string &out)
+    {
+        if (number(6) == 0)
+            out += std::to_string(number(100000));
+        else
+            out += Words[number(std::size(Words))];
+    }
+
+    void appendLink(std::string &out)
+    {
+        switch (number(3)) {
+        case 0:
+            out += "http://example.org/docs/page";
+            out += std::to_string(number(10000));
+            out += ".html";
+            break;
+        case 1:
+            out += "www.example.com/item/";
+            out += std::to_string(number(100000));
+            break;
+        default:
+            out += "user";
+            out += std::to_string(number(1000));
+            out += "@example.net";
+            break;
+        }
+    }
+
+    // One line without its line break, about `length` bytes long.
+    void appendLine(std::string &out, size_t length, bool withLink)
+    {
+        const size_t start = out.size();
+        const size_t linkAfter = withLink ? number(4) : size_t(-1);
+        for (size_t token = 0; out.size() - start < length; ++token) {
+            if (token > 0)
+                out += ' ';
+            if (token == linkAfter)
+                appendLink(out);
+            else
+                appendWord(out);
+        }
+    }
+
+    unsigned char byte() { return static_cast<unsigned char>(m_random()); }
+
+private:
+    std::mt19937_64 m_random;
+};
+
+class OutputFile
+{
+public:
+    explicit OutputFile(const QString &path)
+        : m_path(path), m_file(std::fopen(QFile::encodeName(path).constData(), "wb"))
+    {
+        if (!m_file)
+            throw std::runtime_error("cannot create " + path.toStdString());
+    }
+    ~OutputFile()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+
+    void write(const std::string &bytes)
+    {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
+            throw std::runtime_error("cannot write " + m_path.toStdString());
+    }
+
+    void close()
+    {
+        const bool failed = std::fclose(m_file) != 0;
+        m_file = nullptr;
+        if (failed)
+            throw std::runtime_error("cannot write " + m_path.toStdString());
+    }
+
+private:
+    QString m_path;
+    std::FILE *m_file;
+};
+
+void writeText(const QString &path)
+{
+    TextMaker maker;
+    OutputFile file(path);
+    std::string chunk;
+    chunk.reserve(ChunkBytes + 256);
+    for (int i = 0; i < TextLines; ++i) {
+        // At least 32 to 84 bytes of words, the last one running over, and the CR LF:
+        // 64 bytes on average.
+        maker.appendLine(chunk, 32 + maker.number(53), i % 4 == 1);
+        chunk += "\r\n";
+        if (chunk.size() >= ChunkBytes) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    file.close();
+}
+
+void writeSingleLine(const QString &path)
+{
+    TextMaker maker;
+    OutputFile file(path);
+    std::string chunk;
+    chunk.reserve(ChunkBytes + 256);
+    qint64 written = 0;
+    while (written < SingleLineBytes) {
+        maker.appendLine(chunk, 48, true);
+        chunk += ' ';
+        if (chunk.size() >= ChunkBytes || written + qint64(chunk.size()) >= SingleLineBytes) {
+            chunk.resize(std::min<qint64>(chunk.size(), SingleLineBytes - written));
+            file.write(chunk);
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    file.close();
+}
+
+void writeBinary(const QString &path)
+{
+    TextMaker maker;
+    OutputFile file(path);
+    std::string chunk(ChunkBytes, '\0');
+    for (qint64 written = 0; written < BinaryBytes; written += chunk.size()) {
+        chunk.resize(std::min<qint64>(ChunkBytes, BinaryBytes - written));
+        for (char &c : chunk)
+            c = static_cast<char>(maker.byte());
+        file.write(chunk);
+    }
+    file.close();
+}
+
+} // namespace
+
+TestFiles generateTestFiles(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create " + folder.toStdString());
+    const QDir dir(folder);
+    TestFiles files{dir.absoluteFilePath(QStringLiteral("text-100MB.txt")),
+                    dir.absoluteFilePath(QStringLiteral("single-line-10MB.txt")),
+                    dir.absoluteFilePath(QStringLiteral("binary-10MB.bin"))};
+    writeText(files.text);
+    writeSingleLine(files.singleLine);
+    writeBinary(files.binary);
+    return files;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+/// The files the benchmarks open. Their bytes are the same on every run and every machine,
+/// so figures from different runs measure the same work.
+struct TestFiles
+{
+    /// About 100 MB of CR LF lines, 1.6 million of them, about 64 bytes each: words,
+    /// numbers, and every few lines a link or an e-mail address.
+    QString text;
+    /// 10 MB of words and links with no line break at all.
+    QString singleLine;
+    /// 10 MB of random bytes, NULs included.
+    QString binary;
+};
+
+/// Writes the three files into folder (made as needed) and returns their paths.
+TestFiles generateTestFiles(const QString &folder);

@@ -1,0 +1,583 @@
+// Performance of opening, holding and editing large files, each figure beside a baseline
+// measured in the same run: reading the same file and finding its line breaks. See
+// README.md beside this file for what the figures mean and the budgets they answer to.
+
+#include "ProcessIdle.h"
+#include "TestFiles.h"
+
+#include "app/MainForm.h"
+#include "app/QuillnoteApplication.h"
+#include "document/MainChildForm.h"
+#include "document/TRichEdit98.h"
+#include "platform/Prompt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+struct Setup
+{
+    QString root;
+    QString home;
+    QString work;
+    TestFiles files;
+};
+
+Setup *setup = nullptr;
+TMainForm *frame = nullptr;
+
+// A question during a measurement would wait for an answer forever on the offscreen
+// platform; each one is recorded instead, and spoils the measurement it happened in.
+class RecordingPrompter : public Prompter
+{
+public:
+    PromptButton message(const MessagePrompt &prompt) override
+    {
+        record(prompt.caption + QStringLiteral(": ") + prompt.text);
+        return prompt.buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
+               : prompt.buttons.testFlag(PromptButton::No)   ? PromptButton::No
+                                                             : PromptButton::Ok;
+    }
+    QString openFileName(const FileDialogPrompt &prompt) override
+    {
+        record(prompt.title);
+        return {};
+    }
+    QString saveFileName(const FileDialogPrompt &prompt) override { return openFileName(prompt); }
+
+    QString takeQuestion() { return std::exchange(m_question, QString()); }
+
+private:
+    void record(const QString &question)
+    {
+        std::fprintf(stderr, "question asked: %s\n", qPrintable(question));
+        if (m_question.isEmpty())
+            m_question = question;
+    }
+
+    QString m_question;
+};
+
+RecordingPrompter *recordingPrompter = nullptr;
+
+// Counts the events the application delivers, to tell when it has nothing left to do.
+class ActivityWatch : public QObject
+{
+public:
+    quint64 events = 0;
+    quint64 paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        ++events;
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+ActivityWatch *activity = nullptr;
+
+// Delivers events until none has come for a while; returns the moment the last one was
+// handled. Work the program puts off (posted events, zero-time timers, the paint of a
+// shown window) is done by then. A caret blink that falls into the quiet time after the
+// real work adds at most that quiet time.
+Clock::time_point settle()
+{
+    constexpr auto Quiet = std::chrono::milliseconds(30);
+    Clock::time_point last = Clock::now();
+    for (;;) {
+        const quint64 before = activity->events;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const Clock::time_point now = Clock::now();
+        if (activity->events != before)
+            last = now;
+        else if (now - last >= Quiet)
+            return last;
+        else
+            QThread::usleep(500);
+    }
+}
+
+qint64 selfResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+qint64 fileSize(const QString &path) { return QFileInfo(path).size(); }
+
+// The baseline: the whole file read into memory, then its line breaks found with memchr.
+// The memory is fresh from the system each time, as the program's is: how much malloc
+// keeps for reuse depends on the size, and would make small files look faster than
+// large ones. Returns the number of line breaks.
+qint64 readAndCountLines(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    const size_t size = size_t(fileSize(path));
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        ::close(fd);
+        return -1;
+    }
+    char *buffer = static_cast<char *>(memory);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    qint64 lines = 0;
+    const char *end = buffer + got;
+    for (const char *p = buffer; (p = static_cast<const char *>(std::memchr(p, '\n', end - p)));
+         ++p)
+        ++lines;
+    ::munmap(memory, size);
+    return lines;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The baseline of each file in seconds: the median of the Baseline benchmark's runs, or of
+// a few runs made when another figure needs it first (or the Baseline ones are filtered out).
+std::map<QString, double> baselines;
+
+double baselineSeconds(const QString &path)
+{
+    if (const auto found = baselines.find(path); found != baselines.end())
+        return found->second;
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(readAndCountLines(path));
+        runs.push_back(secondsBetween(start, Clock::now()));
+    }
+    return baselines[path] = median(runs);
+}
+
+void setBaselineCounters(benchmark::State &state, const QString &path, double seconds)
+{
+    const double baseline = baselineSeconds(path);
+    state.counters["baseline_ms"] = baseline * 1e3;
+    state.counters["x_baseline"] = seconds / baseline;
+}
+
+// Every document window goes, without the questions closing one might ask.
+void closeDocuments()
+{
+    for (QMdiSubWindow *window : frame->mdiArea()->subWindowList())
+        delete window;
+    settle();
+    malloc_trim(0);
+}
+
+// Opens the file in a new document window and waits until the window is painted and the
+// program idle; returns the seconds that took, or throws with the reason it failed.
+double openAndSettle(const QString &path)
+{
+    recordingPrompter->takeQuestion();
+    const quint64 paintsBefore = activity->paints;
+    const Clock::time_point start = Clock::now();
+    frame->OpenDocumentFile(path);
+    const Clock::time_point idle = settle();
+    if (const QString question = recordingPrompter->takeQuestion(); !question.isEmpty())
+        throw std::runtime_error("the program asked: " + question.toStdString());
+    if (frame->documents().isEmpty())
+        throw std::runtime_error("no document window was opened");
+    if (activity->paints == paintsBefore)
+        throw std::runtime_error("the document window was never painted");
+    return secondsBetween(start, idle);
+}
+
+template <typename Work>
+bool reportFailure(benchmark::State &state, Work &&work)
+{
+    try {
+        work();
+        return false;
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return true;
+    }
+}
+
+void benchBaseline(benchmark::State &state, const QString &path)
+{
+    qint64 lines = 0;
+    std::vector<double> runs;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(lines = readAndCountLines(path));
+        runs.push_back(secondsBetween(start, Clock::now()));
+        state.SetIterationTime(runs.back());
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize(path));
+    state.counters["lines"] = double(lines);
+    baselines[path] = median(runs);
+    state.counters["baseline_ms"] = baselines[path] * 1e3;
+}
+
+void benchOpen(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    double total = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        if (reportFailure(state, [&] { seconds = openAndSettle(path); }))
+            break;
+        state.SetIterationTime(seconds);
+        total += seconds;
+        closeDocuments();
+    }
+    closeDocuments();
+    if (state.iterations() > 0)
+        setBaselineCounters(state, path, total / state.iterations());
+}
+
+void benchResidentMemory(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    for (auto _ : state) {
+        const qint64 before = selfResidentBytes();
+        double seconds = 0;
+        if (reportFailure(state, [&] { seconds = openAndSettle(path); }))
+            break;
+        const qint64 grown = selfResidentBytes() - before;
+        state.SetIterationTime(seconds);
+        state.counters["rss_MB"] = grown / 1e6;
+        state.counters["x_file"] = double(grown) / fileSize(path);
+        closeDocuments();
+    }
+}
+
+// Where the key events go: the control's focus widget, when the focus is in the control.
+QWidget *keyTarget(TRichEdit98 *edit)
+{
+    edit->takeFocus();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == edit || edit->isAncestorOf(focus)))
+        return focus;
+    return edit->focusProxy() ? edit->focusProxy() : edit;
+}
+
+void typeKey(QWidget *target)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// One "x" typed at the end of the document per iteration, status bar and paint included.
+// The key goes in as a key event to the control's focus widget; should that not reach the
+// text on this platform, the text is inserted with setSelText instead, and the label says so.
+void benchKeystroke(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TRichEdit98 *edit = frame->activeDocument()->richEdit();
+    edit->setSelStart(edit->length());
+    QWidget *target = keyTarget(edit);
+    settle();
+
+    bool keyEvents = true;
+    {
+        const int before = edit->length();
+        typeKey(target);
+        settle();
+        keyEvents = edit->length() == before + 1;
+    }
+    state.SetLabel(keyEvents ? "key event" : "setSelText");
+    const int expected = edit->length() + int(state.max_iterations);
+    const quint64 paintsBefore = activity->paints;
+    double slowest = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (keyEvents)
+            typeKey(target);
+        else
+            edit->setSelText(QStringLiteral("x"));
+        const double seconds = secondsBetween(start, settle());
+        state.SetIterationTime(seconds);
+        slowest = std::max(slowest, seconds);
+    }
+    // One slow keystroke among fast ones is a hitch the user feels; the mean hides it.
+    state.counters["max_ms"] = slowest * 1e3;
+    state.counters["paints"] = benchmark::Counter(double(activity->paints - paintsBefore),
+                                                  benchmark::Counter::kAvgIterations);
+    if (edit->length() != expected)
+        state.SkipWithError("the typed characters did not all arrive");
+    closeDocuments();
+}
+
+// The real program, started as a user would start it; see ProcessIdle.cpp for how its
+// idle moment is found from outside.
+void benchProcess(benchmark::State &state, const QString &path)
+{
+    ProgramStart start{QString::fromUtf8(QUILLNOTE_BINARY), {}, setup->work, setup->home,
+                       setup->root + QStringLiteral("/program.log"), 0};
+    if (!path.isEmpty()) {
+        start.arguments = {path};
+        start.mustRead = fileSize(path);
+    }
+    double total = 0;
+    qint64 resident = 0;
+    for (auto _ : state) {
+        const IdleResult result = runUntilIdle(start);
+        if (!result.error.isEmpty()) {
+            state.SkipWithError(qPrintable(result.error + QStringLiteral(" (see ") + start.logFile + ')'));
+            break;
+        }
+        state.SetIterationTime(result.secondsToIdle);
+        total += result.secondsToIdle;
+        resident = std::max(resident, result.residentBytes);
+    }
+    state.counters["rss_MB"] = resident / 1e6;
+    if (!path.isEmpty() && state.iterations() > 0) {
+        state.counters["rss_x_file"] = double(resident) / fileSize(path);
+        setBaselineCounters(state, path, total / state.iterations());
+    } else if (state.iterations() > 0) {
+        setBaselineCounters(state, setup->files.text, total / state.iterations());
+    }
+}
+
+// ---- the summary table printed after the usual output ----
+
+struct Budget
+{
+    const char *benchmark;
+    const char *counter; // nullptr: the time in ms
+    double limit;
+    const char *text;
+};
+
+const Budget Budgets[] = {
+    {"Process/text-100MB", nullptr, 800, "open to idle window < 800 ms"},
+    {"Process/text-100MB", "rss_x_file", 1.4, "resident < 1.4 x file"},
+    {"Process/no-file", nullptr, 400, "start to idle window < 400 ms"},
+    {"ResidentMemory/text-100MB", "x_file", 1.4, "resident growth < 1.4 x file"},
+    {"Keystroke/text-100MB", nullptr, 5, "one keystroke < 5 ms"},
+    {"Keystroke/text-100MB", "max_ms", 5, "slowest keystroke < 5 ms"},
+};
+
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    // Colours only on a terminal, as Google Benchmark's own console output does.
+    SummaryReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            m_runs.push_back(run);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printSummary() const
+    {
+        std::printf("\n%-30s %10s %12s %10s  %s\n", "Summary", "ms", "baseline ms", "x baseline",
+                    "budget");
+        for (const Run &run : m_runs) {
+            // The name as registered, without the run options Google Benchmark appends.
+            const std::string name = run.benchmark_name();
+            const std::string shortName =
+                name.substr(0, name.find("/iterations"));
+            if (run.error_occurred) {
+                std::printf("%-30s failed: %s\n", shortName.c_str(), run.error_message.c_str());
+                continue;
+            }
+            const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            const auto counter = [&](const char *key) {
+                const auto found = run.counters.find(key);
+                return found == run.counters.end() ? -1.0 : found->second.value;
+            };
+            std::printf("%-30s %10.1f", shortName.c_str(), ms);
+            if (counter("x_baseline") >= 0)
+                std::printf(" %12.1f %10.2f", counter("baseline_ms"), counter("x_baseline"));
+            else if (counter("baseline_ms") >= 0)
+                std::printf(" %12.1f %10s", counter("baseline_ms"), "");
+            else
+                std::printf(" %12s %10s", "", "");
+            for (const Budget &budget : Budgets) {
+                if (shortName != budget.benchmark)
+                    continue;
+                const double value = budget.counter ? counter(budget.counter) : ms;
+                std::printf("  %s: %.2f %s", budget.text, value,
+                            value < budget.limit ? "ok" : "EXCEEDED");
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::vector<Run> m_runs;
+};
+
+QString optionValue(int &argc, char **argv, const char *option)
+{
+    const size_t length = std::strlen(option);
+    QString value;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], option, length) != 0)
+            continue;
+        value = QString::fromLocal8Bit(argv[i] + length);
+        std::copy(argv + i + 1, argv + argc + 1, argv + i);
+        --argc;
+        --i;
+    }
+    return value;
+}
+
+// A private home and working folder with a settings file, so that the program asks
+// nothing at start and touches nobody's own settings.
+void makePrivateHome(Setup &s)
+{
+    s.home = s.root + QStringLiteral("/home");
+    s.work = s.root + QStringLiteral("/work");
+    QDir().mkpath(s.home + QStringLiteral("/.config"));
+    QDir().mkpath(s.work);
+    QFile settings(s.work + QStringLiteral("/Quillnote.ini"));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write("[General]\n") < 0)
+        qFatal("cannot write %s", qPrintable(settings.fileName()));
+    qputenv("HOME", QFile::encodeName(s.home));
+    qunsetenv("XDG_CONFIG_HOME");
+    QDir::setCurrent(s.work);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString filesFolder = optionValue(argc, argv, "--files=");
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir temporary;
+    Setup s;
+    s.root = temporary.path();
+    makePrivateHome(s);
+    const QString folder = filesFolder.isEmpty() ? s.root + QStringLiteral("/files")
+                                                 : QFileInfo(filesFolder).absoluteFilePath();
+    std::fprintf(stderr, "generating test files in %s\n", qPrintable(folder));
+    s.files = generateTestFiles(folder);
+    setup = &s;
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QuillnoteApplication application(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RecordingPrompter prompts;
+    recordingPrompter = &prompts;
+    setPrompter(&prompts);
+    ActivityWatch watch;
+    activity = &watch;
+    application.installEventFilter(&watch);
+
+    auto mainForm = std::make_unique<TMainForm>();
+    frame = mainForm.get();
+    if (!frame->OnCreate())
+        qFatal("the frame did not start");
+    frame->show();
+    frame->OnActivate();
+    settle();
+
+    const struct
+    {
+        const char *name;
+        QString path;
+    } files[] = {{"text-100MB", s.files.text},
+                 {"single-line-10MB", s.files.singleLine},
+                 {"binary-10MB", s.files.binary}};
+    const auto name = [](const char *group, const char *file) {
+        return std::string(group) + '/' + file;
+    };
+
+    for (const auto &file : files) {
+        benchmark::RegisterBenchmark(name("Baseline", file.name).c_str(), benchBaseline, file.path)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(7);
+    }
+    // Memory first, while the heap is fresh.
+    benchmark::RegisterBenchmark(name("ResidentMemory", files[0].name).c_str(),
+                                 benchResidentMemory, files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    for (const auto &file : files) {
+        benchmark::RegisterBenchmark(name("Open", file.name).c_str(), benchOpen, file.path)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    }
+    benchmark::RegisterBenchmark(name("Keystroke", files[0].name).c_str(), benchKeystroke,
+                                 files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(50);
+    benchmark::RegisterBenchmark("Process/no-file", benchProcess, QString())
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(name("Process", files[0].name).c_str(), benchProcess,
+                                 files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
+    benchmark::Shutdown();
+
+    setPrompter(nullptr);
+    mainForm.reset();
+    return 0;
+}
