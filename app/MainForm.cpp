@@ -189,7 +189,10 @@ void TMainForm::createMenus()
         if (toggle->isCheckable())
             toggle->setChecked(true);
     }
-    m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(false);
+    QMenu *windowMenu = m_menus.value(QStringLiteral("MainMenu_Fenster"));
+    windowMenu->menuAction()->setVisible(false);
+    // Captions change on Save As, so the list is brought up to date whenever it opens.
+    connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::updateWindowList);
     for (const char *name : DocumentWindowCommands)
         m_actions.value(QString::fromUtf8(name))->setEnabled(false);
     mergeMenus(nullptr);
@@ -570,6 +573,33 @@ void TMainForm::documentActivated(QMdiSubWindow *window)
     }
     mergeMenus(document);
     document->OnActivate();
+    updateWindowList();
+}
+
+void TMainForm::updateWindowList()
+{
+    QMenu *windowMenu = m_menus.value(QStringLiteral("MainMenu_Fenster"));
+    for (QAction *entry : std::as_const(m_windowListEntries)) {
+        windowMenu->removeAction(entry);
+        delete entry;
+    }
+    m_windowListEntries.clear();
+    const QList<TMainChildForm *> open = documents();
+    if (open.isEmpty())
+        return;
+    m_windowListEntries.append(windowMenu->addSeparator());
+    const TMainChildForm *active = activeDocument();
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        TMainChildForm *document = open.at(i);
+        QAction *entry = windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(document->caption()));
+        entry->setCheckable(true);
+        entry->setChecked(document == active);
+        connect(entry, &QAction::triggered, this, [this, document] {
+            if (documents().contains(document))
+                m_mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(document->parentWidget()));
+        });
+        m_windowListEntries.append(entry);
+    }
 }
 
 QString TMainForm::askSaveFileName(const QString &folder, const QString &fileName)
@@ -683,6 +713,10 @@ void TMainForm::OpenDocumentFile(const QString &name)
         } catch (...) {
             // A window that holds no file is of no use to anyone: it goes again at once.
             delete document->parentWidget();
+            if (documents().isEmpty()) {
+                showEmptyState();
+                mergeMenus(nullptr);
+            }
             throw;
         }
         document->richEdit()->setModified(false);

@@ -102,6 +102,8 @@ private:
     TMainChildForm *createDocumentWindow();
     void addDocumentTab(TMainChildForm *document, const QString &caption);
     void documentActivated(QMdiSubWindow *window);
+    /// The Window menu's entries for the open documents, the active one checked.
+    void updateWindowList();
     int tabIndex(int tag) const;
     /// Lays the document windows out without overlap: bands one above the other, or side
     /// by side.
@@ -117,6 +119,7 @@ private:
     bool m_firstActivation = true;
     int m_documentCounter = 0;
     QStringList m_commandLine;
+    QList<QAction *> m_windowListEntries;
     QString m_saveDialogFolder;
     QString m_saveDialogName;
     std::optional<WaitCursor> m_startCursor;

@@ -266,6 +266,28 @@ private slots:
                  frame.activeDocument()->tag());
     }
 
+    void windowMenuListsTheDocuments()
+    {
+        TMainForm &frame = startFrame();
+        newDocument()->setCaption("one");
+        newDocument()->setCaption("two");
+        QMenu *windowMenu = frame.menu("MainMenu_Fenster");
+        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
+        QStringList entries;
+        QAction *first = nullptr;
+        for (QAction *action : windowMenu->actions()) {
+            if (action->text().startsWith('&') && action->isCheckable()) {
+                entries.append(action->text() + (action->isChecked() ? "*" : ""));
+                if (!first)
+                    first = action;
+            }
+        }
+        QCOMPARE(entries, (QStringList{"&1 one", "&2 two*"}));
+        first->trigger();
+        QCOMPARE(frame.activeDocument()->caption(), "one");
+        QCOMPARE(frame.pageControl()->currentIndex(), 0);
+    }
+
     void tileVertically()
     {
         TMainForm &frame = startFrame();
