@@ -169,6 +169,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
     createMenus();
     createToolbars();
+    connectForwardingButtons();
     createClientArea();
     resize(DesignedClientSize);
 }
@@ -211,6 +212,38 @@ void TMainForm::createMenus()
                         &TMainForm::MainMenu_Fenster_Ueberlappen_OnClick);
     connectFrameCommand("MainMenu_Fenster_SymboleAnordnen",
                         &TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick);
+}
+
+void TMainForm::connectForwardingButtons()
+{
+    // These buttons run the command of the same name on the active document.
+    const struct
+    {
+        const char *button;
+        void (TMainChildForm::*handler)();
+    } forwards[] = {
+        {"Button_Speichern", &TMainChildForm::MainMenu_Datei_Speichern_OnClick},
+        {"Button_Rueckgaengig", &TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick},
+        {"Button_Wiederherstellen", &TMainChildForm::MainMenu_Bearbeiten_Wiederherstellen_OnClick},
+        {"Button_Ausschneiden", &TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick},
+        {"Button_Kopieren", &TMainChildForm::MainMenu_Bearbeiten_Kopieren_OnClick},
+        {"Button_Einfuegen", &TMainChildForm::MainMenu_Bearbeiten_Einfuegen_OnClick},
+        {"Button_Loeschen", &TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick},
+        {"Button_Grossbuchstaben",
+         &TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick},
+        {"Button_Kleinbuchstaben",
+         &TMainChildForm::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick},
+        {"Button_NichtsMarkieren", &TMainChildForm::MainMenu_Markierung_NichtsMarkieren_OnClick},
+        {"Button_AllesMarkieren", &TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick},
+    };
+    for (const auto &forward : forwards) {
+        const auto handler = forward.handler;
+        connect(action(QString::fromUtf8(forward.button)), &QAction::triggered, this,
+                [this, handler] {
+                    if (TMainChildForm *document = activeDocument())
+                        reportErrors([document, handler] { (document->*handler)(); });
+                });
+    }
 }
 
 void TMainForm::connectFrameCommand(const char *name, void (TMainForm::*handler)())

@@ -109,6 +109,7 @@ private:
     /// by side.
     void tile(Qt::Orientation bands);
     void connectFrameCommand(const char *name, void (TMainForm::*handler)());
+    void connectForwardingButtons();
 
     QMenuBar *m_menuBar = nullptr;
     QTabBar *m_pageCtrl = nullptr;

@@ -4,7 +4,9 @@
 #include "app/MainForm.h"
 #include "app/MenuTable.h"
 #include "app/Settings.h"
+#include "document/EditCommands.h"
 #include "document/TRichEdit98.h"
+#include "platform/Clock.h"
 #include "platform/ErrorReport.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -12,7 +14,10 @@
 #include "platform/WaitCursor.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -199,8 +204,45 @@ void TMainChildForm::createMenus()
     connectCommand("MainMenu_Datei_AlleSchliessen",
                    &TMainChildForm::MainMenu_Datei_AlleSchliessen_OnClick);
     connectCommand("MainMenu_Datei_Beenden", &TMainChildForm::MainMenu_Datei_Beenden_OnClick);
-    connectCommand("MainMenu_Bearbeiten_NurLesenZulassen",
-                   &TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick);
+    const struct
+    {
+        const char *name;
+        void (TMainChildForm::*handler)();
+    } editCommands[] = {
+        {"MainMenu_Bearbeiten_Rueckgaengig", &TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick},
+        {"PopupMenu_Rueckgaengig", &TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick},
+        {"MainMenu_Bearbeiten_Wiederherstellen",
+         &TMainChildForm::MainMenu_Bearbeiten_Wiederherstellen_OnClick},
+        {"MainMenu_Bearbeiten_Ausschneiden", &TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick},
+        {"PopupMenu_Ausschneiden", &TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick},
+        {"MainMenu_Bearbeiten_Kopieren", &TMainChildForm::MainMenu_Bearbeiten_Kopieren_OnClick},
+        {"PopupMenu_Kopieren", &TMainChildForm::MainMenu_Bearbeiten_Kopieren_OnClick},
+        {"MainMenu_Bearbeiten_Einfuegen", &TMainChildForm::MainMenu_Bearbeiten_Einfuegen_OnClick},
+        {"PopupMenu_Einfuegen", &TMainChildForm::MainMenu_Bearbeiten_Einfuegen_OnClick},
+        {"MainMenu_Bearbeiten_Loeschen", &TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick},
+        {"PopupMenu_Loeschen", &TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick},
+        {"MainMenu_Bearbeiten_NurLesenZulassen",
+         &TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick},
+        {"MainMenu_Bearbeiten_ZeilenUmbrechen",
+         &TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick},
+        {"MainMenu_Markierung_InGrobuchstabenUmwandeln",
+         &TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick},
+        {"MainMenu_Markierung_InKleinbuchstabenUmwandeln",
+         &TMainChildForm::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick},
+        {"MainMenu_Markierung_NichtsMarkieren",
+         &TMainChildForm::MainMenu_Markierung_NichtsMarkieren_OnClick},
+        {"MainMenu_Markierung_AllesMarkieren",
+         &TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick},
+        {"PopupMenu_AllesMarkieren", &TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick},
+        {"MainMenu_Bearbeiten_DatumUhrzeitEinfuegen",
+         &TMainChildForm::MainMenu_Bearbeiten_DatumUhrzeitEinfuegen_OnClick},
+        {"Date1", &TMainChildForm::Date1Click},
+        {"MainMenu_Bearbeiten_DateinameEinfuegen",
+         &TMainChildForm::MainMenu_Bearbeiten_DateinameEinfuegen_OnClick},
+    };
+    for (const auto &command : editCommands)
+        connectCommand(command.name, command.handler);
+    connect(m_popupMenu, &QMenu::aboutToHide, this, &TMainChildForm::PopupMenu_OnPopup);
 }
 
 void TMainChildForm::connectCommand(const char *name, void (TMainChildForm::*handler)())
@@ -489,11 +531,92 @@ void TMainChildForm::ShowCaretPosition()
         m_panels[3]->setText(QStringLiteral("%1:%2").arg(column + 1).arg(line + 1));
 }
 
+void TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick() { m_richEdit->undo(); }
+
+void TMainChildForm::MainMenu_Bearbeiten_Wiederherstellen_OnClick() { m_richEdit->redo(); }
+
+void TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick() { m_richEdit->cutToClipboard(); }
+
+void TMainChildForm::MainMenu_Bearbeiten_Kopieren_OnClick() { m_richEdit->copyToClipboard(); }
+
+void TMainChildForm::MainMenu_Bearbeiten_Einfuegen_OnClick() { m_richEdit->pasteFromClipboard(); }
+
+void TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick() { m_richEdit->clearSelection(); }
+
 void TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick()
 {
-    const bool readOnly = !m_richEdit->isReadOnly();
-    m_richEdit->setReadOnly(readOnly);
-    action(QStringLiteral("MainMenu_Bearbeiten_NurLesenZulassen"))->setChecked(readOnly);
-    if (readOnly)
+    QAction *item = action(QStringLiteral("MainMenu_Bearbeiten_NurLesenZulassen"));
+    if (m_richEdit->isReadOnly()) {
+        m_richEdit->setReadOnly(false);
+        item->setChecked(false);
+        RichEdit_OnChange();
+        RichEdit_OnSelectionChange();
+        // Paste comes back whatever the clipboard holds.
+        action(QStringLiteral("PopupMenu_Einfuegen"))->setEnabled(true);
+        enableFrom("MainMenu_Bearbeiten_Einfuegen", "Button_Einfuegen", true);
+    } else {
+        m_richEdit->setReadOnly(true);
+        item->setChecked(true);
         UpdateCommandState(StateReadOnly);
+    }
+}
+
+void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
+{
+    // The scroll bars are set before the wrapping changes.
+    const bool wrap = !m_richEdit->wordWrap();
+    m_richEdit->setScrollBars(!wrap);
+    m_richEdit->setWordWrap(wrap);
+    action(QStringLiteral("MainMenu_Bearbeiten_ZeilenUmbrechen"))->setChecked(wrap);
+    RichEdit_OnChange();
+}
+
+void TMainChildForm::convertSelection(bool upper)
+{
+    const qint64 start = m_richEdit->selStart();
+    const QString selected = m_richEdit->selText();
+    m_richEdit->setSelText(convertAsciiCase(selected, upper));
+    m_richEdit->setSelStart(start);
+    m_richEdit->setSelLength(selected.size());
+}
+
+void TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick() { convertSelection(true); }
+
+void TMainChildForm::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick()
+{
+    convertSelection(false);
+}
+
+void TMainChildForm::MainMenu_Markierung_NichtsMarkieren_OnClick() { m_richEdit->setSelLength(0); }
+
+void TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick() { m_richEdit->selectAll(); }
+
+void TMainChildForm::insertLineAtCaret(const QString &text)
+{
+    const int line = m_richEdit->caretLine();
+    m_richEdit->insertLine(line, text);
+    m_richEdit->setSelStart(m_richEdit->lineStart(line + 1));
+}
+
+void TMainChildForm::MainMenu_Bearbeiten_DatumUhrzeitEinfuegen_OnClick()
+{
+    insertLineAtCaret(timeText(currentDateTime().time(), QLocale::system()));
+}
+
+void TMainChildForm::Date1Click()
+{
+    insertLineAtCaret(dateText(currentDateTime().date(), QLocale::system()));
+}
+
+void TMainChildForm::MainMenu_Bearbeiten_DateinameEinfuegen_OnClick() { insertLineAtCaret(caption()); }
+
+void TMainChildForm::PopupMenu_OnPopup()
+{
+    const bool any = m_richEdit->selLength() > 0;
+    action(QStringLiteral("PopupMenu_Rueckgaengig"))->setEnabled(m_richEdit->canUndo());
+    action(QStringLiteral("PopupMenu_Ausschneiden"))->setEnabled(any);
+    action(QStringLiteral("PopupMenu_Kopieren"))->setEnabled(any);
+    action(QStringLiteral("PopupMenu_Loeschen"))->setEnabled(any);
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    action(QStringLiteral("PopupMenu_Einfuegen"))->setEnabled(clipboard && clipboard->hasText());
 }

@@ -80,8 +80,25 @@ public:
     void RichEdit_OnMouseDown();
     void ShowCaretPosition();
 
+    // Edit, Selection and Insert menus, and the pop-up menu.
+    void MainMenu_Bearbeiten_Rueckgaengig_OnClick();
+    void MainMenu_Bearbeiten_Wiederherstellen_OnClick();
+    void MainMenu_Bearbeiten_Ausschneiden_OnClick();
+    void MainMenu_Bearbeiten_Kopieren_OnClick();
+    void MainMenu_Bearbeiten_Einfuegen_OnClick();
+    void MainMenu_Bearbeiten_Loeschen_OnClick();
     /// Read Only: switches the document between read-only and editable.
     void MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
+    void MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick();
+    void MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick();
+    void MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick();
+    void MainMenu_Markierung_NichtsMarkieren_OnClick();
+    void MainMenu_Markierung_AllesMarkieren_OnClick();
+    void MainMenu_Bearbeiten_DatumUhrzeitEinfuegen_OnClick();
+    void Date1Click();
+    void MainMenu_Bearbeiten_DateinameEinfuegen_OnClick();
+    /// Runs when the pop-up menu closes: its items follow the control and the clipboard.
+    void PopupMenu_OnPopup();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,6 +108,8 @@ private:
     void createMenus();
     void connectCommand(const char *name, void (TMainChildForm::*handler)());
     void enableFrom(const char *item, const char *button, bool enabled);
+    void convertSelection(bool upper);
+    void insertLineAtCaret(const QString &text);
 
     TMainForm *m_frame;
     TRichEdit98 *m_richEdit;

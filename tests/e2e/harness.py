@@ -551,15 +551,18 @@ class Program:
         return (f"\nprogram {status}; windows: {self.session.describe_windows()}"
                 f"\nprogram stderr:\n{self.stderr()}")
 
-    def wait_window(self, title, timeout=DEFAULT_TIMEOUT):
-        """Waits until a window titled exactly `title` is visible; returns its id."""
+    def wait_window(self, title, timeout=DEFAULT_TIMEOUT, other_than=()):
+        """Waits until a window titled exactly `title` is visible; returns its id. Windows
+        in other_than are passed over (a message box may share the frame's title)."""
         def found():
-            wids = self.session.find_windows(title)
+            wids = [w for w in self.session.find_windows(title) if w not in other_than]
             if not wids and self._proc.poll() is not None:
                 raise HarnessError(f"program ended before a window {title!r} showed"
                                    + self._state())
             return wids[0] if wids else None
-        return wait_until(found, timeout, f"a window titled {title!r}", self._state)
+        what = f"a window titled {title!r}" + (" besides " + ", ".join(
+            f"{w:#x}" for w in other_than) if other_than else "")
+        return wait_until(found, timeout, what, self._state)
 
     def wait_maximized(self, wid, timeout=DEFAULT_TIMEOUT):
         wait_until(lambda: self.session.is_maximized(wid), timeout,

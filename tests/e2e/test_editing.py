@@ -1,0 +1,133 @@
+"""Editing and saving in the real program with real keys: the file's own line breaks are kept,
+the status bar follows the change, and closing or quitting with changes asks first.
+
+Usage: test_editing.py PATH-TO-quillnote [unittest options]
+"""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi import MessageBox  # noqa: E402
+from harness import XSession, skip_unless_enabled  # noqa: E402
+
+SETTINGS = "Quillnote.ini"
+CAPTION = "Quillnote 1.0"
+FILE_NAME = "notes.txt"
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession(BINARY, accessibility=True).__enter__()
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+def type_text(text):
+    """xdotool key names for typing text; a line break is Return."""
+    return ["Return" if c == "\n" else c for c in text]
+
+
+def question(path):
+    return (f'The text in the "{path}" file has changed.\n'
+            "Do you want to save the changes?")
+
+
+class EditingTest(unittest.TestCase):
+    def open(self, p, content):
+        """Starts the program on a file holding content (with a settings file, so that it
+        asks nothing) and waits until the file's editor has the keyboard focus; returns the
+        accessible tree, the frame's window and the file's path."""
+        path = p.write_file(os.path.join(p.cwd, FILE_NAME), content)
+        p.write_file(os.path.join(p.cwd, SETTINGS), "[General]\n")
+        p.start(path)
+        app = p.accessible()
+        frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
+        app.wait_for(app.document_titles, [path], "the document window")
+        session.activate(frame)
+        app.wait_for(lambda: app.has_state(self.editor(app, path), "STATE_FOCUSED"), True,
+                     "the editor to have the keyboard focus")
+        return app, frame, path
+
+    def editor(self, app, path):
+        return app.one(app.find_all("ROLE_TEXT", node=app.document_window(path)), "editor")
+
+    def wait_status(self, app, path, state):
+        app.wait_for(lambda: state in app.status_texts(path), True,
+                     f"{state!r} in the status bar")
+
+    def answer(self, p, app, frame, path, key):
+        """Waits for the question about path's changes and answers it with key."""
+        expected = MessageBox(CAPTION, question(path), ["Yes", "No", "Cancel"])
+        app.wait_for(app.message_box, expected, "the question about the changes")
+        # The box has the frame's caption.
+        p.key(p.wait_window(CAPTION, other_than=(frame,)), key)
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_save_keeps_the_files_line_breaks(self):
+        # file content, text typed at its end, content saved
+        cases = {
+            "LF": (b"alpha\nbeta\n", "gamma\n", b"alpha\nbeta\ngamma\n"),
+            "CR LF": (b"one\r\ntwo\r\n", "three\n", b"one\r\ntwo\r\nthree\r\n"),
+        }
+        for name, (content, typed, saved) in cases.items():
+            with self.subTest(name), session.program() as p:
+                app, frame, path = self.open(p, content)
+                self.wait_status(app, path, "Unchanged")
+                p.key(frame, "ctrl+End", *type_text(typed))
+                self.wait_status(app, path, "Modified")
+                p.key(frame, "ctrl+s")
+                self.wait_status(app, path, "Unchanged")
+                self.assertEqual(self.read(path), saved)
+                # A question would keep the program from ending.
+                p.key(frame, "alt+x")
+                self.assertEqual(p.wait_exit(), 0, p.stderr())
+
+    def test_close_with_changes_cancel_then_no(self):
+        content = b"unchanged on disk\n"
+        with session.program() as p:
+            app, frame, path = self.open(p, content)
+            p.key(frame, "x")
+            self.wait_status(app, path, "Modified")
+
+            p.key(frame, "ctrl+shift+o")
+            self.answer(p, app, frame, path, "Escape")
+            app.wait_for(app.message_boxes, [], "the question to go")
+            self.assertEqual(app.document_titles(), [path])
+            self.wait_status(app, path, "Modified")
+
+            p.key(frame, "ctrl+shift+o")
+            self.answer(p, app, frame, path, "n")
+            app.wait_for(app.tab_captions, [], "the empty tab bar")
+            self.assertEqual(app.document_titles(), [])
+            self.assertEqual(self.read(path), content)
+
+            p.key(frame, "alt+x")
+            self.assertEqual(p.wait_exit(), 0, p.stderr())
+
+    def test_exit_with_changes_saves_on_yes(self):
+        with session.program() as p:
+            app, frame, path = self.open(p, b"first\n")
+            p.key(frame, "ctrl+End", *type_text("second\n"))
+            self.wait_status(app, path, "Modified")
+            p.key(frame, "alt+x")
+            self.answer(p, app, frame, path, "Return")
+            self.assertEqual(p.wait_exit(), 0, p.stderr())
+            self.assertEqual(self.read(path), b"first\nsecond\n")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip())
+    BINARY = sys.argv.pop(1)
+    skip_unless_enabled()
+    unittest.main()

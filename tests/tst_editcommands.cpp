@@ -1,0 +1,255 @@
+#include "app/MainForm.h"
+#include "app/QuillnoteApplication.h"
+#include "document/EditCommands.h"
+#include "document/MainChildForm.h"
+#include "document/TRichEdit98.h"
+#include "platform/Clock.h"
+
+#include "ScriptedPrompter.h"
+#include "TempHome.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char *const ReadOnlyDisabled[] = {
+    "MainMenu_Bearbeiten_Einfuegen", "MainMenu_Bearbeiten_Ausschneiden",
+    "MainMenu_Bearbeiten_Kopieren",  "MainMenu_Bearbeiten_Loeschen",
+    "MainMenu_Markierung_InGrobuchstabenUmwandeln",
+    "MainMenu_Markierung_InKleinbuchstabenUmwandeln",
+    "MainMenu_Bearbeiten_Rueckgaengig", "MainMenu_Bearbeiten_Wiederherstellen",
+    "PopupMenu_Einfuegen", "PopupMenu_Ausschneiden", "PopupMenu_Kopieren",
+    "PopupMenu_Loeschen", "PopupMenu_Rueckgaengig",
+};
+const char *const ReadOnlyDisabledButtons[] = {
+    "Button_Einfuegen", "Button_Ausschneiden", "Button_Kopieren", "Button_Loeschen",
+    "Button_Grossbuchstaben", "Button_Kleinbuchstaben", "Button_Rueckgaengig",
+    "Button_Wiederherstellen",
+};
+
+} // namespace
+
+/// The Edit, Selection and Insert commands of a document window.
+class TestEditCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<TMainForm> m_frame;
+
+    TMainChildForm *newDocument(const QString &text)
+    {
+        appSettings() = Settings();
+        m_home->writeFile(m_home->workFolder() + "/Quillnote.ini", "[General]\n");
+        m_frame = std::make_unique<TMainForm>();
+        m_frame->OnCreate();
+        m_frame->show();
+        m_frame->OnActivate();
+        m_frame->MainMenu_Datei_Neu_OnClick();
+        TMainChildForm *document = m_frame->activeDocument();
+        document->richEdit()->setText(text);
+        return document;
+    }
+
+private slots:
+    void init() { m_home = std::make_unique<TempHome>(); }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        m_home.reset();
+        setFixedDateTime(QDateTime());
+    }
+
+    void caseConversion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("only ASCII letters to upper")
+            << QString::fromUtf8("xß ä ö ü abc 123x") << 1 << 15 << true
+            << QString::fromUtf8("xß ä ö ü ABC 123x");
+        QTest::newRow("across a line break to lower")
+            << "KEEP ONE\nTWO Keep" << 5 << 7 << false << "KEEP one\ntwo Keep";
+        QTest::newRow("accented capitals untouched")
+            << QString::fromUtf8("ÄÖÜ XY") << 0 << 6 << false << QString::fromUtf8("ÄÖÜ xy");
+    }
+
+    void caseConversion()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(bool, upper);
+        TMainChildForm *document = newDocument(text);
+        TRichEdit98 *edit = document->richEdit();
+        edit->setSelStart(start);
+        edit->setSelLength(length);
+        QTRY_VERIFY(m_frame->action("Button_Kleinbuchstaben")->isEnabled());
+
+        if (upper)
+            document->action("MainMenu_Markierung_InGrobuchstabenUmwandeln")->trigger();
+        else
+            m_frame->action("Button_Kleinbuchstaben")->trigger();
+
+        QTEST(edit->text(), "after");
+        QCOMPARE(edit->selStart(), start);
+        QCOMPARE(edit->selLength(), length);
+        QVERIFY(!edit->canUndo());
+    }
+
+    void readOnlyDisablesAndReenables()
+    {
+        TMainChildForm *document = newDocument("some text");
+        document->richEdit()->setSelStart(0);
+        document->richEdit()->setSelLength(4);
+        document->RichEdit_OnSelectionChange();
+        QGuiApplication::clipboard()->clear();
+
+        document->action("MainMenu_Bearbeiten_NurLesenZulassen")->trigger();
+        QVERIFY(document->action("MainMenu_Bearbeiten_NurLesenZulassen")->isChecked());
+        for (const char *name : ReadOnlyDisabled)
+            QVERIFY2(!document->action(name)->isEnabled(), name);
+        for (const char *name : ReadOnlyDisabledButtons)
+            QVERIFY2(!m_frame->action(name)->isEnabled(), name);
+        document->RichEdit_OnSelectionChange();
+        QVERIFY(!document->action("MainMenu_Bearbeiten_Kopieren")->isEnabled());
+
+        document->action("MainMenu_Bearbeiten_NurLesenZulassen")->trigger();
+        QVERIFY(!document->richEdit()->isReadOnly());
+        QVERIFY(document->action("MainMenu_Bearbeiten_Einfuegen")->isEnabled());
+        QVERIFY(document->action("PopupMenu_Einfuegen")->isEnabled());
+        QVERIFY(m_frame->action("Button_Einfuegen")->isEnabled());
+        QVERIFY(document->action("MainMenu_Bearbeiten_Kopieren")->isEnabled());
+        QVERIFY(m_frame->action("Button_Kopieren")->isEnabled());
+    }
+
+    void insertLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("caretAfter");
+
+        const QString date = dateText(QDate(2000, 3, 25), QLocale::system());
+        const QString time = timeText(QTime(14, 5, 9), QLocale::system());
+        QTest::newRow("date in an empty document")
+            << "" << 0 << "Date1" << date + "\n" << int(date.size()) + 1;
+        QTest::newRow("time above the caret's line")
+            << "first\nsecond" << 8 << "MainMenu_Bearbeiten_DatumUhrzeitEinfuegen"
+            << "first\n" + time + "\nsecond" << 6 + int(time.size()) + 1;
+        QTest::newRow("file name of a new document")
+            << "text" << 2 << "MainMenu_Bearbeiten_DateinameEinfuegen" << "<Untitled>\ntext"
+            << 11;
+    }
+
+    void insertLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, command);
+        setFixedDateTime(QDateTime(QDate(2000, 3, 25), QTime(14, 5, 9)));
+        TMainChildForm *document = newDocument(text);
+        document->richEdit()->setSelStart(caret);
+        document->action(command)->trigger();
+        QTEST(document->richEdit()->text(), "after");
+        QTEST(int(document->richEdit()->selStart()), "caretAfter");
+        QVERIFY(!document->richEdit()->canUndo());
+    }
+
+    void insertWorksInAReadOnlyDocument()
+    {
+        TMainChildForm *document = newDocument("text");
+        document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
+        document->MainMenu_Bearbeiten_DateinameEinfuegen_OnClick();
+        QCOMPARE(document->richEdit()->text(), "<Untitled>\ntext");
+    }
+
+    void timeHasSecondsAndNoZone()
+    {
+        const QString text = timeText(QTime(14, 5, 9), QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY2(text.contains("05:09") || text.contains("5:09"), qPrintable(text));
+        QVERIFY2(!text.contains("UTC") && !text.contains('t'), qPrintable(text));
+        QCOMPARE(timeText(QTime(14, 5, 9), QLocale(QLocale::German, QLocale::Germany)), "14:05:09");
+    }
+
+    void wordWrapKeepsTextAndModifiedFlag()
+    {
+        TMainChildForm *document = newDocument("a long line");
+        document->richEdit()->setModified(true);
+        document->action("MainMenu_Bearbeiten_ZeilenUmbrechen")->trigger();
+        QVERIFY(document->richEdit()->wordWrap());
+        QVERIFY(document->action("MainMenu_Bearbeiten_ZeilenUmbrechen")->isChecked());
+        document->action("MainMenu_Bearbeiten_ZeilenUmbrechen")->trigger();
+        QVERIFY(!document->richEdit()->wordWrap());
+        QCOMPARE(document->richEdit()->text(), "a long line");
+        QVERIFY(document->richEdit()->isModified());
+    }
+
+    void unselectAndSelectAll()
+    {
+        TMainChildForm *document = newDocument("abc def");
+        m_frame->action("Button_AllesMarkieren")->trigger();
+        QCOMPARE(document->richEdit()->selLength(), 7);
+        document->richEdit()->setSelStart(2);
+        document->richEdit()->setSelLength(3);
+        m_frame->action("Button_NichtsMarkieren")->trigger();
+        QCOMPARE(document->richEdit()->selStart(), 2);
+        QCOMPARE(document->richEdit()->selLength(), 0);
+    }
+
+    void popupFollowsTheClipboardWhenItCloses()
+    {
+        TMainChildForm *document = newDocument("text");
+        QGuiApplication::clipboard()->clear();
+        QMetaObject::invokeMethod(document->popupMenu(), "aboutToHide");
+        QVERIFY(!document->action("PopupMenu_Einfuegen")->isEnabled());
+        QGuiApplication::clipboard()->setText("x");
+        QVERIFY(!document->action("PopupMenu_Einfuegen")->isEnabled());
+        QMetaObject::invokeMethod(document->popupMenu(), "aboutToHide");
+        QVERIFY(document->action("PopupMenu_Einfuegen")->isEnabled());
+    }
+
+    void clipboardCommands()
+    {
+        TMainChildForm *document = newDocument("cut me");
+        TRichEdit98 *edit = document->richEdit();
+        edit->setSelStart(0);
+        edit->setSelLength(4);
+        QTRY_VERIFY(document->action("MainMenu_Bearbeiten_Ausschneiden")->isEnabled());
+        document->action("MainMenu_Bearbeiten_Ausschneiden")->trigger();
+        QCOMPARE(edit->text(), "me");
+        QCOMPARE(QGuiApplication::clipboard()->text(), "cut ");
+        edit->setSelStart(2);
+        m_frame->action("Button_Einfuegen")->trigger();
+        QCOMPARE(edit->text(), "mecut ");
+        QTRY_VERIFY(document->action("MainMenu_Bearbeiten_Rueckgaengig")->isEnabled());
+        document->action("MainMenu_Bearbeiten_Rueckgaengig")->trigger();
+        QCOMPARE(edit->text(), "me");
+        edit->setSelStart(0);
+        edit->setSelLength(1);
+        QTRY_VERIFY(document->action("MainMenu_Bearbeiten_Loeschen")->isEnabled());
+        document->action("MainMenu_Bearbeiten_Loeschen")->trigger();
+        QCOMPARE(edit->text(), "e");
+        QCOMPARE(QGuiApplication::clipboard()->text(), "cut ");
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuillnoteApplication application(argc, argv);
+    TestEditCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_editcommands.moc"
