@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/MenuTable.h"
+#include "dialogs/AboutForm.h"
+#include "dialogs/PreferencesForm.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
 #include "platform/ErrorReport.h"
@@ -199,6 +201,9 @@ void TMainForm::createMenus()
     mergeMenus(nullptr);
 
     connectFrameCommand("MainMenu_Datei_Beenden", &TMainForm::MainMenu_Datei_Beenden_OnClick);
+    connectFrameCommand("MainMenu_Optionen_EinstellungenKonfigurieren",
+                        &TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick);
+    connectFrameCommand("MainMenu_Hilfe_Infos", &TMainForm::MainMenu_Hilfe_Infos_OnClick);
     connectFrameCommand("MainMenu_Datei_Neu", &TMainForm::MainMenu_Datei_Neu_OnClick);
     connectFrameCommand("MainMenu_Datei_Oeffnen", &TMainForm::MainMenu_Datei_Oeffnen_OnClick);
     connectFrameCommand("MainMenu_Fenster_Vorheriges",
@@ -235,6 +240,8 @@ void TMainForm::connectForwardingButtons()
          &TMainChildForm::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick},
         {"Button_NichtsMarkieren", &TMainChildForm::MainMenu_Markierung_NichtsMarkieren_OnClick},
         {"Button_AllesMarkieren", &TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick},
+        {"Button_Suchen", &TMainChildForm::MainMenu_Suchen_Suchen_OnClick},
+        {"Button_Weitersuchen", &TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick},
     };
     for (const auto &forward : forwards) {
         const auto handler = forward.handler;
@@ -463,6 +470,13 @@ FrameGeometry TMainForm::currentGeometry() const
 }
 
 void TMainForm::MainMenu_Datei_Beenden_OnClick() { close(); }
+
+void TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick()
+{
+    TPreferencesForm::execute(this);
+}
+
+void TMainForm::MainMenu_Hilfe_Infos_OnClick() { TAboutForm::execute(this); }
 
 namespace {
 

@@ -36,6 +36,8 @@ public:
     void OnClose();
 
     void MainMenu_Datei_Beenden_OnClick();
+    void MainMenu_Optionen_EinstellungenKonfigurieren_OnClick();
+    void MainMenu_Hilfe_Infos_OnClick();
     /// New: an empty untitled document.
     void MainMenu_Datei_Neu_OnClick();
     /// Open: asks for a file and opens it.

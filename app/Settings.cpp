@@ -97,28 +97,25 @@ void storeFrameSettings(const Settings &settings, const FrameGeometry &frame)
         Profile::writeInteger(settings.SettingsFileName, write.section, write.key, write.value);
 }
 
-void writePreferences(Settings &s, const Preferences &p)
+void writePreferences(Settings &s, const Preferences &p,
+                      const std::function<void(const Settings &)> &applyUrlSettings)
 {
     const QString file = s.SettingsFileName;
-    Profile::writeString(file, "Open", "Filter", p.openFilter);
     s.OpenFilter = p.openFilter;
-    Profile::writeString(file, "Save", "Filter", p.saveFilter);
+    Profile::writeString(file, "Open", "Filter", p.openFilter);
     s.SaveFilter = p.saveFilter;
+    Profile::writeString(file, "Save", "Filter", p.saveFilter);
 
-    const struct
-    {
-        const char *key;
-        bool value;
-        bool &target;
-    } flags[] = {
-        {"ActiveUrlLinks", p.activeUrlLinks, s.ActiveUrlLinks},
-        {"AutoUrlDetection", p.autoUrlDetection, s.AutoUrlDetection},
-        {"StartWithNewDoc", p.startWithNewDoc, s.StartWithNewDoc},
-        {"OpenAsReadOnlyIfIsReadOnly", p.openAsReadOnlyIfIsReadOnly, s.OpenAsReadOnlyIfIsReadOnly},
-        {"AutoSaveSettings", p.autoSaveSettings, s.AutoSaveSettings},
+    const auto writeFlag = [&](const char *key, bool value, bool &target) {
+        target = value;
+        Profile::writeBool(file, GeneralSection, key, value);
     };
-    for (const auto &flag : flags) {
-        Profile::writeBool(file, GeneralSection, flag.key, flag.value);
-        flag.target = flag.value;
-    }
+    writeFlag("ActiveUrlLinks", p.activeUrlLinks, s.ActiveUrlLinks);
+    writeFlag("AutoUrlDetection", p.autoUrlDetection, s.AutoUrlDetection);
+    if (applyUrlSettings)
+        applyUrlSettings(s);
+    writeFlag("StartWithNewDoc", p.startWithNewDoc, s.StartWithNewDoc);
+    writeFlag("OpenAsReadOnlyIfIsReadOnly", p.openAsReadOnlyIfIsReadOnly,
+              s.OpenAsReadOnlyIfIsReadOnly);
+    writeFlag("AutoSaveSettings", p.autoSaveSettings, s.AutoSaveSettings);
 }

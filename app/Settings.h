@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 inline const QString DefaultSettingsFileName = QStringLiteral("Quillnote.ini");
 
 inline const QString DefaultOpenFilter = QStringLiteral(
@@ -97,6 +99,8 @@ struct Preferences
 };
 
 /// Writes the filter and preference keys in their fixed order, whatever AutoSaveSettings
-/// says, and takes each value into memory once it is written. A refused write throws and
-/// stops there; what was written before it stays.
-void writePreferences(Settings &settings, const Preferences &preferences);
+/// says, taking each value into memory as it is written. `applyUrlSettings`, when given,
+/// runs right after AutoUrlDetection is written, before the remaining keys. A refused write
+/// throws and stops there; the values up to it, the refused one included, stay in memory.
+void writePreferences(Settings &settings, const Preferences &preferences,
+                      const std::function<void(const Settings &)> &applyUrlSettings = {});

@@ -4,6 +4,8 @@
 #include "app/MainForm.h"
 #include "app/MenuTable.h"
 #include "app/Settings.h"
+#include "dialogs/FindDialog.h"
+#include "dialogs/StatisticsForm.h"
 #include "document/EditCommands.h"
 #include "document/TRichEdit98.h"
 #include "platform/Clock.h"
@@ -184,6 +186,8 @@ TMainChildForm::TMainChildForm(TMainForm *frame) : m_frame(frame)
     connect(m_richEdit, &TRichEdit98::keyDown, this,
             [this](QKeyEvent *event) { RichEdit_OnKeyDown(event->key(), event->modifiers()); });
     connect(m_richEdit, &TRichEdit98::mouseDown, this, &TMainChildForm::RichEdit_OnMouseDown);
+    connect(m_richEdit, &TRichEdit98::contextMenuRequested, this,
+            [this](const QPoint &globalPos) { m_popupMenu->popup(globalPos); });
 }
 
 TMainChildForm::~TMainChildForm() = default;
@@ -239,6 +243,10 @@ void TMainChildForm::createMenus()
         {"Date1", &TMainChildForm::Date1Click},
         {"MainMenu_Bearbeiten_DateinameEinfuegen",
          &TMainChildForm::MainMenu_Bearbeiten_DateinameEinfuegen_OnClick},
+        {"MainMenu_Suchen_Suchen", &TMainChildForm::MainMenu_Suchen_Suchen_OnClick},
+        {"MainMenu_Datei_Statistik", &TMainChildForm::MainMenu_Datei_Statistik_OnClick},
+        {"Properties1", &TMainChildForm::MainMenu_Datei_Statistik_OnClick},
+        {"MainMenu_Suchen_Weitersuchen", &TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick},
     };
     for (const auto &command : editCommands)
         connectCommand(command.name, command.handler);
@@ -340,6 +348,8 @@ void TMainChildForm::OnClose()
     m_closed = true;
     m_frame->removeTab(m_tag);
 }
+
+void TMainChildForm::MainMenu_Datei_Statistik_OnClick() { TStatisticsForm::execute(this); }
 
 void TMainChildForm::MainMenu_Datei_Neu_OnClick() { m_frame->MainMenu_Datei_Neu_OnClick(); }
 
@@ -619,4 +629,51 @@ void TMainChildForm::PopupMenu_OnPopup()
     action(QStringLiteral("PopupMenu_Loeschen"))->setEnabled(any);
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     action(QStringLiteral("PopupMenu_Einfuegen"))->setEnabled(clipboard && clipboard->hasText());
+}
+
+void TMainChildForm::MainMenu_Suchen_Suchen_OnClick()
+{
+    if (!m_findDialog) {
+        m_findDialog = new FindDialog(this);
+        connect(m_findDialog, &FindDialog::findNext, this,
+                [this] { reportErrors([this] { MainMenu_Suchen_Weitersuchen_OnClick(); }); });
+    }
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+}
+
+void TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick()
+{
+    const QString text = m_findDialog ? m_findDialog->findText() : QString();
+    if (text.isEmpty()) {
+        MainMenu_Suchen_Suchen_OnClick();
+        return;
+    }
+    // A selection is as a rule the previous hit: the search goes on from the character
+    // after its start, so hits may overlap. The text never holds a line break, so a hit
+    // can only lie inside one line.
+    qint64 from = m_richEdit->selStart() + (m_richEdit->selLength() > 0 ? 1 : 0);
+    for (;;) {
+        const qint64 hit = m_richEdit->findText(text, from, m_findDialog->matchCase());
+        if (hit >= 0) {
+            m_richEdit->repaintNow();
+            m_richEdit->takeFocus();
+            m_richEdit->setSelStart(hit);
+            m_richEdit->setSelLength(text.toUcs4().size());
+            return;
+        }
+        const PromptButton answer = showMessage(
+            QStringLiteral("Typed text not found."),
+            QStringLiteral("Quillnote reached the end of the document.\rDo you want to continue "
+                           "searching at the beginning?"),
+            PromptIcon::Question, PromptButton::Ok | PromptButton::Cancel);
+        if (answer != PromptButton::Ok) {
+            m_findDialog->hide();
+            return;
+        }
+        m_richEdit->setCaretColumn(0);
+        m_richEdit->setCaretLine(0);
+        from = 0;
+    }
 }

@@ -8,6 +8,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class FindDialog;
 class TMainForm;
 class TRichEdit98;
 
@@ -66,6 +67,8 @@ public:
     void MainMenu_Datei_Schliessen_OnClick();
     void MainMenu_Datei_AlleSchliessen_OnClick();
     void MainMenu_Datei_Beenden_OnClick();
+    /// Properties: the file facts and text statistics of this document.
+    void MainMenu_Datei_Statistik_OnClick();
     /// Asks for a file name, starting at `name`'s folder and name when that folder exists,
     /// and saves there. True only when the text was written.
     bool SaveDocumentAs(const QString &name);
@@ -100,6 +103,15 @@ public:
     /// Runs when the pop-up menu closes: its items follow the control and the clipboard.
     void PopupMenu_OnPopup();
 
+    // Search menu.
+    /// Find: shows the modeless Find dialog, or brings it to the front.
+    void MainMenu_Suchen_Suchen_OnClick();
+    /// Search Again, and each Find Next: selects the next occurrence after the selection's
+    /// start; at the end of the text asks whether to go on from the beginning.
+    void MainMenu_Suchen_Weitersuchen_OnClick();
+    /// The Find dialog, made at the first Find; null before.
+    FindDialog *findDialog() const { return m_findDialog; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -119,6 +131,7 @@ private:
     QLabel *m_panels[4] = {};
     QList<QMenu *> m_menus;
     QMenu *m_popupMenu = nullptr;
+    FindDialog *m_findDialog = nullptr;
     QHash<QString, QAction *> m_actions;
     int m_tag = 0;
     bool m_closed = false;

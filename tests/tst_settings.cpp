@@ -240,8 +240,15 @@ private slots:
         settings.SettingsFileName = DefaultSettingsFileName; // bare: the configuration folder
         const Preferences preferences{"O|*.o", "S|*.s", true, false, true, true, false};
 
-        writePreferences(settings, preferences);
+        // The link settings reach the documents after their own keys, before the rest.
+        QByteArray fileWhenApplied;
+        writePreferences(settings, preferences, [&](const Settings &applied) {
+            QVERIFY(applied.ActiveUrlLinks && !applied.AutoUrlDetection);
+            fileWhenApplied = TempHome::readFile(home.configFolder() + "/Quillnote.ini");
+        });
 
+        QCOMPARE(fileWhenApplied, "[Open]\nFilter=O|*.o\n\n[Save]\nFilter=S|*.s\n\n[General]\n"
+                                  "ActiveUrlLinks=1\nAutoUrlDetection=0\n");
         QCOMPARE(TempHome::readFile(home.configFolder() + "/Quillnote.ini"),
                  "[Open]\nFilter=O|*.o\n\n[Save]\nFilter=S|*.s\n\n[General]\n"
                  "ActiveUrlLinks=1\nAutoUrlDetection=0\nStartWithNewDoc=1\n"
@@ -251,6 +258,24 @@ private slots:
         QVERIFY(settings.ActiveUrlLinks && !settings.AutoUrlDetection);
         QVERIFY(settings.StartWithNewDoc && settings.OpenAsReadOnlyIfIsReadOnly);
         QVERIFY(!settings.AutoSaveSettings);
+    }
+
+    void refusedPreferenceWriteKeepsTheRefusedValueInMemory()
+    {
+        TempHome home;
+        Settings settings;
+        home.writeFile(home.workFolder() + "/blocker", "x");
+        settings.SettingsFileName = home.workFolder() + "/blocker/Quillnote.ini";
+        bool applied = false;
+        const Preferences preferences{"O|*.o", "S|*.s", true, true, true, true, false};
+
+        QVERIFY_THROWS_EXCEPTION(QuillnoteError,
+                                 writePreferences(settings, preferences,
+                                                  [&](const Settings &) { applied = true; }));
+
+        QCOMPARE(settings.OpenFilter, "O|*.o");
+        QCOMPARE(settings.SaveFilter, DefaultSaveFilter);
+        QVERIFY(!settings.ActiveUrlLinks && !applied);
     }
 };
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/WaitCursor.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TMainForm;
+
+/// The Preferences dialog: the two file-dialog filters and the five on/off preferences.
+/// OK writes all of them to the settings file, takes them into memory and applies the link
+/// settings to every open document; Cancel leaves everything as it was.
+class TPreferencesForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TPreferencesForm(TMainForm *frame);
+
+    /// Shows the dialog modally over the frame and destroys it when it closes.
+    static void execute(TMainForm *frame);
+
+    /// Fills the controls from the values in memory, with OK disabled until something
+    /// changes. Only the first activation fills: coming back from another window keeps
+    /// what the user has typed.
+    void OnActivate();
+    /// A filter or a check box changed.
+    void OnChange();
+    /// Stores and applies every value; a refused write is reported and the dialog closes
+    /// with OK all the same.
+    void Button_Ok_OnClick();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void store();
+
+    TMainForm *m_frame;
+    QTabWidget *m_pages;
+    QPlainTextEdit *m_filterOpen;
+    QPlainTextEdit *m_filterSave;
+    QCheckBox *m_activeLinks;
+    QCheckBox *m_autoUrl;
+    QCheckBox *m_startWithNew;
+    QCheckBox *m_readOnly;
+    QCheckBox *m_autoSave;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    std::optional<WaitCursor> m_busy;
+    bool m_filled = false;
+};

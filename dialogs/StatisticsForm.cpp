@@ -1,0 +1,323 @@
+#include "StatisticsForm.h"
+
+#include "app/Globals.h"
+#include "document/MainChildForm.h"
+#include "document/TRichEdit98.h"
+#include "document/TextStatistics.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+const QSize ClientSize(299, 281);
+
+// A sheet with a folded corner and a few written lines, and a pencil across it.
+QPixmap pageWithPencil()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QPolygonF sheet{{4.5, 1.5}, {19.5, 1.5}, {25.5, 7.5}, {25.5, 30.5}, {4.5, 30.5}};
+    painter.setPen(QPen(QColor(90, 90, 90), 1));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(sheet);
+    painter.setBrush(QColor(210, 210, 210));
+    painter.drawPolygon(QPolygonF{{19.5, 1.5}, {19.5, 7.5}, {25.5, 7.5}});
+
+    painter.setPen(QPen(QColor(40, 60, 150), 1));
+    const int lineEnds[] = {18, 22, 20, 22, 14, 19};
+    for (int row = 0; row < 6; ++row) {
+        const qreal y = 10.5 + row * 3;
+        painter.drawLine(QPointF(7.5, y), QPointF(lineEnds[row] + 0.5, y));
+    }
+
+    // The pencil lies along the diagonal, its point towards the lower left.
+    painter.translate(22, 21);
+    painter.rotate(45);
+    painter.setPen(QPen(QColor(60, 50, 20), 0.8));
+    painter.setBrush(QColor(245, 200, 40));
+    painter.drawRect(QRectF(-2.5, -11, 5, 14));
+    painter.setBrush(QColor(235, 140, 150));
+    painter.drawRect(QRectF(-2.5, -14, 5, 3));
+    painter.setBrush(QColor(230, 195, 150));
+    QPainterPath tip;
+    tip.moveTo(-2.5, 3);
+    tip.lineTo(2.5, 3);
+    tip.lineTo(0, 9);
+    tip.closeSubpath();
+    painter.drawPath(tip);
+    painter.setBrush(QColor(40, 40, 40));
+    painter.drawPolygon(QPolygonF{{-0.9, 6.8}, {0.9, 6.8}, {0, 9}});
+    return picture;
+}
+
+QLabel *valueLabel(const char *name)
+{
+    auto *label = new QLabel(QStringLiteral("?"));
+    label->setObjectName(QLatin1String(name));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(colours);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLabel *pathLabel(const char *name, int width)
+{
+    QLabel *label = valueLabel(name);
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    label->setMinimumHeight(39);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QFrame *separator()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// A page: the icon with "Path:" and the path beside it, a line, then caption and value rows.
+QGridLayout *pageLayout(QWidget *page, QLabel *image, QLabel *path)
+{
+    image->setFixedSize(32, 32);
+    auto *pathBox = new QVBoxLayout;
+    pathBox->addWidget(new QLabel(QStringLiteral("Path:")));
+    pathBox->addWidget(path);
+    auto *header = new QHBoxLayout;
+    header->addWidget(image, 0, Qt::AlignTop);
+    header->addSpacing(8);
+    header->addLayout(pathBox);
+    header->addStretch();
+
+    auto *rows = new QGridLayout;
+    rows->setColumnStretch(1, 1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(header);
+    layout->addWidget(separator());
+    layout->addLayout(rows);
+    layout->addStretch();
+    return rows;
+}
+
+void addRow(QGridLayout *rows, const QString &caption, QLabel *value)
+{
+    const int row = rows->rowCount();
+    rows->addWidget(new QLabel(caption), row, 0);
+    rows->addWidget(value, row, 1);
+}
+
+QString groupedByThousands(qint64 n)
+{
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (qsizetype k = 3; k < digits.size(); k += 4)
+        digits.insert(digits.size() - k, QLatin1Char('.'));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+// The counts follow the user's locale, grouped even where the locale would leave them bare.
+QString localeNumber(qint64 n)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(n);
+}
+
+} // namespace
+
+FileFacts fileFacts(const QString &path)
+{
+    FileFacts facts;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return facts;
+    facts.exists = true;
+    facts.size = info.size();
+    if (info.fileName().startsWith(QLatin1Char('.')))
+        facts.attributes += QStringLiteral("Hidden ");
+    if (IsReadOnlyFile(path))
+        facts.attributes += QStringLiteral("Read only ");
+    facts.created = info.birthTime();
+    facts.modified = info.lastModified();
+    facts.accessed = info.lastRead();
+    return facts;
+}
+
+QString FormatFileTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QStringLiteral("?");
+    const QDateTime utc = time.toUTC();
+    const QDate date = utc.date();
+    const QTime clock = utc.time();
+    return QStringLiteral("%1.%2.%3 %4:%5:%6")
+        .arg(date.day())
+        .arg(date.month())
+        .arg(date.year())
+        .arg(clock.hour())
+        .arg(clock.minute())
+        .arg(clock.second());
+}
+
+QString fileSizeText(qint64 size)
+{
+    // Sizes past 2 GiB no longer fit the shared formatter; they are grouped the same way.
+    const QString digits = size <= std::numeric_limits<qint32>::max()
+                               ? FormatThousands(qint32(size))
+                               : groupedByThousands(size);
+    return digits + QStringLiteral(" Bytes.");
+}
+
+TStatisticsForm::TStatisticsForm(TMainChildForm *document)
+    : QDialog(document), m_document(document)
+{
+    m_busy.emplace();
+    setObjectName(QStringLiteral("TStatisticsForm"));
+    setWindowTitle(QStringLiteral("Properties"));
+
+    m_image1 = new QLabel;
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setPixmap(pageWithPencil());
+    m_path = pathLabel("Label_Dateiname", 223);
+    m_size = valueLabel("Label_DateiGroesse");
+    m_attributes = valueLabel("Label_DateiAttribute");
+    m_created = valueLabel("Label_Erstellungszeit");
+    m_modified = valueLabel("Label_ZuletztGespeichert");
+    m_accessed = valueLabel("Label_LetzterZugriff");
+    auto *general = new QWidget;
+    general->setObjectName(QStringLiteral("TabSheet1"));
+    QGridLayout *generalRows = pageLayout(general, m_image1, m_path);
+    addRow(generalRows, QStringLiteral("Size:"), m_size);
+    addRow(generalRows, QStringLiteral("Attributes:"), m_attributes);
+    generalRows->addWidget(separator(), generalRows->rowCount(), 0, 1, 2);
+    addRow(generalRows, QStringLiteral("Created:"), m_created);
+    addRow(generalRows, QStringLiteral("Modified:"), m_modified);
+    addRow(generalRows, QStringLiteral("Accessed:"), m_accessed);
+
+    m_image2 = new QLabel;
+    m_image2->setObjectName(QStringLiteral("Image2"));
+    m_statisticsPath = pathLabel("FileNameLabel", 228);
+    m_lines = valueLabel("Label_Zeilenanzahl");
+    m_words = valueLabel("Label_Wortanzahl");
+    m_spaces = valueLabel("Label_AnzahlLeerzeichen");
+    m_characters = valueLabel("Label_Zeichenanzahl");
+    auto *statistics = new QWidget;
+    statistics->setObjectName(QStringLiteral("TabSheet2"));
+    QGridLayout *statisticsRows = pageLayout(statistics, m_image2, m_statisticsPath);
+    addRow(statisticsRows, QStringLiteral("Line count:"), m_lines);
+    addRow(statisticsRows, QStringLiteral("Word count: (approx.)"), m_words);
+    addRow(statisticsRows, QStringLiteral("Space count:"), m_spaces);
+    addRow(statisticsRows, QStringLiteral("Character count: (exclud. CR/LF)"), m_characters);
+
+    auto *pages = new QTabWidget;
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    pages->addTab(general, QStringLiteral("General"));
+    pages->addTab(statistics, QStringLiteral("Statistics"));
+    pages->setCurrentIndex(0);
+
+    // Default and cancel button at once: Enter and Escape both close.
+    auto *ok = new QPushButton(QStringLiteral("&Ok"));
+    ok->setObjectName(QStringLiteral("Button_Ok"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(ClientSize));
+    const QScreen *screen = document ? document->screen() : QGuiApplication::primaryScreen();
+    move(screen->availableGeometry().center() - rect().center());
+    ok->setFocus();
+}
+
+void TStatisticsForm::execute(TMainChildForm *document)
+{
+    TStatisticsForm dialog(document);
+    dialog.exec();
+}
+
+bool TStatisticsForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && (!m_filled || m_deactivated))
+        OnActivate();
+    else if (event->type() == QEvent::WindowDeactivate && m_filled)
+        m_deactivated = true;
+    return QDialog::event(event);
+}
+
+// Should the window system never activate the dialog, it is filled all the same.
+void TStatisticsForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_filled)
+            OnActivate();
+    });
+}
+
+void TStatisticsForm::OnActivate()
+{
+    if (!m_busy)
+        m_busy.emplace();
+    m_filled = true;
+    m_deactivated = false;
+    showFileFacts();
+    repaint();
+    showCounts();
+    repaint();
+    m_busy.reset();
+}
+
+void TStatisticsForm::showFileFacts()
+{
+    const QString caption = m_document->caption();
+    // A new document's caption is no file name, whatever may lie in the working folder.
+    const FileFacts facts = caption == TMainChildForm::UntitledCaption ? FileFacts()
+                                                                       : fileFacts(caption);
+    const QString path = facts.exists ? caption : UnsavedText;
+    const QString unknown = QStringLiteral("?");
+    m_size->setText(facts.exists ? fileSizeText(facts.size) : unknown);
+    m_attributes->setText(facts.exists ? facts.attributes : unknown);
+    m_created->setText(facts.exists ? FormatFileTime(facts.created) : unknown);
+    m_modified->setText(facts.exists ? FormatFileTime(facts.modified) : unknown);
+    m_accessed->setText(facts.exists ? FormatFileTime(facts.accessed) : unknown);
+    for (QLabel *label : {m_path, m_statisticsPath}) {
+        label->setText(path);
+        label->setToolTip(facts.exists ? path : QString());
+    }
+    m_image2->setPixmap(m_image1->pixmap());
+}
+
+void TStatisticsForm::showCounts()
+{
+    const TRichEdit98 *edit = m_document->richEdit();
+    // With word wrap on, the rows on the screen are what the user sees as lines.
+    m_lines->setText(FormatThousands(edit->wordWrap() ? edit->displayLineCount()
+                                                      : edit->lineCount()));
+    const TextCounts counts = countText(edit->textView());
+    m_words->setText(localeNumber(counts.words));
+    m_spaces->setText(localeNumber(counts.spaces));
+    m_characters->setText(localeNumber(counts.characters));
+}

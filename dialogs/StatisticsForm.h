@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/WaitCursor.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class TMainChildForm;
+
+/// What the properties dialog shows of a file.
+struct FileFacts
+{
+    bool exists = false;
+    qint64 size = 0;
+    /// "Hidden " for a name that begins with ".", then "Read only " when the owner may not
+    /// write; System and Archive have no meaning here and never appear.
+    QString attributes;
+    /// Invalid where the file system does not record the time.
+    QDateTime created;
+    QDateTime modified;
+    QDateTime accessed;
+};
+
+/// The facts of the directory entry `path` names, of whatever kind; `exists` is false
+/// when there is none.
+FileFacts fileFacts(const QString &path);
+
+/// A time stamp in UTC as day.month.year hour:minute:second, no leading zeros
+/// ("5.3.2000 9:7:3"); "?" for an invalid time.
+QString FormatFileTime(const QDateTime &time);
+
+/// A size in bytes, its digits grouped by three with ".", then " Bytes.".
+QString fileSizeText(qint64 size);
+
+/// The Properties dialog of a document: its file's facts and the counts of its text.
+class TStatisticsForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static inline const QString UnsavedText =
+        QStringLiteral("Untitled, this file has not been saved yet...");
+
+    explicit TStatisticsForm(TMainChildForm *document);
+
+    /// Shows the dialog modally over the document window and destroys it when it closes.
+    static void execute(TMainChildForm *document);
+
+    /// Fills every field: the file facts, then the counts, repainting after each. Runs
+    /// whenever the dialog becomes the active window again.
+    void OnActivate();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showFileFacts();
+    void showCounts();
+
+    TMainChildForm *m_document;
+    QLabel *m_image1;
+    QLabel *m_image2;
+    QLabel *m_path;
+    QLabel *m_size;
+    QLabel *m_attributes;
+    QLabel *m_created;
+    QLabel *m_modified;
+    QLabel *m_accessed;
+    QLabel *m_statisticsPath;
+    QLabel *m_lines;
+    QLabel *m_words;
+    QLabel *m_spaces;
+    QLabel *m_characters;
+    std::optional<WaitCursor> m_busy;
+    bool m_filled = false;
+    bool m_deactivated = false;
+};

@@ -1,0 +1,46 @@
+#include "TextSearch.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace {
+
+constexpr std::array<unsigned char, 256> asciiUpper()
+{
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> Upper = asciiUpper();
+
+struct FoldedHash
+{
+    size_t operator()(unsigned char c) const { return Upper[c]; }
+};
+
+struct FoldedEqual
+{
+    bool operator()(unsigned char a, unsigned char b) const { return Upper[a] == Upper[b]; }
+};
+
+} // namespace
+
+qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, bool matchCase)
+{
+    if (needle.isEmpty() || needle.size() > haystack.size())
+        return -1;
+    // One pass over the text with a skip table; nothing is copied or converted.
+    const auto *h = reinterpret_cast<const unsigned char *>(haystack.data());
+    const auto *hEnd = h + haystack.size();
+    const auto *p = reinterpret_cast<const unsigned char *>(needle.data());
+    const auto *pEnd = p + needle.size();
+    const unsigned char *hit =
+        matchCase ? std::search(h, hEnd, std::boyer_moore_horspool_searcher(p, pEnd))
+                  : std::search(h, hEnd,
+                                std::boyer_moore_horspool_searcher(p, pEnd, FoldedHash(),
+                                                                   FoldedEqual()));
+    return hit == hEnd ? -1 : hit - h;
+}

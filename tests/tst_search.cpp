@@ -1,0 +1,201 @@
+#include "app/MainForm.h"
+#include "app/QuillnoteApplication.h"
+#include "dialogs/FindDialog.h"
+#include "document/MainChildForm.h"
+#include "document/TRichEdit98.h"
+#include "document/TextSearch.h"
+
+#include "ScriptedPrompter.h"
+#include "TempHome.h"
+
+#include <QAction>
+#include <QTest>
+
+#include <memory>
+
+using Answers = QList<PromptButton>;
+
+/// Find and Search Again.
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<TMainForm> m_frame;
+
+    TMainChildForm *newDocument(const QString &text)
+    {
+        appSettings() = Settings();
+        m_home->writeFile(m_home->workFolder() + "/Quillnote.ini", "[General]\n");
+        m_frame = std::make_unique<TMainForm>();
+        m_frame->OnCreate();
+        m_frame->show();
+        m_frame->OnActivate();
+        m_frame->MainMenu_Datei_Neu_OnClick();
+        TMainChildForm *document = m_frame->activeDocument();
+        document->richEdit()->setText(text);
+        return document;
+    }
+
+private slots:
+    void init() { m_home = std::make_unique<TempHome>(); }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        m_home.reset();
+    }
+
+    void findBytes_data()
+    {
+        QTest::addColumn<QByteArray>("haystack");
+        QTest::addColumn<QByteArray>("needle");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<int>("at");
+        QTest::newRow("exact") << QByteArray("xx abc") << QByteArray("abc") << true << 3;
+        QTest::newRow("case differs, match case") << QByteArray("ABC abc") << QByteArray("abc")
+                                                  << true << 4;
+        QTest::newRow("case differs, any case") << QByteArray("xaBc") << QByteArray("AbC")
+                                                << false << 1;
+        QTest::newRow("letters above 127 not folded")
+            << QByteArray("\xc3\x84 \xc3\xa4") << QByteArray("\xc3\xa4") << false << 3;
+        QTest::newRow("not there") << QByteArray("abc") << QByteArray("abd") << false << -1;
+        QTest::newRow("longer than the text") << QByteArray("ab") << QByteArray("abc") << false << -1;
+        QTest::newRow("empty needle") << QByteArray("ab") << QByteArray() << false << -1;
+        QTest::newRow("punctuation not folded") << QByteArray("[{") << QByteArray("{") << false << 1;
+    }
+
+    void findBytes()
+    {
+        QFETCH(QByteArray, haystack);
+        QFETCH(QByteArray, needle);
+        QFETCH(bool, matchCase);
+        QTEST(int(::findBytes(haystack, needle, matchCase)), "at");
+    }
+
+    void searchStep_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<Answers>("answers"); // to end-of-document boxes, in order
+        QTest::addColumn<int>("foundStart");
+        QTest::addColumn<int>("foundLength");
+
+        const Answers none;
+        const Answers cancel{PromptButton::Cancel};
+        QTest::newRow("from the caret in mid-line") << "abc abc" << 2 << 0 << "c" << false << none
+                                                    << 2 << 1;
+        QTest::newRow("after the previous hit") << "abab" << 0 << 2 << "ab" << false << none << 2
+                                                << 2;
+        QTest::newRow("overlapping hits") << "aaaa" << 1 << 2 << "aa" << false << none << 2 << 2;
+        QTest::newRow("selection on a line's last character goes to the next line")
+            << "xa\nab" << 1 << 1 << "a" << false << none << 3 << 1;
+        QTest::newRow("selection on the last line's last character")
+            << "ab" << 1 << 1 << "b" << false << cancel << 1 << 1;
+        QTest::newRow("match case off finds any case") << "x aBc" << 0 << 0 << "ABC" << false
+                                                       << none << 2 << 3;
+        QTest::newRow("match case on") << "ABC abc" << 0 << 0 << "abc" << true << none << 4 << 3;
+        QTest::newRow("letters above 127 not folded")
+            << QString::fromUtf8("Ä ä") << 0 << 0 << QString::fromUtf8("ä") << false << none << 2
+            << 1;
+        QTest::newRow("empty document") << "" << 0 << 0 << "a" << false << cancel << 0 << 0;
+        QTest::newRow("final line break") << "abc\n" << 0 << 0 << "zz" << false << cancel << 0 << 0;
+        QTest::newRow("not across a line break")
+            << "ab\ncd" << 0 << 0 << "bc" << false << cancel << 0 << 0;
+        QTest::newRow("OK starts again, Cancel stops at the start")
+            << "xyz" << 2 << 0 << "q" << false << Answers{PromptButton::Ok, PromptButton::Cancel}
+            << 0 << 0;
+        QTest::newRow("OK finds the earlier hit") << "ab ab" << 3 << 2 << "ab" << false
+                                                  << Answers{PromptButton::Ok} << 0 << 2;
+        QTest::newRow("Cancel after a hit keeps it") << "ab" << 0 << 1 << "a" << false << cancel
+                                                     << 0 << 1;
+    }
+
+    void searchStep()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QString, find);
+        QFETCH(bool, matchCase);
+        QFETCH(Answers, answers);
+        TMainChildForm *document = newDocument(text);
+        document->MainMenu_Suchen_Suchen_OnClick();
+        document->findDialog()->setFindText(find);
+        document->findDialog()->setMatchCase(matchCase);
+        document->richEdit()->setSelStart(selStart);
+        document->richEdit()->setSelLength(selLength);
+        ScriptedPrompter prompts;
+        for (PromptButton answer : answers)
+            prompts.answer(answer);
+
+        document->action("MainMenu_Suchen_Weitersuchen")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        for (const MessagePrompt &box : prompts.asked) {
+            QCOMPARE(box.caption, "Typed text not found.");
+            QCOMPARE(box.text, "Quillnote reached the end of the document.\rDo you want to "
+                               "continue searching at the beginning?");
+            QCOMPARE(box.icon, PromptIcon::Question);
+            QCOMPARE(box.buttons, PromptButton::Ok | PromptButton::Cancel);
+        }
+        QTEST(int(document->richEdit()->selStart()), "foundStart");
+        QTEST(int(document->richEdit()->selLength()), "foundLength");
+        const bool cancelled = !answers.isEmpty() && answers.last() == PromptButton::Cancel;
+        QCOMPARE(document->findDialog()->isVisible(), !cancelled);
+    }
+
+    void overlappingHitsInTurn()
+    {
+        TMainChildForm *document = newDocument("aaaa");
+        document->MainMenu_Suchen_Suchen_OnClick();
+        document->findDialog()->setFindText("aa");
+        QList<int> hits;
+        for (int i = 0; i < 3; ++i) {
+            m_frame->action("Button_Weitersuchen")->trigger();
+            hits.append(int(document->richEdit()->selStart()));
+        }
+        QCOMPARE(hits, (QList<int>{0, 1, 2}));
+    }
+
+    void searchAgainWithoutTextOpensTheDialog()
+    {
+        TMainChildForm *document = newDocument("abc");
+        ScriptedPrompter prompts;
+        document->action("MainMenu_Suchen_Weitersuchen")->trigger();
+        QVERIFY(document->findDialog());
+        QVERIFY(document->findDialog()->isVisible());
+        QCOMPARE(document->richEdit()->selLength(), 0);
+        QVERIFY(prompts.asked.isEmpty());
+    }
+
+    void dialogKeepsItsTextWhileClosed()
+    {
+        TMainChildForm *document = newDocument("abc abc");
+        document->MainMenu_Suchen_Suchen_OnClick();
+        FindDialog *dialog = document->findDialog();
+        dialog->setFindText(QString(300, 'x'));
+        QCOMPARE(dialog->findText().size(), 255);
+        dialog->setFindText("bc");
+        dialog->reject();
+        QVERIFY(!dialog->isVisible());
+        document->MainMenu_Suchen_Weitersuchen_OnClick();
+        QCOMPARE(document->richEdit()->selStart(), 1);
+        document->MainMenu_Suchen_Suchen_OnClick();
+        QCOMPARE(document->findDialog(), dialog);
+        QCOMPARE(dialog->findText(), "bc");
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QuillnoteApplication application(argc, argv);
+    TestSearch test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_search.moc"

@@ -1,0 +1,118 @@
+#include "document/TextStatistics.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTest>
+
+namespace {
+
+// The counting rule stated line by line over characters, the slow way.
+TextCounts countByLines(const QString &text)
+{
+    TextCounts counts;
+    bool gap = true;
+    for (const QString &line : text.split(u'\n')) {
+        for (const char32_t c : line.toUcs4()) {
+            ++counts.characters;
+            if (c == U' ') {
+                ++counts.spaces;
+                gap = true;
+            } else if (gap) {
+                ++counts.words;
+                gap = false;
+            }
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TextCounts)
+
+class TestTextStatistics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void counts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextCounts>("expected");
+        QTest::newRow("empty") << QString() << TextCounts{0, 0, 0};
+        QTest::newRow("one line break") << "\n" << TextCounts{0, 0, 0};
+        QTest::newRow("two lines") << "one two\nthree" << TextCounts{2, 1, 12};
+        QTest::newRow("leading blanks") << "  a" << TextCounts{1, 2, 3};
+        QTest::newRow("tab joins") << "a\tb" << TextCounts{1, 0, 3};
+        QTest::newRow("break joins words") << "end\nstart" << TextCounts{1, 0, 8};
+        QTest::newRow("blank before breaks") << "a \n\n\nb" << TextCounts{2, 1, 3};
+        QTest::newRow("breaks at start") << "\n\nword" << TextCounts{1, 0, 4};
+        QTest::newRow("blank then break at end") << "a \n" << TextCounts{1, 1, 2};
+        QTest::newRow("only blanks") << "   \n  " << TextCounts{0, 5, 5};
+        QTest::newRow("two-byte characters") << QString::fromUtf8("über straße")
+                                             << TextCounts{2, 1, 11};
+        QTest::newRow("three- and four-byte characters") << QString::fromUtf8("€ 😀x")
+                                                         << TextCounts{2, 1, 4};
+        QTest::newRow("no-break space is no blank") << QString::fromUtf8("a\u00a0b")
+                                                    << TextCounts{1, 0, 3};
+        // Longer than one block of eight bytes, with words across block edges.
+        QTest::newRow("block edges") << "abcdefg hijklmn\nopqrstu vwxyz a b c "
+                                     << TextCounts{6, 6, 35};
+        // Runs long enough that one byte lane counts past 255 between flushes.
+        QTest::newRow("long run of blanks") << QString(5000, u' ') + "a"
+                                            << TextCounts{1, 5000, 5001};
+        QTest::newRow("long blank-separated run") << QString("a ").repeated(3000)
+                                                  << TextCounts{3000, 3000, 6000};
+    }
+
+    void counts()
+    {
+        QFETCH(QString, text);
+        QFETCH(TextCounts, expected);
+        const TextCounts counted = countText(text.toUtf8());
+        QCOMPARE(counted.words, expected.words);
+        QCOMPARE(counted.spaces, expected.spaces);
+        QCOMPARE(counted.characters, expected.characters);
+    }
+
+    // The fast path works on blocks and flushes its lane counters now and then; texts of
+    // every length up to a few flushes, built from the characters that matter, must count
+    // as the rule says.
+    void agreesWithTheRuleOnMixedTexts()
+    {
+        const QStringList pieces{" ", "\n", "a", "\t", QString::fromUtf8("é"),
+                                 QString::fromUtf8("€"), QString::fromUtf8("😀"), "  ", "\n\n"};
+        QRandomGenerator random(20000325);
+        for (int length : {1, 7, 8, 9, 15, 16, 17, 63, 300, 2039, 2041, 4100, 9000}) {
+            for (int round = 0; round < 20; ++round) {
+                QString text;
+                while (text.size() < length)
+                    text += pieces.at(random.bounded(int(pieces.size())));
+                const TextCounts expected = countByLines(text);
+                const TextCounts counted = countText(text.toUtf8());
+                if (!(counted == expected)) {
+                    QFAIL(qPrintable(QStringLiteral("length %1 round %2: %3/%4/%5 instead of "
+                                                    "%6/%7/%8")
+                                         .arg(length)
+                                         .arg(round)
+                                         .arg(counted.words)
+                                         .arg(counted.spaces)
+                                         .arg(counted.characters)
+                                         .arg(expected.words)
+                                         .arg(expected.spaces)
+                                         .arg(expected.characters)));
+                }
+            }
+        }
+    }
+
+    // A view into a larger buffer must not read outside its bounds.
+    void countsOnlyTheView()
+    {
+        const QByteArray buffer = "xx a b c d e f g h i j k l m n o p yy";
+        QCOMPARE(countText(QByteArrayView(buffer).sliced(2, 32)), (TextCounts{16, 16, 32}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextStatistics)
+#include "tst_textstatistics.moc"
