@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -24,12 +25,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -206,6 +210,48 @@ void setBaselineCounters(benchmark::State &state, const QString &path, double se
     state.counters["x_baseline"] = seconds / baseline;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The baseline of saving: the bytes written to a new file in the same folder and synced to
+// the disk, the least a save that keeps the old content safe must do. Returns the seconds.
+double writeAndSync(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path + QStringLiteral(".baseline"));
+    const Clock::time_point start = Clock::now();
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return -1;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    const double seconds = secondsBetween(start, Clock::now());
+    ::unlink(name.constData());
+    return written == bytes.size() && synced ? seconds : -1;
+}
+
+std::map<QString, double> writeBaselines;
+
+double writeBaselineSeconds(const QString &path)
+{
+    if (const auto found = writeBaselines.find(path); found != writeBaselines.end())
+        return found->second;
+    const QByteArray bytes = fileBytes(path);
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(writeAndSync(path, bytes));
+    return writeBaselines[path] = median(runs);
+}
+
 // Every document window goes, without the questions closing one might ask.
 void closeDocuments()
 {
@@ -355,6 +401,158 @@ void benchKeystroke(benchmark::State &state, const QString &path)
     closeDocuments();
 }
 
+// Delivers events until the condition holds; false after two seconds without.
+template <typename Condition>
+bool processEventsUntil(Condition &&condition)
+{
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(2);
+    while (!condition()) {
+        if (Clock::now() > giveUp)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+// One "x" typed at the end of the document, timed until the status bar shows the caret's new
+// column: what the user sees of a keystroke. The program settles between keystrokes.
+void benchKeystrokeStatus(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TMainChildForm *document = frame->activeDocument();
+    TRichEdit98 *edit = document->richEdit();
+    edit->setSelStart(edit->length());
+    QWidget *target = keyTarget(edit);
+    settle();
+    QLabel *caretPanel = document->panel(3);
+    double total = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        const QString shown = QStringLiteral("%1:%2").arg(edit->caretColumn() + 2)
+                                  .arg(edit->caretLine() + 1);
+        const Clock::time_point start = Clock::now();
+        typeKey(target);
+        if (!processEventsUntil([&] { return caretPanel->text() == shown; })) {
+            state.SkipWithError(qPrintable(QStringLiteral("the status bar shows %1, not %2")
+                                               .arg(caretPanel->text(), shown)));
+            break;
+        }
+        const double seconds = secondsBetween(start, Clock::now());
+        state.SetIterationTime(seconds);
+        total += seconds;
+        slowest = std::max(slowest, seconds);
+        settle();
+    }
+    state.counters["max_ms"] = slowest * 1e3;
+    if (state.iterations() > 0)
+        setBaselineCounters(state, path, total / state.iterations());
+    closeDocuments();
+}
+
+// Select All with the status bar updated, as the document window does it; the paint of the
+// selection that follows is in `idle_ms`, up to the moment the program is idle again.
+void benchSelectAll(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TMainChildForm *document = frame->activeDocument();
+    TRichEdit98 *edit = document->richEdit();
+    double total = 0;
+    double idle = 0;
+    for (auto _ : state) {
+        edit->setSelStart(0);
+        settle();
+        const Clock::time_point start = Clock::now();
+        edit->selectAll();
+        document->RichEdit_OnSelectionChange();
+        const double seconds = secondsBetween(start, Clock::now());
+        idle += secondsBetween(start, settle());
+        if (edit->selLength() != edit->length()) {
+            state.SkipWithError("the whole text was not selected");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0) {
+        state.counters["idle_ms"] = idle / state.iterations() * 1e3;
+        setBaselineCounters(state, path, total / state.iterations());
+    }
+    closeDocuments();
+}
+
+void benchWriteBaseline(benchmark::State &state, const QString &path)
+{
+    const QByteArray bytes = fileBytes(path);
+    std::vector<double> runs;
+    for (auto _ : state) {
+        runs.push_back(writeAndSync(path, bytes));
+        if (runs.back() < 0) {
+            state.SkipWithError("the bytes could not be written");
+            return;
+        }
+        state.SetIterationTime(runs.back());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    writeBaselines[path] = median(runs);
+    state.counters["baseline_ms"] = writeBaselines[path] * 1e3;
+}
+
+// File Save of the opened, unchanged file over itself, against writing the same bytes to a
+// new file. The prompter answers no question; one asked spoils the figure.
+void benchSave(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/saved-")
+                         + QFileInfo(path).fileName();
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy)) {
+        state.SkipWithError("cannot copy the file to save");
+        return;
+    }
+    if (reportFailure(state, [&] { openAndSettle(copy); })) {
+        QFile::remove(copy);
+        return;
+    }
+    TMainChildForm *document = frame->activeDocument();
+    double total = 0;
+    double first = -1;
+    for (auto _ : state) {
+        recordingPrompter->takeQuestion();
+        const Clock::time_point start = Clock::now();
+        const bool saved = document->SaveDocument(copy);
+        const double seconds = secondsBetween(start, Clock::now());
+        if (const QString question = recordingPrompter->takeQuestion(); !question.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("the program asked: ") + question));
+            break;
+        }
+        if (!saved) {
+            state.SkipWithError("the document was not saved");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        if (first < 0)
+            first = seconds;
+        settle();
+    }
+    closeDocuments();
+    // The first save of a run also pays for memory and file pages fresh from the system.
+    if (first >= 0)
+        state.counters["first_ms"] = first * 1e3;
+    if (fileSize(copy) != fileSize(path))
+        state.SkipWithError("the saved file differs in size from the opened one");
+    QFile::remove(copy);
+    if (state.iterations() > 0) {
+        const double baseline = writeBaselineSeconds(path);
+        state.counters["baseline_ms"] = baseline * 1e3;
+        state.counters["x_baseline"] = total / state.iterations() / baseline;
+    }
+}
+
 // The real program, started as a user would start it; see ProcessIdle.cpp for how its
 // idle moment is found from outside.
 void benchProcess(benchmark::State &state, const QString &path)
@@ -403,6 +601,10 @@ const Budget Budgets[] = {
     {"ResidentMemory/text-100MB", "x_file", 1.4, "resident growth < 1.4 x file"},
     {"Keystroke/text-100MB", nullptr, 5, "one keystroke < 5 ms"},
     {"Keystroke/text-100MB", "max_ms", 5, "slowest keystroke < 5 ms"},
+    {"KeystrokeStatus/text-100MB", nullptr, 5, "keystroke to status bar < 5 ms"},
+    {"KeystrokeStatus/text-100MB", "max_ms", 5, "slowest < 5 ms"},
+    {"SelectAll/text-100MB", nullptr, 20, "select all, status bar < 20 ms"},
+    {"Save/text-100MB", "x_baseline", 2, "save < 2 x writing the bytes"},
 };
 
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -492,10 +694,31 @@ void makePrivateHome(Setup &s)
     QDir::setCurrent(s.work);
 }
 
+// The program has glibc put huge pages under its large blocks and starts itself once more to
+// get them (see app/main.cpp); so does this process, so that the in-process figures are those
+// of the program. GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures both without.
+void restartWithHugePages(char **argv)
+{
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
+        return;
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    self[length] = '\0';
+    const std::string before = tunables ? tunables : "";
+    const std::string value = (before.empty() ? "" : before + ':') + "glibc.malloc.hugetlb=1";
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) == 0)
+        execv(self, argv);
+    std::fprintf(stderr, "running without huge pages: cannot restart\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    restartWithHugePages(argv);
     const QString filesFolder = optionValue(argc, argv, "--files=");
     benchmark::Initialize(&argc, argv);
 
@@ -562,6 +785,25 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(50);
+    benchmark::RegisterBenchmark(name("KeystrokeStatus", files[0].name).c_str(),
+                                 benchKeystrokeStatus, files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(30);
+    benchmark::RegisterBenchmark(name("SelectAll", files[0].name).c_str(), benchSelectAll,
+                                 files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
+    benchmark::RegisterBenchmark(name("WriteBaseline", files[0].name).c_str(),
+                                 benchWriteBaseline, files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(name("Save", files[0].name).c_str(), benchSave, files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("Process/no-file", benchProcess, QString())
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

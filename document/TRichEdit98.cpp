@@ -1,11 +1,15 @@
 #include "TRichEdit98.h"
 
+#include "document/TextSearch.h"
 #include "platform/SafeSave.h"
 #include "platform/Errors.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -14,7 +18,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -28,6 +36,27 @@ constexpr int fontPixelSize = 13;
 constexpr qint64 maxFileSize = 0x7FFFFFFF;
 constexpr qsizetype typingRoom = 1 << 20;
 constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
+
+// Keys of QScintilla's own commands that the program's menus use or may use: Ctrl or Alt with a
+// letter, except the plain editing ones (cut, copy, paste, select all, undo, redo).
+bool isMenuKey(int key)
+{
+    const int letter = key & ~int(Qt::KeyboardModifierMask);
+    const int modifiers = key & int(Qt::KeyboardModifierMask);
+    if (letter < Qt::Key_A || letter > Qt::Key_Z || !(modifiers & (Qt::CTRL | Qt::ALT)))
+        return false;
+    static const int editingKeys[] = {
+        QKeyCombination(Qt::CTRL, Qt::Key_X).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_C).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_V).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_A).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_Z).toCombined(),
+        QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_Y).toCombined(),
+    };
+    return std::find(std::begin(editingKeys), std::end(editingKeys), key)
+           == std::end(editingKeys);
+}
 
 QString tooLargeMessage(const QString &fileName)
 {
@@ -43,6 +72,42 @@ QByteArray editorBytes(const QString &text)
         bytes.replace('\r', '\n');
     }
     return bytes;
+}
+
+// The file in one buffer of its size: a buffer grown while reading copies the text on the way
+// and leaves the memory of the smaller ones behind.
+QByteArray readWhole(QFile &file)
+{
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    // What a file that grew meanwhile, or one that tells no size (a pipe, /proc), holds besides.
+    if (const QByteArray rest = file.readAll(); !rest.isEmpty())
+        bytes += rest;
+    return bytes;
+}
+
+// True when every byte is below 0x80, each of them a character of its own.
+bool isAscii(const char *p, qsizetype size)
+{
+    const char *end = p + size;
+    for (; end - p >= 32; p += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, p, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; p < end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
@@ -183,10 +248,10 @@ public:
             *endOffset = count;
             return text(0, count);
         }
-        const long line = m_edit->sci(Sci::SCI_LINEFROMINDEXPOSITION, offset, utf32Index);
-        const int lineStart = int(m_edit->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index));
+        const long line = m_edit->lineFromCharacter(offset);
+        const int lineStart = int(m_edit->lineCharacterStart(line));
         const int lineEnd = line + 1 < m_edit->sci(Sci::SCI_GETLINECOUNT)
-            ? int(m_edit->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line + 1, utf32Index))
+            ? int(m_edit->lineCharacterStart(line + 1))
             : count;
         const QString lineText = text(lineStart, lineEnd);
         if (boundaryType == QAccessible::LineBoundary
@@ -275,8 +340,10 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     setFocusProxy(m_editor);
 
     // QScintilla's handling of insert and delete notifications counts characters from the
-    // start of the document on every edit; with the mask off an edit costs the same in a
-    // small and a huge document. The signals come from SCN_UPDATEUI instead.
+    // start of the document on every edit; with them masked an edit costs the same in a
+    // small and a huge document. The signals come from SCN_UPDATEUI instead; only the
+    // notices before a change, which QScintilla passes on as they are, are ever let through
+    // (see hasCharacterIndex).
     sci(Sci::SCI_SETMODEVENTMASK, 0);
 
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -284,6 +351,15 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     font.setPointSizeF(fontPixelSize * 72.0 / m_editor->logicalDpiY());
     font.setBold(true);
     m_editor->setFont(font);
+
+    // A command bound in the control takes its key before the menus see it: line cut, case
+    // change, transposing lines and the like go, so that the menu commands get their keys.
+    for (QsciCommand *command : m_editor->standardCommands()->commands()) {
+        if (isMenuKey(command->key()))
+            command->setKey(0);
+        if (isMenuKey(command->alternateKey()))
+            command->setAlternateKey(0);
+    }
 
     sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
     sci(Sci::SCI_SETSCROLLWIDTH, 1);
@@ -299,6 +375,12 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     setScrollBars(true);
     setDocumentText(QByteArray());
 
+    connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length) {
+                // The insertion before this change is still where it went in.
+                if (!hasCharacterIndex() && (type & Sci::SC_MOD_BEFOREINSERT))
+                    m_unchecked = {position, length};
+            });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & Sci::SC_UPDATE_CONTENT)
             emit changed();
@@ -547,7 +629,7 @@ qint64 TRichEdit98::lineStart(int i) const
 {
     if (i < 0 || i >= sci(Sci::SCI_GETLINECOUNT))
         return -1;
-    return sci(Sci::SCI_INDEXPOSITIONFROMLINE, i, utf32Index);
+    return lineCharacterStart(i);
 }
 
 void TRichEdit98::insertLine(int i, const QString &s)
@@ -581,18 +663,15 @@ int TRichEdit98::length() const
 void TRichEdit98::loadFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
     if (file.size() > maxFileSize)
         throw QuillnoteError(tooLargeMessage(fileName));
     try {
-        DecodedText decoded;
-        {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
-            decoded = decodeText(bytes);
-        }
+        QByteArray bytes = readWhole(file);
+        if (file.error() != QFileDevice::NoError)
+            throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
+        const DecodedText decoded = decodeText(std::move(bytes));
         // A single-byte file can grow up to three times when decoded.
         if (decoded.utf8.size() > maxFileSize)
             throw QuillnoteError(tooLargeMessage(fileName));
@@ -634,6 +713,11 @@ void TRichEdit98::repaintNow()
 
 bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ContextMenu
+        && (watched == m_editor || watched == m_editor->viewport())) {
+        emit contextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         emit keyDown(static_cast<QKeyEvent *>(event));
     } else if (watched == m_editor->viewport()
@@ -647,17 +731,64 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
 qint64 TRichEdit98::bytePosition(qint64 characterPosition) const
 {
     const qint64 position = std::clamp<qint64>(characterPosition, 0, length());
-    const long line = sci(Sci::SCI_LINEFROMINDEXPOSITION, position, utf32Index);
-    const long lineCharacter = sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index);
+    const long line = lineFromCharacter(position);
     return sci(Sci::SCI_POSITIONRELATIVE, sci(Sci::SCI_POSITIONFROMLINE, line),
-               position - lineCharacter);
+               position - lineCharacterStart(line));
 }
 
 qint64 TRichEdit98::characterPosition(qint64 bytePosition) const
 {
     const long line = sci(Sci::SCI_LINEFROMPOSITION, bytePosition);
-    return sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index)
+    return lineCharacterStart(line)
            + sci(Sci::SCI_COUNTCHARACTERS, sci(Sci::SCI_POSITIONFROMLINE, line), bytePosition);
+}
+
+// Character positions come from Scintilla's index of the lines' starts in characters. Built
+// over a large text it takes nearly as long as reading the file, and memory besides; yet as
+// long as every character of the text is a single byte, byte and character positions are the
+// same. So a text of such characters alone gets no index. Instead the control is told before
+// every insertion and deletion (undo and redo included, but not what went in: QScintilla
+// passes only its place) and looks at the bytes of an insertion before anything else changes
+// or a position is asked for; the first character of more than one byte brings the index.
+bool TRichEdit98::hasCharacterIndex() const
+{
+    if (m_unchecked.length > 0) {
+        const Range inserted = std::exchange(m_unchecked, Range());
+        const qint64 length = std::min<qint64>(inserted.length,
+                                               sci(Sci::SCI_GETTEXTLENGTH) - inserted.start);
+        if (length > 0) {
+            const auto *bytes = reinterpret_cast<const char *>(
+                sci(Sci::SCI_GETRANGEPOINTER, inserted.start, length));
+            if (!bytes || !isAscii(bytes, length))
+                indexCharactersIf(true);
+        }
+    }
+    return (sci(Sci::SCI_GETLINECHARACTERINDEX) & utf32Index) != 0;
+}
+
+// For a new text: the index at once when the text needs one, otherwise watching what goes in.
+void TRichEdit98::indexCharactersIf(bool needed) const
+{
+    const auto indexed = [this] {
+        return (sci(Sci::SCI_GETLINECHARACTERINDEX) & utf32Index) != 0;
+    };
+    if (needed && !indexed())
+        sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
+    sci(Sci::SCI_SETMODEVENTMASK,
+        indexed() ? 0 : Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+}
+
+long TRichEdit98::lineFromCharacter(qint64 characterPosition) const
+{
+    return hasCharacterIndex()
+        ? sci(Sci::SCI_LINEFROMINDEXPOSITION, characterPosition, utf32Index)
+        : sci(Sci::SCI_LINEFROMPOSITION, characterPosition);
+}
+
+qint64 TRichEdit98::lineCharacterStart(long line) const
+{
+    return hasCharacterIndex() ? sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index)
+                               : sci(Sci::SCI_POSITIONFROMLINE, line);
 }
 
 // The editor's whole text without a copy; valid until the next change.
@@ -702,6 +833,9 @@ void TRichEdit98::replaceRange(long start, long end, const QByteArray &bytes)
 void TRichEdit98::setDocumentText(const QByteArray &utf8)
 {
     const bool readOnly = sci(Sci::SCI_GETREADONLY) != 0;
+    // Settles the last insertion into the old text, which stays should the new one fail.
+    hasCharacterIndex();
+    sci(Sci::SCI_SETMODEVENTMASK, 0);
     void *old = m_editor->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
     m_editor->SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0UL, old);
     try {
@@ -725,10 +859,11 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8)
         if (sci(Sci::SCI_GETTEXTLENGTH) != utf8.size())
             throw std::bad_alloc();
         // Built in one pass over the text: cheaper than keeping it up to date while appending.
-        sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
+        indexCharactersIf(!isAscii(utf8.constData(), utf8.size()));
     } catch (const std::bad_alloc &) {
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, old);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
+        indexCharactersIf(false);
         throw;
     }
     m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
@@ -736,4 +871,16 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8)
     sci(Sci::SCI_SETSAVEPOINT);
     m_modified = false;
     setReadOnly(readOnly);
+}
+
+QByteArrayView TRichEdit98::textView() const { return rawText(); }
+
+qint64 TRichEdit98::findText(const QString &text, qint64 from, bool matchCase) const
+{
+    const QByteArrayView whole = textView();
+    const qint64 start = bytePosition(from);
+    if (start < 0 || start > whole.size())
+        return -1;
+    const qsizetype hit = findBytes(whole.sliced(start), text.toUtf8(), matchCase);
+    return hit < 0 ? -1 : characterPosition(start + hit);
 }

@@ -2,6 +2,7 @@
 
 #include "document/TextFile.h"
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -86,6 +87,12 @@ public:
 
     /// The whole text, line breaks as "\n".
     QString text() const;
+    /// The whole text as UTF-8 with "\n" line breaks, without a copy; valid until the next
+    /// change of the text.
+    QByteArrayView textView() const;
+    /// The position of the first occurrence of `text` at or after `from`, or -1. Without
+    /// `matchCase` only the ASCII letters match in either case.
+    qint64 findText(const QString &text, qint64 from, bool matchCase) const;
     /// Replaces the whole text (a new document's or a test's); clears the modified flag and
     /// the undo history.
     void setText(const QString &text);
@@ -118,6 +125,9 @@ signals:
     void mouseDown(QMouseEvent *event);
     /// The left button was released on a link longer than one character (OnURLClick).
     void urlClicked(const QString &url);
+    /// A context menu is asked for, by mouse or keyboard, at a point on the screen; the
+    /// control shows none of its own.
+    void contextMenuRequested(const QPoint &globalPos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -127,6 +137,10 @@ private:
 
     qint64 bytePosition(qint64 characterPosition) const;
     qint64 characterPosition(qint64 bytePosition) const;
+    bool hasCharacterIndex() const;
+    void indexCharactersIf(bool needed) const;
+    long lineFromCharacter(qint64 characterPosition) const;
+    qint64 lineCharacterStart(long line) const;
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     void applyScrollBarPolicy();
     void moveCaret(int line, int column);
@@ -143,4 +157,11 @@ private:
     // Modified by the program's own edits or setModified(true), which Scintilla's save
     // point does not record.
     bool m_modified = false;
+    struct Range
+    {
+        qint64 start = 0;
+        qint64 length = 0;
+    };
+    // The last insertion into a text without a character index, until its bytes are seen.
+    mutable Range m_unchecked;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -121,13 +122,15 @@ LineBreak firstLineBreak(const char *p, qsizetype size)
     return lf ? LineBreak::Lf : LineBreak::CrLf;
 }
 
-// Copies bytes, turning every CR LF and lone CR into LF; returns the end of the output.
+// Turns every CR LF and lone CR into LF while copying the bytes to `out`, which may be where
+// they are (the text only ever gets shorter); returns the end of the output.
 char *foldLineBreaks(const char *p, const char *end, char *out)
 {
     while (p < end) {
         const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
         const char *stop = cr ? cr : end;
-        std::memcpy(out, p, size_t(stop - p));
+        if (out != p)
+            std::memmove(out, p, size_t(stop - p));
         out += stop - p;
         if (!cr)
             break;
@@ -148,6 +151,19 @@ QByteArray decodeUtf8(const QByteArray &fileBytes, qsizetype offset)
     QByteArray out(size, Qt::Uninitialized);
     out.truncate(foldLineBreaks(p, p + size, out.data()) - out.constData());
     return out;
+}
+
+// The same in the file's own buffer: no second buffer of the file's size to fill.
+QByteArray decodeUtf8InPlace(QByteArray &&fileBytes, qsizetype offset)
+{
+    const qsizetype size = fileBytes.size() - offset;
+    if (!std::memchr(fileBytes.constData() + offset, '\r', size_t(size))) {
+        fileBytes.remove(0, offset);
+        return std::move(fileBytes);
+    }
+    char *begin = fileBytes.data();
+    fileBytes.truncate(foldLineBreaks(begin + offset, begin + offset + size, begin) - begin);
+    return std::move(fileBytes);
 }
 
 // Each byte's character in UTF-8, looked up rather than worked out byte by byte.
@@ -198,6 +214,17 @@ QByteArray decodeCp1252(const QByteArray &fileBytes)
     return out;
 }
 
+// Counted with memchr, which skips the text between line breaks many bytes at a time.
+qsizetype countLineBreaks(const QByteArray &utf8)
+{
+    qsizetype count = 0;
+    const char *end = utf8.constData() + utf8.size();
+    for (const char *p = utf8.constData();
+         (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        ++count;
+    return count;
+}
+
 const char *lineBreakBytes(LineBreak lineBreak)
 {
     switch (lineBreak) {
@@ -219,7 +246,7 @@ QByteArray encodeUtf8(const QByteArray &utf8, LineBreak lineBreak, bool withBom)
     const char *end = p + utf8.size();
     const char *breakBytes = lineBreakBytes(lineBreak);
     const qsizetype breakSize = qsizetype(std::strlen(breakBytes));
-    const qsizetype lines = breakSize == 1 ? 0 : utf8.count('\n');
+    const qsizetype lines = breakSize == 1 ? 0 : countLineBreaks(utf8);
     QByteArray out((withBom ? bomSize : 0) + utf8.size() + lines * (breakSize - 1),
                    Qt::Uninitialized);
     char *o = out.data();
@@ -249,7 +276,7 @@ bool encodeCp1252(const QByteArray &utf8, LineBreak lineBreak, QByteArray *out)
     const bool crLf = lineBreak == LineBreak::CrLf;
     const char breakByte = lineBreak == LineBreak::Lf ? '\n' : '\r';
     // One byte per character at most, plus the LF of each CR LF.
-    QByteArray bytes(utf8.size() + (crLf ? utf8.count('\n') : 0), Qt::Uninitialized);
+    QByteArray bytes(utf8.size() + (crLf ? countLineBreaks(utf8) : 0), Qt::Uninitialized);
     char *o = bytes.data();
     while (p < end) {
         const unsigned char c = *p;
@@ -293,22 +320,42 @@ bool encodeCp1252(const QByteArray &utf8, LineBreak lineBreak, QByteArray *out)
     return true;
 }
 
-} // namespace
-
-DecodedText decodeText(const QByteArray &fileBytes)
+// What the bytes are, before any of them is decoded.
+DecodedText inspect(const QByteArray &fileBytes, bool *hasBom)
 {
     DecodedText result;
     result.format.lineBreak = firstLineBreak(fileBytes.constData(), fileBytes.size());
     const auto *begin = reinterpret_cast<const unsigned char *>(fileBytes.constData());
     const auto *end = begin + fileBytes.size();
-    const bool hasBom = fileBytes.startsWith(QByteArrayView(bom, bomSize));
-    if (isValidUtf8(begin + (hasBom ? bomSize : 0), end)) {
-        result.format.encoding = hasBom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
-        result.utf8 = decodeUtf8(fileBytes, hasBom ? bomSize : 0);
-    } else {
+    *hasBom = fileBytes.startsWith(QByteArrayView(bom, bomSize));
+    if (!isValidUtf8(begin + (*hasBom ? bomSize : 0), end))
         result.format.encoding = TextEncoding::Windows1252;
+    else
+        result.format.encoding = *hasBom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
+    return result;
+}
+
+} // namespace
+
+DecodedText decodeText(const QByteArray &fileBytes)
+{
+    bool hasBom = false;
+    DecodedText result = inspect(fileBytes, &hasBom);
+    if (result.format.encoding == TextEncoding::Windows1252)
         result.utf8 = decodeCp1252(fileBytes);
-    }
+    else
+        result.utf8 = decodeUtf8(fileBytes, hasBom ? bomSize : 0);
+    return result;
+}
+
+DecodedText decodeText(QByteArray &&fileBytes)
+{
+    bool hasBom = false;
+    DecodedText result = inspect(fileBytes, &hasBom);
+    if (result.format.encoding == TextEncoding::Windows1252)
+        result.utf8 = decodeCp1252(std::exchange(fileBytes, QByteArray()));
+    else
+        result.utf8 = decodeUtf8InPlace(std::move(fileBytes), hasBom ? bomSize : 0);
     return result;
 }
 

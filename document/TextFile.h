@@ -29,6 +29,9 @@ struct DecodedText
 /// Decodes a file's bytes. Nothing is lost: encodeText(decodeText(b)) gives b back for any
 /// bytes whose line breaks are all alike.
 DecodedText decodeText(const QByteArray &fileBytes);
+/// The same, reusing the bytes' own buffer for the text where it can (UTF-8: line breaks are
+/// folded in place), so that a large file is not held twice; the bytes are used up.
+DecodedText decodeText(QByteArray &&fileBytes);
 
 /// Encodes editor text ("\n" line breaks, UTF-8) for a file of the given format. A
 /// character that the format's encoding cannot hold makes the whole text UTF-8 instead, so

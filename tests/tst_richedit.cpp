@@ -3,7 +3,11 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -354,6 +358,191 @@ private slots:
         QTest::keyClick(control(*edit), Qt::Key_Insert);
         QTest::keyClicks(control(*edit), "z");
         QCOMPARE(edit->text(), "xyzc");
+    }
+
+    // Positions count characters whether the text held only single-byte ones so far or not:
+    // each way a character of more than one byte gets into such a text, compared with a
+    // control that was given the same text at once.
+    void charactersIntoPlainText_data()
+    {
+        QTest::addColumn<std::function<void(TRichEdit98 &)>>("edit");
+        QTest::addColumn<QString>("result");
+
+        using Edit = std::function<void(TRichEdit98 &)>;
+        const auto keys = [](TRichEdit98 &edit) { return edit.focusProxy(); };
+        // A key that only carries its text, as a keyboard layout sends an umlaut.
+        const auto typeText = [](TRichEdit98 &edit, const QString &text) {
+            QTest::sendKeyEvent(QTest::Click, edit.focusProxy(), Qt::Key_unknown, text,
+                                Qt::NoModifier);
+        };
+        QTest::newRow("nothing but ASCII typed") << Edit([&](TRichEdit98 &edit) {
+            QTest::keyClicks(keys(edit), "xy");
+        }) << "xyab\ncd\nef";
+        QTest::newRow("typed") << Edit([&](TRichEdit98 &edit) {
+            QTest::keyClicks(keys(edit), "x");
+            typeText(edit, "\u00E4");
+        }) << "x\u00E4ab\ncd\nef";
+        QTest::newRow("typed, then a deletion before it") << Edit([&](TRichEdit98 &edit) {
+            QTest::keyClick(keys(edit), Qt::Key_Down);
+            typeText(edit, "\u00E4");
+            QTest::keyClick(keys(edit), Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(keys(edit), Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(keys(edit), Qt::Key_Delete);
+        }) << "\u00E4cd\nef";
+        QTest::newRow("typed, deleted, undone") << Edit([&](TRichEdit98 &edit) {
+            typeText(edit, "\u00E4");
+            QTest::keyClick(keys(edit), Qt::Key_Backspace);
+            edit.undo();
+        }) << "\u00E4ab\ncd\nef";
+        QTest::newRow("input method") << Edit([&](TRichEdit98 &edit) {
+            QInputMethodEvent event;
+            event.setCommitString("\u00E9");
+            QCoreApplication::sendEvent(keys(edit), &event);
+        }) << "\u00E9ab\ncd\nef";
+        QTest::newRow("selection replaced") << Edit([](TRichEdit98 &edit) {
+            edit.setSelStart(1);
+            edit.setSelLength(1);
+            edit.setSelText("\U0001F600");
+        }) << "a\U0001F600\ncd\nef";
+        QTest::newRow("line inserted") << Edit([](TRichEdit98 &edit) {
+            edit.insertLine(1, "\u00F6\u00FC");
+        }) << "ab\n\u00F6\u00FC\ncd\nef";
+        QTest::newRow("pasted") << Edit([](TRichEdit98 &edit) {
+            QGuiApplication::clipboard()->setText("\u00F6\n\u00FC");
+            edit.setSelStart(3);
+            edit.pasteFromClipboard();
+        }) << "ab\n\u00F6\n\u00FCcd\nef";
+    }
+
+    void charactersIntoPlainText()
+    {
+        QFETCH(std::function<void(TRichEdit98 &)>, edit);
+        QFETCH(QString, result);
+        const auto richEdit = shownEdit();
+        richEdit->setText("ab\ncd\nef");
+        edit(*richEdit);
+        QCOMPARE(richEdit->text(), result);
+        TRichEdit98 expected;
+        expected.setText(result);
+        QCOMPARE(richEdit->length(), expected.length());
+        QCOMPARE(richEdit->lineCount(), expected.lineCount());
+        for (int i = 0; i < expected.lineCount(); ++i)
+            QCOMPARE(richEdit->lineStart(i), expected.lineStart(i));
+        for (int position = 0; position <= expected.length(); ++position) {
+            richEdit->setSelStart(position);
+            expected.setSelStart(position);
+            QCOMPARE(richEdit->selStart(), qint64(position));
+            QCOMPARE(richEdit->caretLine(), expected.caretLine());
+            QCOMPARE(richEdit->caretColumn(), expected.caretColumn());
+            richEdit->setSelLength(1);
+            expected.setSelLength(1);
+            QCOMPARE(richEdit->selText(), expected.selText());
+        }
+    }
+
+    // The control's own commands on these keys are gone (without a window command, a Ctrl
+    // key does nothing), and the window's commands get them.
+    void menuKeysReachTheWindow_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+
+        for (const char *key : {"Ctrl+L", "Ctrl+Shift+L", "Ctrl+U", "Ctrl+Shift+U", "Ctrl+D",
+                                "Ctrl+T", "Ctrl+Shift+T", "Ctrl+W", "Ctrl+F", "Ctrl+N",
+                                "Ctrl+O", "Ctrl+S", "Ctrl+P", "Alt+X"})
+            QTest::newRow(key) << QKeySequence(key);
+    }
+
+    void menuKeysReachTheWindow()
+    {
+        QFETCH(QKeySequence, key);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new TRichEdit98;
+        layout->addWidget(edit);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setText("One\nTwo\nThree");
+        edit->takeFocus();
+        edit->setSelStart(5);
+        edit->setSelLength(5);
+        const QKeyCombination combination = key[0];
+        if (combination.keyboardModifiers() & Qt::ControlModifier) {
+            QTest::keyClick(control(*edit), combination.key(), combination.keyboardModifiers());
+            QCOMPARE(edit->text(), "One\nTwo\nThree");
+            QCOMPARE(edit->selText(), "wo\nTh");
+        }
+
+        QAction command(&window);
+        command.setShortcut(key);
+        window.addAction(&command);
+        QSignalSpy triggered(&command, &QAction::triggered);
+        QTest::keyClick(control(*edit), combination.key(), combination.keyboardModifiers());
+        QCOMPARE(triggered.count(), 1);
+        QCOMPARE(edit->text(), "One\nTwo\nThree");
+        QVERIFY(!edit->isModified());
+    }
+
+    // The keys of plain editing stay with the control.
+    void editingKeysStay_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("result");
+
+        QTest::newRow("Ctrl+X") << 5LL << 5LL << QKeySequence("Ctrl+X") << "One\nTree";
+        QTest::newRow("Shift+Delete") << 5LL << 5LL << QKeySequence("Shift+Del") << "One\nTree";
+        QTest::newRow("Ctrl+Backspace") << 7LL << 0LL << QKeySequence("Ctrl+Backspace")
+                                        << "One\n\nThree";
+        QTest::newRow("Ctrl+Delete") << 4LL << 0LL << QKeySequence("Ctrl+Del") << "One\n\nThree";
+        QTest::newRow("Ctrl+A, then typed") << 0LL << 0LL << QKeySequence("Ctrl+A") << "x";
+        QTest::newRow("typed, then Ctrl+Z") << 0LL << 0LL << QKeySequence("Ctrl+Z")
+                                            << "One\nTwo\nThree";
+    }
+
+    void editingKeysStay()
+    {
+        QFETCH(qint64, start);
+        QFETCH(qint64, length);
+        QFETCH(QKeySequence, key);
+        const auto edit = shownEdit();
+        edit->setText("One\nTwo\nThree");
+        edit->setSelStart(start);
+        edit->setSelLength(length);
+        const QKeyCombination combination = key[0];
+        if (combination.key() == Qt::Key_Z)
+            QTest::keyClick(control(*edit), Qt::Key_X);
+        QTest::keyClick(control(*edit), combination.key(), combination.keyboardModifiers());
+        if (combination.key() == Qt::Key_A)
+            QTest::keyClick(control(*edit), Qt::Key_X);
+        QTEST(edit->text(), "result");
+    }
+
+    // The document window shows its own pop-up menu: the control only says where.
+    void contextMenuIsAskedFor_data()
+    {
+        QTest::addColumn<QContextMenuEvent::Reason>("reason");
+
+        QTest::newRow("mouse") << QContextMenuEvent::Mouse;
+        QTest::newRow("keyboard") << QContextMenuEvent::Keyboard;
+    }
+
+    void contextMenuIsAskedFor()
+    {
+        QFETCH(QContextMenuEvent::Reason, reason);
+        const auto edit = shownEdit();
+        edit->setText("some text");
+        QSignalSpy requested(edit.get(), &TRichEdit98::contextMenuRequested);
+        QWidget *target = reason == QContextMenuEvent::Mouse ? scrollArea(*edit)->viewport()
+                                                             : control(*edit);
+        const QPoint local(10, 5);
+        QContextMenuEvent event(reason, local, target->mapToGlobal(local));
+        QCoreApplication::sendEvent(target, &event);
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested.at(0).at(0).toPoint(), target->mapToGlobal(local));
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void signalsAfterEdits_data()

@@ -18,6 +18,23 @@ QByteArray allHighBytes()
     return bytes + "\n";
 }
 
+// Both ways of decoding: from bytes the caller keeps, and in the bytes' own buffer.
+DecodedText decode(const QByteArray &bytes, bool inPlace)
+{
+    if (!inPlace)
+        return decodeText(bytes);
+    // A buffer of its own, so that the in-place path really writes into it.
+    QByteArray own(bytes.constData(), bytes.size());
+    return decodeText(std::move(own));
+}
+
+// A row for one way of decoding.
+QTestData &newRow(const char *name, bool inPlace)
+{
+    const QByteArray tag = inPlace ? QByteArray(name) + ", in place" : QByteArray(name);
+    return QTest::newRow(tag.constData()) << inPlace;
+}
+
 } // namespace
 
 class TestTextFile : public QObject
@@ -27,64 +44,77 @@ class TestTextFile : public QObject
 private slots:
     void roundTrip_data()
     {
+        QTest::addColumn<bool>("inPlace");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<TextEncoding>("encoding");
         QTest::addColumn<LineBreak>("lineBreak");
 
         const auto utf8 = TextEncoding::Utf8;
         const auto cp1252 = TextEncoding::Windows1252;
-        QTest::newRow("empty file") << QByteArray() << utf8 << LineBreak::CrLf;
-        QTest::newRow("no line break") << QByteArray("abc") << utf8 << LineBreak::CrLf;
-        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << utf8 << LineBreak::CrLf;
-        QTest::newRow("LF") << QByteArray("a\nb\n") << utf8 << LineBreak::Lf;
-        QTest::newRow("lone CR") << QByteArray("a\rb\r") << utf8 << LineBreak::Cr;
-        QTest::newRow("CR LF, no final break") << QByteArray("a\r\nb") << utf8 << LineBreak::CrLf;
-        QTest::newRow("CR as the last byte") << QByteArray("abc\r") << utf8 << LineBreak::Cr;
-        QTest::newRow("empty lines only") << QByteArray("\r\n\r\n\r\n") << utf8 << LineBreak::CrLf;
-        QTest::newRow("UTF-8") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n\xE2\x82\xAC\r\n") << utf8
-                               << LineBreak::CrLf;
-        QTest::newRow("UTF-8, four-byte character") << QByteArray("\xF0\x9F\x98\x80\n") << utf8
-                                                    << LineBreak::Lf;
-        QTest::newRow("UTF-8 with BOM") << bom + "Gr\xC3\xBC\xC3\x9F" "e\r\n"
-                                        << TextEncoding::Utf8WithBom << LineBreak::CrLf;
-        QTest::newRow("BOM and LF") << bom + "a\nb" << TextEncoding::Utf8WithBom << LineBreak::Lf;
-        QTest::newRow("BOM only") << bom << TextEncoding::Utf8WithBom << LineBreak::CrLf;
-        QTest::newRow("NUL bytes") << QByteArray("a\0b\r\n\0", 6) << utf8 << LineBreak::CrLf;
-        QTest::newRow("1252") << QByteArray("Gr\xFC\xDF" "e\r\n") << cp1252 << LineBreak::CrLf;
-        QTest::newRow("1252, undefined bytes") << QByteArray("\x81\x8D\x8F\x90\x9D\r\n") << cp1252
-                                               << LineBreak::CrLf;
-        QTest::newRow("1252, every high byte") << allHighBytes() << cp1252 << LineBreak::Lf;
-        QTest::newRow("1252, lone CR") << QByteArray("\xE4\r\xF6\r") << cp1252 << LineBreak::Cr;
-        QTest::newRow("1252 with NUL") << QByteArray("\0\xFF\r\n", 4) << cp1252 << LineBreak::CrLf;
-        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF\n") << cp1252 << LineBreak::Lf;
-        QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << cp1252
-                                              << LineBreak::CrLf;
-        QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\xAF") << cp1252
-                                             << LineBreak::CrLf;
-        QTest::newRow("truncated two-byte at end") << QByteArray("abc\xC3") << cp1252
-                                                   << LineBreak::CrLf;
-        QTest::newRow("truncated three-byte at end") << QByteArray("abc\r\n\xE2\x82") << cp1252
-                                                     << LineBreak::CrLf;
-        QTest::newRow("surrogate in UTF-8") << QByteArray("\xED\xA0\x80\n") << cp1252
-                                            << LineBreak::Lf;
-        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << cp1252
+        for (const bool inPlace : {false, true}) {
+            const auto row = [inPlace](const char *name) -> QTestData & {
+                return newRow(name, inPlace);
+            };
+            row("empty file") << QByteArray() << utf8 << LineBreak::CrLf;
+            row("no line break") << QByteArray("abc") << utf8 << LineBreak::CrLf;
+            row("CR LF") << QByteArray("a\r\nb\r\n") << utf8 << LineBreak::CrLf;
+            row("LF") << QByteArray("a\nb\n") << utf8 << LineBreak::Lf;
+            row("lone CR") << QByteArray("a\rb\r") << utf8 << LineBreak::Cr;
+            row("CR LF, no final break") << QByteArray("a\r\nb") << utf8 << LineBreak::CrLf;
+            row("CR as the last byte") << QByteArray("abc\r") << utf8 << LineBreak::Cr;
+            row("empty lines only") << QByteArray("\r\n\r\n\r\n") << utf8 << LineBreak::CrLf;
+            row("UTF-8") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n\xE2\x82\xAC\r\n") << utf8
+                         << LineBreak::CrLf;
+            row("UTF-8, four-byte character") << QByteArray("\xF0\x9F\x98\x80\n") << utf8
+                                              << LineBreak::Lf;
+            row("UTF-8 with BOM") << bom + "Gr\xC3\xBC\xC3\x9F" "e\r\n"
+                                  << TextEncoding::Utf8WithBom << LineBreak::CrLf;
+            row("BOM and LF") << bom + "a\nb" << TextEncoding::Utf8WithBom << LineBreak::Lf;
+            // The text moves down over the BOM in place, line by line.
+            row("BOM and lone CRs") << bom + "a\rbc\r\rd" << TextEncoding::Utf8WithBom
+                                    << LineBreak::Cr;
+            row("BOM only") << bom << TextEncoding::Utf8WithBom << LineBreak::CrLf;
+            row("NUL bytes") << QByteArray("a\0b\r\n\0", 6) << utf8 << LineBreak::CrLf;
+            row("1252") << QByteArray("Gr\xFC\xDF" "e\r\n") << cp1252 << LineBreak::CrLf;
+            row("1252, undefined bytes") << QByteArray("\x81\x8D\x8F\x90\x9D\r\n") << cp1252
+                                         << LineBreak::CrLf;
+            row("1252, every high byte") << allHighBytes() << cp1252 << LineBreak::Lf;
+            row("1252, lone CR") << QByteArray("\xE4\r\xF6\r") << cp1252 << LineBreak::Cr;
+            row("1252 with NUL") << QByteArray("\0\xFF\r\n", 4) << cp1252 << LineBreak::CrLf;
+            // Valid up to a late byte: nothing may have been folded before it is found.
+            row("1252 after CR LF lines") << QByteArray("a\r\nb\r\n\xE9\r\n") << cp1252
+                                          << LineBreak::CrLf;
+            row("overlong slash") << QByteArray("\xC0\xAF\n") << cp1252 << LineBreak::Lf;
+            row("overlong three bytes") << QByteArray("\xE0\x80\xAF") << cp1252
                                         << LineBreak::CrLf;
-        QTest::newRow("lone continuation byte") << QByteArray("\x80" "abc") << cp1252
-                                                << LineBreak::CrLf;
-        QTest::newRow("BOM then invalid") << bom + "\xFF" << cp1252 << LineBreak::CrLf;
-        // Long enough for the ASCII fast path to run before and across the bad byte.
-        const QByteArray before(37, 'x');
-        const QByteArray after(40, 'y');
-        QTest::newRow("invalid after long ASCII") << before + "\xE9" + after << cp1252
-                                                  << LineBreak::CrLf;
-        QTest::newRow("valid after long ASCII") << before + "\xC3\xA9" + after << utf8
-                                                << LineBreak::CrLf;
+            row("overlong four bytes") << QByteArray("\xF0\x80\x80\xAF") << cp1252
+                                       << LineBreak::CrLf;
+            row("truncated two-byte at end") << QByteArray("abc\xC3") << cp1252
+                                             << LineBreak::CrLf;
+            row("truncated three-byte at end") << QByteArray("abc\r\n\xE2\x82") << cp1252
+                                               << LineBreak::CrLf;
+            row("surrogate in UTF-8") << QByteArray("\xED\xA0\x80\n") << cp1252
+                                      << LineBreak::Lf;
+            row("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << cp1252
+                                  << LineBreak::CrLf;
+            row("lone continuation byte") << QByteArray("\x80" "abc") << cp1252
+                                          << LineBreak::CrLf;
+            row("BOM then invalid") << bom + "\xFF" << cp1252 << LineBreak::CrLf;
+            // Long enough for the ASCII fast path to run before and across the bad byte.
+            const QByteArray before(37, 'x');
+            const QByteArray after(40, 'y');
+            row("invalid after long ASCII") << before + "\xE9" + after << cp1252
+                                            << LineBreak::CrLf;
+            row("valid after long ASCII") << before + "\xC3\xA9" + after << utf8
+                                          << LineBreak::CrLf;
+        }
     }
 
     void roundTrip()
     {
+        QFETCH(bool, inPlace);
         QFETCH(QByteArray, bytes);
-        const DecodedText decoded = decodeText(bytes);
+        const DecodedText decoded = decode(bytes, inPlace);
         QTEST(decoded.format.encoding, "encoding");
         QTEST(decoded.format.lineBreak, "lineBreak");
         QVERIFY(!decoded.utf8.contains('\r'));
@@ -97,32 +127,64 @@ private slots:
 
     void decodedText_data()
     {
+        QTest::addColumn<bool>("inPlace");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::addColumn<LineBreak>("lineBreak");
 
-        QTest::newRow("CR LF") << QByteArray("a\r\nb") << "a\nb" << LineBreak::CrLf;
-        QTest::newRow("lone CR") << QByteArray("a\rb") << "a\nb" << LineBreak::Cr;
-        QTest::newRow("mixed, CR first") << QByteArray("a\r\r\nb\n") << "a\n\nb\n" << LineBreak::Cr;
-        QTest::newRow("mixed, LF first") << QByteArray("a\nb\r\n") << "a\nb\n" << LineBreak::Lf;
-        QTest::newRow("BOM is not text") << bom + "x" << "x" << LineBreak::CrLf;
-        QTest::newRow("1252 letters") << QByteArray("Gr\xFC\xDF" "e\r\n") << "Gr\u00FC\u00DFe\n"
-                                      << LineBreak::CrLf;
-        QTest::newRow("1252 0x80..0x9F") << QByteArray("\x80\x8A\x9F") << "\u20AC\u0160\u0178"
-                                         << LineBreak::CrLf;
-        QTest::newRow("1252 undefined bytes") << QByteArray("\x81\x8D\x8F\x90\x9D")
-                                              << "\u0081\u008D\u008F\u0090\u009D"
-                                              << LineBreak::CrLf;
-        QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3)
-                                  << LineBreak::CrLf;
+        for (const bool inPlace : {false, true}) {
+            const auto row = [inPlace](const char *name) -> QTestData & {
+                return newRow(name, inPlace);
+            };
+            row("CR LF") << QByteArray("a\r\nb") << "a\nb" << LineBreak::CrLf;
+            row("lone CR") << QByteArray("a\rb") << "a\nb" << LineBreak::Cr;
+            row("mixed, CR first") << QByteArray("a\r\r\nb\n") << "a\n\nb\n" << LineBreak::Cr;
+            row("mixed, LF first") << QByteArray("a\nb\r\n") << "a\nb\n" << LineBreak::Lf;
+            row("BOM is not text") << bom + "x" << "x" << LineBreak::CrLf;
+            row("BOM, mixed breaks") << bom + "\r\n\n\rx\r" << "\n\n\nx\n" << LineBreak::CrLf;
+            row("1252 letters") << QByteArray("Gr\xFC\xDF" "e\r\n") << "Gr\u00FC\u00DFe\n"
+                                << LineBreak::CrLf;
+            row("1252 0x80..0x9F") << QByteArray("\x80\x8A\x9F") << "\u20AC\u0160\u0178"
+                                   << LineBreak::CrLf;
+            row("1252 undefined bytes") << QByteArray("\x81\x8D\x8F\x90\x9D")
+                                        << "\u0081\u008D\u008F\u0090\u009D" << LineBreak::CrLf;
+            row("NUL kept") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3)
+                            << LineBreak::CrLf;
+        }
     }
 
     void decodedText()
     {
+        QFETCH(bool, inPlace);
         QFETCH(QByteArray, bytes);
-        const DecodedText decoded = decodeText(bytes);
+        const DecodedText decoded = decode(bytes, inPlace);
         QTEST(QString::fromUtf8(decoded.utf8), "text");
         QTEST(decoded.format.lineBreak, "lineBreak");
+    }
+
+    // Decoding in place writes only into a buffer nobody else holds.
+    void inPlaceLeavesSharedBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("BOM") << bom + "a\nb";
+        QTest::newRow("BOM and CR") << bom + "a\rb";
+    }
+
+    void inPlaceLeavesSharedBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        const QByteArray original(bytes.constData(), bytes.size());
+        QByteArray shared = bytes;
+        const DecodedText fromShared = decodeText(std::move(shared));
+        QCOMPARE(bytes, original);
+        // Bytes the array does not own (a mapped file, say) are never written either.
+        QByteArray raw = QByteArray::fromRawData(original.constData(), original.size());
+        const DecodedText fromRaw = decodeText(std::move(raw));
+        QCOMPARE(original, bytes);
+        QCOMPARE(fromRaw.utf8, fromShared.utf8);
+        QCOMPARE(fromShared.utf8, decodeText(original).utf8);
     }
 
     void encode_data()
