@@ -1,0 +1,154 @@
+#include "Browser.h"
+
+#include "Globals.h"
+#include "platform/Associations.h"
+#include "platform/Prompt.h"
+#include "platform/ShellLaunch.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+constexpr std::array<const char *, 4> htmlExtensions = {".HTM", ".HTML", ".SHTML", ".SHTM"};
+constexpr std::array<const char *, 3> programExtensions = {".EXE", ".BAT", ".COM"};
+
+// The longest value read; a longer one counts as unreadable rather than being cut.
+constexpr qsizetype maxValueLength = 1024;
+
+constexpr int pathNotFound = 3;
+constexpr int fileNotFound = 2;
+constexpr int accessDenied = 5;
+constexpr int noAssociation = 31;
+
+std::optional<QString> readable(const std::optional<QString> &value)
+{
+    if (!value || value->size() > maxValueLength)
+        return std::nullopt;
+    // A value ends at its first zero, as the registry's strings do.
+    const qsizetype zero = value->indexOf(QChar());
+    return zero < 0 ? *value : value->left(zero);
+}
+
+QString nonEmptyCommand(const QString &key)
+{
+    return readable(associationStore().openCommand(key)).value_or(QString());
+}
+
+QString asciiUpper(QStringView text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 32) : c;
+    return out;
+}
+
+// Where the program's extension ends in the command (one past it), or -1.
+qsizetype programEnd(const QString &command)
+{
+    for (qsizetype end = command.size(); end >= 4; --end) {
+        const QString tail = asciiUpper(QStringView(command).mid(end - 4, 4));
+        for (const char *extension : programExtensions) {
+            if (tail == QLatin1String(extension))
+                return end;
+        }
+    }
+    return -1;
+}
+
+// A link beginning with "-" would be taken for an option by the program that gets it.
+// Only a link without a scheme can begin so, and for such a relative reference "./" is
+// the dot segment that changes nothing of what it refers to (RFC 3986, 4.2 and 5.2.4),
+// so the link keeps its meaning and cannot be read as an option.
+QString linkArgument(const QString &link)
+{
+    return link.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + link : link;
+}
+
+void reportFailure(int code)
+{
+    showMessage(QStringLiteral("Execute file..."), executeErrorText(code), PromptIcon::Error,
+                PromptButton::Ok);
+}
+
+// Started like ExecuteFile starts a program (its folder as working folder), except that a
+// bare name is looked for on PATH only, never in the current folder.
+int startBrowser(const QString &browser, const QString &argument)
+{
+    const qsizetype slash = browser.lastIndexOf(QLatin1Char('/'));
+    const QString folder = browser.left(slash + 1);
+    QString program;
+    if (folder.isEmpty()) {
+        program = QStandardPaths::findExecutable(browser);
+        if (program.isEmpty())
+            return fileNotFound;
+    } else {
+        if (!QFileInfo(folder).isDir())
+            return pathNotFound;
+        program = QFileInfo(browser).absoluteFilePath();
+    }
+    const QFileInfo info(program);
+    if (!info.exists())
+        return fileNotFound;
+    if (!info.isFile() || !info.isExecutable())
+        return accessDenied;
+    return shellLauncher().startDetached(program, {argument}, folder) ? 0 : accessDenied;
+}
+
+} // namespace
+
+QString FindBrowserCommand()
+{
+    AssociationStore &store = associationStore();
+    for (const char *name : htmlExtensions) {
+        const QString extension = QLatin1String(name);
+        const std::optional<QString> type = readable(store.fileType(extension));
+        if (!type)
+            continue;
+        if (!type->isEmpty()) {
+            const QString command = nonEmptyCommand(*type);
+            if (!command.isEmpty())
+                return command;
+        }
+        const QString own = nonEmptyCommand(extension);
+        if (!own.isEmpty())
+            return own;
+    }
+    return QString();
+}
+
+QString GetBrowserPath()
+{
+    const QString command = FindBrowserCommand();
+    if (command.isEmpty())
+        return QString();
+    const qsizetype end = programEnd(command);
+    // Programs here rarely end in one of those extensions: the first word is the program.
+    if (end < 0)
+        return commandProgram(command);
+    const QString path = command.left(end);
+    return path.startsWith(QLatin1Char('"')) ? path.mid(1) : path;
+}
+
+void openLink(const QString &link)
+{
+    const QString argument = linkArgument(link);
+    const QString browser = GetBrowserPath();
+    if (!browser.isEmpty()) {
+        if (const int failure = startBrowser(browser, argument))
+            reportFailure(failure);
+        return;
+    }
+    if (showMessage(QStringLiteral("Error!"),
+                    QStringLiteral("In System, Web-Browser not found.\rProceed?"),
+                    PromptIcon::Question, PromptButton::Ok | PromptButton::Cancel)
+        != PromptButton::Ok)
+        return;
+    // Never run as a program, whatever it names: the desktop's opener decides what opens it.
+    if (!shellLauncher().openUrl(QUrl(argument)))
+        reportFailure(noAssociation);
+}

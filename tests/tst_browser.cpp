@@ -1,0 +1,660 @@
+#include "app/Browser.h"
+#include "app/Globals.h"
+#include "platform/Associations.h"
+#include "platform/ShellLaunch.h"
+
+#include "FakeAssociations.h"
+#include "ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+/// Records what would have been started instead of starting it.
+class FakeLauncher : public ShellLauncher
+{
+public:
+    struct Call
+    {
+        QString kind;
+        QString target;
+        QStringList arguments;
+        QString workingFolder;
+    };
+
+    FakeLauncher() { setShellLauncher(this); }
+    ~FakeLauncher() override { setShellLauncher(nullptr); }
+
+    bool startDetached(const QString &program, const QStringList &arguments,
+                       const QString &workingFolder) override
+    {
+        calls.append({QStringLiteral("start"), program, arguments, workingFolder});
+        return startResult;
+    }
+
+    bool openUrl(const QUrl &url) override
+    {
+        calls.append({QStringLiteral("open"), url.toString(), {}, {}});
+        return openResult;
+    }
+
+    QList<Call> calls;
+    bool startResult = true;
+    bool openResult = true;
+};
+
+/// Sets an environment variable for its lifetime.
+class EnvironmentValue
+{
+public:
+    EnvironmentValue(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentValue()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+constexpr const char *xdgVariables[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
+                                        "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+
+// Only what this test needs of the shared MIME database, so no system file takes part.
+const QByteArray mimePackage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+    "  <mime-type type=\"text/html\">\n"
+    "    <comment>HTML document</comment>\n"
+    "    <glob pattern=\"*.htm\"/>\n"
+    "    <glob pattern=\"*.html\"/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
+
+QByteArray desktopEntry(const QByteArray &exec, const QByteArray &extra = {})
+{
+    return "[Desktop Entry]\nType=Application\nName=Browser\nExec=" + exec + "\n" + extra
+        + "[Desktop Action window]\nName=New Window\nExec=wrong-program --new-window %u\n";
+}
+
+QByteArray defaults(const QByteArray &ids)
+{
+    return "[Default Applications]\ntext/html=" + ids + "\n";
+}
+
+QByteArray added(const QByteArray &ids) { return "[Added Associations]\ntext/html=" + ids + "\n"; }
+
+void makeExecutable(const QString &path) { ::chmod(QFile::encodeName(path), 0755); }
+
+} // namespace
+
+class TestBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void findBrowserCommand_data();
+    void findBrowserCommand();
+    void xdgStore_data();
+    void xdgStore();
+    void browserGetsLinkAsItsOnlyArgument_data();
+    void browserGetsLinkAsItsOnlyArgument();
+    void browserThatCannotStart_data();
+    void browserThatCannotStart();
+    void noBrowser_data();
+    void noBrowser();
+    void lookupRunsOnEveryClick();
+    void realBrowserReceivesExactlyTheLink_data();
+    void realBrowserReceivesExactlyTheLink();
+
+private:
+    QString expand(QString text) const { return text.replace("{root}", m_root.path()); }
+    QString writeFile(const QString &path, const QByteArray &content) const;
+    /// Empties the association folders and writes the files given as "path=content".
+    void setUpXdg(const QStringList &files);
+
+    QTemporaryDir m_root;
+    QHash<QByteArray, std::optional<QByteArray>> m_savedEnvironment;
+    QString m_savedWorkFolder;
+};
+
+void TestBrowser::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    m_savedWorkFolder = QDir::currentPath();
+    for (const char *name : xdgVariables) {
+        m_savedEnvironment.insert(name, qEnvironmentVariableIsSet(name)
+                                            ? std::optional<QByteArray>(qgetenv(name))
+                                            : std::nullopt);
+    }
+    // Fixed for the whole run: the MIME database notices a change of its folders late.
+    qputenv("XDG_CONFIG_HOME", expand("{root}/config").toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", expand("{root}/sysconfig").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", expand("{root}/data").toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", expand("{root}/sys1:{root}/sys2").toLocal8Bit());
+    qputenv("XDG_CURRENT_DESKTOP", "Test:Other");
+    writeFile("{root}/sys2/mime/packages/quillnote-test.xml", mimePackage);
+
+    makeExecutable(writeFile("{root}/bin/browser.exe", "#!/bin/sh\nexit 0\n"));
+    writeFile("{root}/bin/page.exe", "not a program\n");
+    makeExecutable(writeFile("{root}/path-bin/quillnote-test-browser", "#!/bin/sh\nexit 0\n"));
+    makeExecutable(writeFile("{root}/cwd/cwd-browser", "#!/bin/sh\nexit 0\n"));
+}
+
+void TestBrowser::cleanupTestCase()
+{
+    QDir::setCurrent(m_savedWorkFolder);
+    for (auto it = m_savedEnvironment.cbegin(); it != m_savedEnvironment.cend(); ++it) {
+        if (it.value())
+            qputenv(it.key().constData(), *it.value());
+        else
+            qunsetenv(it.key().constData());
+    }
+}
+
+QString TestBrowser::writeFile(const QString &path, const QByteArray &content) const
+{
+    const QString full = expand(path);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write test file %s", qPrintable(full));
+    return full;
+}
+
+void TestBrowser::setUpXdg(const QStringList &files)
+{
+    const QStringList folders = {"config", "sysconfig", "data", "sys1/applications",
+                                 "sys2/applications"};
+    for (const QString &folder : folders)
+        QDir(expand("{root}/") + folder).removeRecursively();
+    for (const QString &file : files) {
+        const qsizetype equals = file.indexOf('=');
+        writeFile(file.left(equals), expand(file.mid(equals + 1)).toUtf8());
+    }
+}
+
+void TestBrowser::findBrowserCommand_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("path");
+
+    const QString htmCommand = R"(htmlfile\shell\open\command=)";
+
+    QTest::newRow("quoted path with -nohome and quoted %1")
+        << QStringList{".htm=htmlfile",
+                       htmCommand + R"("C:\Program Files\Browser\browser.exe" -nohome "%1")"}
+        << R"("C:\Program Files\Browser\browser.exe" -nohome "%1")"
+        << R"(C:\Program Files\Browser\browser.exe)";
+    QTest::newRow("unquoted upper-case path with -h %1")
+        << QStringList{".htm=htmlfile", htmCommand + R"(C:\Programs\Browser\BROWSER.EXE -h %1)"}
+        << R"(C:\Programs\Browser\BROWSER.EXE -h %1)" << R"(C:\Programs\Browser\BROWSER.EXE)";
+    QTest::newRow("lower-case extension")
+        << QStringList{".htm=htmlfile", htmCommand + R"(c:\programs\browser.exe %1)"}
+        << R"(c:\programs\browser.exe %1)" << R"(c:\programs\browser.exe)";
+    QTest::newRow("mixed-case .Bat")
+        << QStringList{".htm=htmlfile", htmCommand + R"(C:\tools\open.Bat %1)"}
+        << R"(C:\tools\open.Bat %1)" << R"(C:\tools\open.Bat)";
+    QTest::newRow("later .com in the arguments wins")
+        << QStringList{".htm=htmlfile",
+                       htmCommand + R"("C:\B\browser.exe" -home www.example.com "%1")"}
+        << R"("C:\B\browser.exe" -home www.example.com "%1")"
+        << R"(C:\B\browser.exe" -home www.example.com)";
+    QTest::newRow(".HTM missing, .HTML present")
+        << QStringList{".html=htmlfile", htmCommand + R"(C:\b\browser.exe %1)"}
+        << R"(C:\b\browser.exe %1)" << R"(C:\b\browser.exe)";
+    QTest::newRow(".HTM before .HTML")
+        << QStringList{".html=other", R"(other\shell\open\command=C:\b\second.exe)",
+                       ".htm=htmlfile", htmCommand + R"(C:\b\first.exe)"}
+        << R"(C:\b\first.exe)" << R"(C:\b\first.exe)";
+    QTest::newRow(".SHTML before .SHTM")
+        << QStringList{".shtm=t2", R"(t2\shell\open\command=C:\b\fourth.exe)", ".shtml=t1",
+                       R"(t1\shell\open\command=C:\b\third.exe)"}
+        << R"(C:\b\third.exe)" << R"(C:\b\third.exe)";
+    QTest::newRow(".SHTM last")
+        << QStringList{".shtm=t2", R"(t2\shell\open\command=C:\b\fourth.exe)"}
+        << R"(C:\b\fourth.exe)" << R"(C:\b\fourth.exe)";
+    QTest::newRow("type without command, extension with its own")
+        << QStringList{".htm=htmlfile", "htmlfile", R"(.htm\shell\open\command=C:\b\own.exe %1)"}
+        << R"(C:\b\own.exe %1)" << R"(C:\b\own.exe)";
+    QTest::newRow("type's command empty, extension with its own")
+        << QStringList{".htm=htmlfile", htmCommand, R"(.htm\shell\open\command=C:\b\own.exe)"}
+        << R"(C:\b\own.exe)" << R"(C:\b\own.exe)";
+    QTest::newRow("empty type, extension with its own")
+        << QStringList{".htm=", R"(.htm\shell\open\command=C:\b\own.exe)"} << R"(C:\b\own.exe)"
+        << R"(C:\b\own.exe)";
+    QTest::newRow("type's command wins over the extension's")
+        << QStringList{".htm=htmlfile", htmCommand + R"(C:\b\type.exe)",
+                       R"(.htm\shell\open\command=C:\b\own.exe)"}
+        << R"(C:\b\type.exe)" << R"(C:\b\type.exe)";
+    QTest::newRow("extension without a default value is skipped")
+        << QStringList{".htm", R"(.htm\shell\open\command=C:\b\skipped.exe)", ".html=htmlfile",
+                       htmCommand + R"(C:\b\used.exe)"}
+        << R"(C:\b\used.exe)" << R"(C:\b\used.exe)";
+    QTest::newRow("extension without a default value, nothing else")
+        << QStringList{".htm", R"(.htm\shell\open\command=C:\b\skipped.exe)"} << "" << "";
+    QTest::newRow("nothing at all") << QStringList{} << "" << "";
+    QTest::newRow("type without any command") << QStringList{".htm=htmlfile"} << "" << "";
+    QTest::newRow("value ends at its first zero")
+        << QStringList{".htm=htmlfile", htmCommand + QStringLiteral("C:\\b\\browser.exe %1")
+                                            + QChar() + QStringLiteral("C:\\x\\junk.com")}
+        << R"(C:\b\browser.exe %1)" << R"(C:\b\browser.exe)";
+    QTest::newRow("value longer than 1024 characters is not read")
+        << QStringList{".htm=htmlfile", htmCommand + R"(C:\b\long.exe )" + QString(1011, 'x'),
+                       ".html=other", R"(other\shell\open\command=C:\b\short.exe)"}
+        << R"(C:\b\short.exe)" << R"(C:\b\short.exe)";
+    QTest::newRow("value of 1024 characters is read")
+        << QStringList{".htm=htmlfile", htmCommand + R"(C:\b\long.exe )" + QString(1010, 'x')}
+        << R"(C:\b\long.exe )" + QString(1010, 'x') << R"(C:\b\long.exe)";
+    QTest::newRow("program name and field code")
+        << QStringList{".htm=text/html", R"(text/html\shell\open\command=firefox %u)"}
+        << "firefox %u" << "firefox";
+    QTest::newRow("quoted program without extension")
+        << QStringList{".htm=text/html",
+                       R"(text/html\shell\open\command="/opt/my browser/run" --new-tab)"}
+        << R"("/opt/my browser/run" --new-tab)" << "/opt/my browser/run";
+    QTest::newRow("escaped quote inside the quoted program")
+        << QStringList{".htm=text/html", R"(text/html\shell\open\command="/opt/a \"b\"/run")"}
+        << R"("/opt/a \"b\"/run")" << R"(/opt/a "b"/run)";
+    QTest::newRow("leading blanks before the program")
+        << QStringList{".htm=text/html", "text/html\\shell\\open\\command=  firefox"}
+        << "  firefox" << "firefox";
+}
+
+void TestBrowser::findBrowserCommand()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, command);
+    QFETCH(QString, path);
+
+    FakeAssociations store;
+    store.add(entries);
+    QCOMPARE(FindBrowserCommand(), command);
+    QCOMPARE(GetBrowserPath(), path);
+}
+
+void TestBrowser::xdgStore_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("path");
+
+    const QString alpha = "{root}/data/applications/alpha.desktop=" + desktopEntry("alpha %u");
+    const QString beta = "{root}/sys1/applications/beta.desktop=" + desktopEntry("beta %U");
+
+    QTest::newRow("nothing at all") << QStringList{} << "" << "";
+    QTest::newRow("user default")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"), alpha, beta}
+        << "alpha" << "alpha";
+    QTest::newRow("user list before the system's")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
+                       "{root}/sysconfig/mimeapps.list=" + defaults("beta.desktop"), alpha, beta}
+        << "alpha" << "alpha";
+    QTest::newRow("system configuration list")
+        << QStringList{"{root}/sysconfig/mimeapps.list=" + defaults("beta.desktop"), alpha, beta}
+        << "beta" << "beta";
+    QTest::newRow("list in the user's application folder")
+        << QStringList{"{root}/data/applications/mimeapps.list=" + defaults("beta.desktop"),
+                       "{root}/sys2/applications/mimeapps.list=" + defaults("alpha.desktop"),
+                       alpha, beta}
+        << "beta" << "beta";
+    QTest::newRow("distribution defaults")
+        << QStringList{"{root}/sys2/applications/mimeapps.list=" + defaults("beta.desktop"), alpha,
+                       beta}
+        << "beta" << "beta";
+    QTest::newRow("desktop's own list first")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
+                       "{root}/config/other-mimeapps.list=" + defaults("beta.desktop"), alpha, beta}
+        << "beta" << "beta";
+    QTest::newRow("uninstalled default skipped")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("gone.desktop;beta.desktop;"),
+                       alpha, beta}
+        << "beta" << "beta";
+    QTest::newRow("default in a later list before added associations")
+        << QStringList{"{root}/config/mimeapps.list=" + added("alpha.desktop"),
+                       "{root}/sys2/applications/mimeapps.list=" + defaults("beta.desktop"),
+                       alpha, beta}
+        << "beta" << "beta";
+    QTest::newRow("added association without any default")
+        << QStringList{"{root}/sysconfig/mimeapps.list=" + added("gone.desktop;alpha.desktop"),
+                       alpha, beta}
+        << "alpha" << "alpha";
+    QTest::newRow("removed association hides it from later lists")
+        << QStringList{"{root}/config/mimeapps.list=[Removed Associations]\n"
+                       "text/html=alpha.desktop\n",
+                       "{root}/sysconfig/mimeapps.list=" + added("alpha.desktop;beta.desktop"),
+                       alpha, beta}
+        << "beta" << "beta";
+    QTest::newRow("desktop's own list adds nothing")
+        << QStringList{"{root}/config/test-mimeapps.list=" + added("alpha.desktop"), alpha} << ""
+        << "";
+    QTest::newRow("mimeinfo.cache last")
+        << QStringList{"{root}/sys1/applications/mimeinfo.cache=[MIME Cache]\n"
+                       "text/html=beta.desktop;\n",
+                       alpha, beta}
+        << "beta" << "beta";
+    QTest::newRow("entry of the user's folder hides the system's")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("beta.desktop"),
+                       "{root}/data/applications/beta.desktop=" + desktopEntry("mine %u"), beta}
+        << "mine" << "mine";
+    QTest::newRow("hidden entry is not installed")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("beta.desktop;alpha.desktop"),
+                       "{root}/data/applications/beta.desktop="
+                           + desktopEntry("mine", "Hidden=true\n"),
+                       alpha, beta}
+        << "alpha" << "alpha";
+    QTest::newRow("entry that is no application")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("link.desktop;alpha.desktop"),
+                       "{root}/sys1/applications/link.desktop="
+                       "[Desktop Entry]\nType=Link\nURL=http://x/\nExec=linker\n",
+                       alpha}
+        << "alpha" << "alpha";
+    QTest::newRow("TryExec program missing")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("beta.desktop;alpha.desktop"),
+                       "{root}/sys1/applications/beta.desktop="
+                           + desktopEntry("beta", "TryExec={root}/nowhere/beta\n"),
+                       alpha}
+        << "alpha" << "alpha";
+    QTest::newRow("entry in a sub-folder")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("vendor-web.desktop"),
+                       "{root}/sys1/applications/vendor/web.desktop=" + desktopEntry("web %u")}
+        << "web" << "web";
+    QTest::newRow("field codes dropped")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
+                       "{root}/data/applications/alpha.desktop="
+                           + desktopEntry("browse --new %U %i %c %k %f")}
+        << "browse --new" << "browse";
+    QTest::newRow("%% stands for %")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
+                       "{root}/data/applications/alpha.desktop="
+                           + desktopEntry("browse --zoom=100%% %u")}
+        << "browse --zoom=100%" << "browse";
+    QTest::newRow("quoted program")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
+                       "{root}/data/applications/alpha.desktop="
+                           + desktopEntry(R"("/opt/my browser/run" %u)")}
+        << R"("/opt/my browser/run")" << "/opt/my browser/run";
+    QTest::newRow("escapes of the value and of the quoting")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
+                       "{root}/data/applications/alpha.desktop="
+                           + desktopEntry(R"("/opt/a \\"b\\"\s$/run" %u)")}
+        << R"("/opt/a \"b\" \$/run")" << R"(/opt/a "b" $/run)";
+    QTest::newRow("environment prefix dropped")
+        << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
+                       "{root}/data/applications/alpha.desktop="
+                           + desktopEntry("env HINT=/x/y.desktop LANG=C /snap/bin/browser %u")}
+        << "/snap/bin/browser" << "/snap/bin/browser";
+}
+
+void TestBrowser::xdgStore()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, command);
+    QFETCH(QString, path);
+
+    setUpXdg(files);
+    QCOMPARE(FindBrowserCommand(), command);
+    QCOMPARE(GetBrowserPath(), path);
+}
+
+void TestBrowser::browserGetsLinkAsItsOnlyArgument_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("web link") << "http://example.org/" << "http://example.org/";
+    QTest::newRow("blanks and shell characters")
+        << "http://example.org/a b?x=1&y=2;$(id)`id`|'q'"
+        << "http://example.org/a b?x=1&y=2;$(id)`id`|'q'";
+    QTest::newRow("file link goes to the browser like any other")
+        << "file:///bin/sh" << "file:///bin/sh";
+    QTest::newRow("dash inside") << "http://a-b.example/-x" << "http://a-b.example/-x";
+    QTest::newRow("looks like an option") << "-rf" << "./-rf";
+    QTest::newRow("looks like a long option") << "--help" << "./--help";
+    QTest::newRow("e-mail address beginning with a dash")
+        << "-john@example.org" << "./-john@example.org";
+}
+
+void TestBrowser::browserGetsLinkAsItsOnlyArgument()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, argument);
+
+    FakeAssociations store;
+    store.add({".htm=htmlfile",
+               expand(R"(htmlfile\shell\open\command="{root}/bin/browser.exe" -nohome "%1")")});
+    FakeLauncher launcher;
+    ScriptedPrompter prompter;
+
+    openLink(link);
+
+    QCOMPARE(prompter.asked.size(), 0);
+    QCOMPARE(launcher.calls.size(), 1);
+    const FakeLauncher::Call &call = launcher.calls.first();
+    QCOMPARE(call.kind, QStringLiteral("start"));
+    QCOMPARE(call.target, expand("{root}/bin/browser.exe"));
+    QCOMPARE(call.arguments, QStringList{argument});
+    QCOMPARE(call.workingFolder, expand("{root}/bin/"));
+}
+
+void TestBrowser::browserThatCannotStart_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("launcherSucceeds");
+    QTest::addColumn<QString>("program"); // empty: nothing started
+    QTest::addColumn<QString>("workingFolder");
+    QTest::addColumn<QString>("error");   // empty: no box
+
+    QTest::newRow("bare name found on PATH")
+        << "quillnote-test-browser %u" << true << "{root}/path-bin/quillnote-test-browser" << ""
+        << "";
+    QTest::newRow("bare name only in the current folder")
+        << "cwd-browser %u" << true << "" << "" << "The specified file was not found.";
+    QTest::newRow("missing program")
+        << "{root}/bin/absent.exe %1" << true << "" << "" << "The specified file was not found.";
+    QTest::newRow("missing folder") << "{root}/nowhere/browser.exe %1" << true << "" << ""
+                                    << "The specified path was not found.";
+    QTest::newRow("not a program") << "{root}/bin/page.exe %1" << true << "" << ""
+                                   << "The operating system denied access to the specified file.";
+    QTest::newRow("folder") << "{root}/bin %u" << true << "" << ""
+                            << "The operating system denied access to the specified file.";
+    QTest::newRow("Windows path")
+        << R"("C:\Program Files\Browser\browser.exe" -nohome "%1")" << true << "" << ""
+        << "The specified file was not found.";
+    QTest::newRow("launcher refuses")
+        << "{root}/bin/browser.exe" << false << "{root}/bin/browser.exe" << "{root}/bin/"
+        << "The operating system denied access to the specified file.";
+}
+
+void TestBrowser::browserThatCannotStart()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, launcherSucceeds);
+    QFETCH(QString, program);
+    QFETCH(QString, workingFolder);
+    QFETCH(QString, error);
+
+    const EnvironmentValue path("PATH", expand("{root}/path-bin:").toLocal8Bit() + qgetenv("PATH"));
+    QDir::setCurrent(expand("{root}/cwd"));
+    FakeAssociations store;
+    store.add({".htm=htmlfile", R"(htmlfile\shell\open\command=)" + expand(command)});
+    FakeLauncher launcher;
+    launcher.startResult = launcherSucceeds;
+    ScriptedPrompter prompter;
+    if (!error.isEmpty())
+        prompter.answer(PromptButton::Ok);
+
+    openLink("http://example.org/");
+    QDir::setCurrent(m_savedWorkFolder);
+
+    if (program.isEmpty()) {
+        QCOMPARE(launcher.calls.size(), 0);
+    } else {
+        QCOMPARE(launcher.calls.size(), 1);
+        QCOMPARE(launcher.calls.first().kind, QStringLiteral("start"));
+        QCOMPARE(launcher.calls.first().target, expand(program));
+        QCOMPARE(launcher.calls.first().arguments, QStringList{"http://example.org/"});
+        QCOMPARE(launcher.calls.first().workingFolder, expand(workingFolder));
+    }
+    QVERIFY(prompter.allAnswered());
+    if (error.isEmpty()) {
+        QCOMPARE(prompter.asked.size(), 0);
+        return;
+    }
+    QCOMPARE(prompter.asked.size(), 1);
+    QCOMPARE(prompter.asked.first().caption, QStringLiteral("Execute file..."));
+    QCOMPARE(prompter.asked.first().text, error);
+    QCOMPARE(prompter.asked.first().icon, PromptIcon::Error);
+    QCOMPARE(prompter.asked.first().buttons, PromptButtons(PromptButton::Ok));
+}
+
+void TestBrowser::noBrowser_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("proceed");
+    QTest::addColumn<bool>("openerSucceeds");
+    QTest::addColumn<QString>("opened"); // empty: nothing handed on
+    QTest::addColumn<QString>("error");  // empty: no second box
+
+    QTest::newRow("Cancel does nothing")
+        << "http://example.org/" << false << true << "" << "";
+    QTest::newRow("OK hands the link to the opener")
+        << "http://example.org/a b?x=1&y=2" << true << true << "http://example.org/a b?x=1&y=2"
+        << "";
+    QTest::newRow("file link is opened, not run")
+        << "file:///bin/sh" << true << true << "file:///bin/sh" << "";
+    QTest::newRow("path of a program is opened, not run")
+        << "/bin/sh" << true << true << "/bin/sh" << "";
+    QTest::newRow("link that looks like an option") << "--help" << true << true << "./--help"
+                                                    << "";
+    QTest::newRow("nothing opens it")
+        << "gopher://example.org/" << true << false << "gopher://example.org/"
+        << "There is no application associated with the given filename extension.";
+}
+
+void TestBrowser::noBrowser()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, proceed);
+    QFETCH(bool, openerSucceeds);
+    QFETCH(QString, opened);
+    QFETCH(QString, error);
+
+    // The freedesktop store with no association at all.
+    setUpXdg({});
+    FakeLauncher launcher;
+    launcher.openResult = openerSucceeds;
+    ScriptedPrompter prompter;
+    prompter.answer(proceed ? PromptButton::Ok : PromptButton::Cancel);
+    if (!error.isEmpty())
+        prompter.answer(PromptButton::Ok);
+
+    openLink(link);
+
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(prompter.asked.size(), error.isEmpty() ? 1 : 2);
+    const MessagePrompt &box = prompter.asked.first();
+    QCOMPARE(box.caption, QStringLiteral("Error!"));
+    QCOMPARE(box.text, QStringLiteral("In System, Web-Browser not found.\rProceed?"));
+    QCOMPARE(box.icon, PromptIcon::Question);
+    QCOMPARE(box.buttons, PromptButton::Ok | PromptButton::Cancel);
+    if (opened.isEmpty()) {
+        QCOMPARE(launcher.calls.size(), 0);
+    } else {
+        QCOMPARE(launcher.calls.size(), 1);
+        QCOMPARE(launcher.calls.first().kind, QStringLiteral("open"));
+        QCOMPARE(launcher.calls.first().target, opened);
+    }
+    if (!error.isEmpty()) {
+        QCOMPARE(prompter.asked.last().caption, QStringLiteral("Execute file..."));
+        QCOMPARE(prompter.asked.last().text, error);
+        QCOMPARE(prompter.asked.last().icon, PromptIcon::Error);
+    }
+}
+
+void TestBrowser::lookupRunsOnEveryClick()
+{
+    FakeAssociations store;
+    FakeLauncher launcher;
+    ScriptedPrompter prompter;
+    prompter.answer(PromptButton::Cancel);
+
+    openLink("http://example.org/");
+    QCOMPARE(prompter.asked.size(), 1);
+    QCOMPARE(launcher.calls.size(), 0);
+
+    store.add({".html=htmlfile", expand(R"(htmlfile\shell\open\command={root}/bin/browser.exe)")});
+    openLink("http://example.org/");
+    QCOMPARE(prompter.asked.size(), 1);
+    QCOMPARE(launcher.calls.size(), 1);
+    QCOMPARE(launcher.calls.first().target, expand("{root}/bin/browser.exe"));
+
+    store.clear();
+    prompter.answer(PromptButton::Cancel);
+    openLink("http://example.org/");
+    QCOMPARE(prompter.asked.size(), 2);
+    QCOMPARE(launcher.calls.size(), 1);
+    QVERIFY(prompter.allAnswered());
+}
+
+void TestBrowser::realBrowserReceivesExactlyTheLink_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("blanks, query and ampersand")
+        << "http://example.org/a b?x=1&y=2" << "http://example.org/a b?x=1&y=2";
+    QTest::newRow("shell characters stay text")
+        << "http://example.org/;$(touch x)`id`|'q'\"" << "http://example.org/;$(touch x)`id`|'q'\"";
+    QTest::newRow("short option") << "-rf" << "./-rf";
+    QTest::newRow("long option") << "--help" << "./--help";
+}
+
+void TestBrowser::realBrowserReceivesExactlyTheLink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, argument);
+
+    // The recorder writes its arguments, each ended by a zero byte, under another name and
+    // renames the file, so the poll never sees half of it.
+    const QString output = expand("{root}/out/arguments");
+    QFile::remove(output);
+    QDir().mkpath(expand("{root}/out"));
+    const QByteArray quoted = "'" + QFile::encodeName(output) + "'";
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + quoted + ".part\nmv "
+        + quoted + ".part " + quoted + "\n";
+    makeExecutable(writeFile("{root}/my browser/record-arguments", script));
+    setUpXdg({"{root}/config/mimeapps.list=" + defaults("recorder.desktop"),
+              "{root}/sys2/applications/recorder.desktop="
+                  + desktopEntry(R"("{root}/my browser/record-arguments" %u)")});
+    QCOMPARE(GetBrowserPath(), expand("{root}/my browser/record-arguments"));
+
+    ScriptedPrompter prompter;
+    openLink(link);
+
+    QCOMPARE(prompter.asked.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 20000);
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), argument.toUtf8() + '\0');
+}
+
+QTEST_GUILESS_MAIN(TestBrowser)
+#include "tst_browser.moc"
