@@ -7,8 +7,10 @@
 
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "dialogs/FindDialog.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
+#include "document/TextStatistics.h"
 #include "platform/Prompt.h"
 
 #include <benchmark/benchmark.h>
@@ -484,6 +486,56 @@ void benchSelectAll(benchmark::State &state, const QString &path)
     closeDocuments();
 }
 
+// Search Again for a text that is not there: one whole pass to the end-of-document box,
+// which the recording prompter answers with Cancel.
+void benchSearchMissing(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TMainChildForm *document = frame->activeDocument();
+    document->MainMenu_Suchen_Suchen_OnClick();
+    document->findDialog()->setFindText(QStringLiteral("no such words here"));
+    double total = 0;
+    for (auto _ : state) {
+        document->richEdit()->setSelStart(0);
+        const Clock::time_point start = Clock::now();
+        document->MainMenu_Suchen_Weitersuchen_OnClick();
+        const double seconds = secondsBetween(start, Clock::now());
+        if (!recordingPrompter->takeQuestion().startsWith(QStringLiteral("Typed text not found."))) {
+            state.SkipWithError("the end-of-document box was not reached");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        setBaselineCounters(state, path, total / state.iterations());
+    closeDocuments();
+}
+
+// The counts of the Properties dialog over the whole text.
+void benchCountText(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TRichEdit98 *edit = frame->activeDocument()->richEdit();
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const TextCounts counts = countText(edit->textView());
+        benchmark::DoNotOptimize(counts);
+        benchmark::DoNotOptimize(edit->lineCount());
+        const double seconds = secondsBetween(start, Clock::now());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        setBaselineCounters(state, path, total / state.iterations());
+    closeDocuments();
+}
+
 void benchWriteBaseline(benchmark::State &state, const QString &path)
 {
     const QByteArray bytes = fileBytes(path);
@@ -605,6 +657,8 @@ const Budget Budgets[] = {
     {"KeystrokeStatus/text-100MB", "max_ms", 5, "slowest < 5 ms"},
     {"SelectAll/text-100MB", nullptr, 20, "select all, status bar < 20 ms"},
     {"Save/text-100MB", "x_baseline", 2, "save < 2 x writing the bytes"},
+    {"SearchMissing/text-100MB", nullptr, 500, "search for a missing text < 500 ms"},
+    {"CountText/text-100MB", nullptr, 500, "properties counts < 500 ms"},
 };
 
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -795,6 +849,16 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(10);
+    benchmark::RegisterBenchmark(name("SearchMissing", files[0].name).c_str(),
+                                 benchSearchMissing, files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(name("CountText", files[0].name).c_str(), benchCountText,
+                                 files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark(name("WriteBaseline", files[0].name).c_str(),
                                  benchWriteBaseline, files[0].path)
         ->Unit(benchmark::kMillisecond)

@@ -142,7 +142,8 @@ TPreferencesForm::TPreferencesForm(TMainForm *frame) : QDialog(frame), m_frame(f
     for (QPlainTextEdit *memo : {m_filterOpen, m_filterSave})
         connect(memo, &QPlainTextEdit::textChanged, this, &TPreferencesForm::OnChange);
     for (QCheckBox *box : {m_activeLinks, m_autoUrl, m_startWithNew, m_readOnly, m_autoSave})
-        connect(box, &QCheckBox::clicked, this, &TPreferencesForm::OnChange);
+        // Toggled, not clicked: a screen reader changes a box without a click.
+        connect(box, &QCheckBox::toggled, this, &TPreferencesForm::OnChange);
     connect(m_ok, &QPushButton::clicked, this, &TPreferencesForm::Button_Ok_OnClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,5 +1,6 @@
 #include "MainChildForm.h"
 
+#include "app/Browser.h"
 #include "app/Globals.h"
 #include "app/MainForm.h"
 #include "app/MenuTable.h"
@@ -186,6 +187,7 @@ TMainChildForm::TMainChildForm(TMainForm *frame) : m_frame(frame)
     connect(m_richEdit, &TRichEdit98::keyDown, this,
             [this](QKeyEvent *event) { RichEdit_OnKeyDown(event->key(), event->modifiers()); });
     connect(m_richEdit, &TRichEdit98::mouseDown, this, &TMainChildForm::RichEdit_OnMouseDown);
+    connect(m_richEdit, &TRichEdit98::urlClicked, this, &TMainChildForm::RichEdit_OnUrlClick);
     connect(m_richEdit, &TRichEdit98::contextMenuRequested, this,
             [this](const QPoint &globalPos) { m_popupMenu->popup(globalPos); });
 }
@@ -533,6 +535,11 @@ void TMainChildForm::RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers
 
 void TMainChildForm::RichEdit_OnMouseDown() { ShowCaretPosition(); }
 
+void TMainChildForm::RichEdit_OnUrlClick(const QString &url)
+{
+    reportErrors([&url] { openLink(url); });
+}
+
 void TMainChildForm::ShowCaretPosition()
 {
     const int column = m_richEdit->caretColumn();
@@ -658,6 +665,8 @@ void TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick()
         const qint64 hit = m_richEdit->findText(text, from, m_findDialog->matchCase());
         if (hit >= 0) {
             m_richEdit->repaintNow();
+            // From the Find dialog the keyboard goes back to the document's own window.
+            window()->activateWindow();
             m_richEdit->takeFocus();
             m_richEdit->setSelStart(hit);
             m_richEdit->setSelLength(text.toUcs4().size());

@@ -81,6 +81,8 @@ public:
     void RichEdit_OnSelectionChange();
     void RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void RichEdit_OnMouseDown();
+    /// A click on a link in the text: it opens in the web browser.
+    void RichEdit_OnUrlClick(const QString &url);
     void ShowCaretPosition();
 
     // Edit, Selection and Insert menus, and the pop-up menu.

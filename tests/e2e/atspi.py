@@ -353,11 +353,21 @@ class AccessibleApp:
         return [label.name for label in self.find_all("ROLE_LABEL", node=bar)
                 if not showing_only or self.has_state(label, "STATE_SHOWING")]
 
+    def editor(self, title=None):
+        """The editor of a document window (see document_window)."""
+        return self.one(self.find_all("ROLE_TEXT", node=self.document_window(title)), "editor")
+
     def document_text(self, title=None):
         """The text in the editor of a document window (see document_window)."""
-        editor = self.one(self.find_all("ROLE_TEXT", node=self.document_window(title)),
-                          "editor")
-        return editor.queryText().getText(0, -1)
+        return self.editor(title).queryText().getText(0, -1)
+
+    def document_selection(self, title=None):
+        """The selection in the editor of a document window as (start, end) character
+        offsets; (caret, caret) when nothing is selected."""
+        text = self.editor(title).queryText()
+        if text.getNSelections() < 1:
+            return (text.caretOffset, text.caretOffset)
+        return tuple(text.getSelection(0))
 
     def menu(self, *path):
         """The items of a menu of the frame's menu bar, by captions: menu("File"),
@@ -370,6 +380,10 @@ class AccessibleApp:
         """The accessible of the menu item at path, e.g. ("File", "Exit")."""
         return self.one([i for i in self._menu_items(self._popup(path[:-1]))
                          if i.name == path[-1]], f"menu item {' > '.join(path)!r}")
+
+    def menu_open(self, *path):
+        """True while the menu at path (see menu()) is on screen."""
+        return self.has_state(self._popup(path), "STATE_SHOWING")
 
     def _menu_bar(self):
         return self.one(self.find_all("ROLE_MENU_BAR", node=self.frame(),
@@ -397,10 +411,17 @@ class AccessibleApp:
                 if self.has_role(c, "ROLE_ALERT", "ROLE_DIALOG")
                 and self.has_state(c, "STATE_SHOWING")]
 
-    def message_box(self):
+    def dialog(self, caption):
+        """The one dialog or message box captioned `caption` that is on screen."""
+        return self.one([b for b in self.message_boxes() if b.name == caption],
+                        f"dialog {caption!r} on screen")
+
+    def message_box(self, caption=None):
         """Caption, text (the box's non-empty labels, one a line) and button captions of the
-        one message box on screen."""
-        box = self.one(self.message_boxes(), "message box on screen")
+        one message box on screen; with a caption, of the one so captioned (a modeless
+        dialog may be on screen beside it)."""
+        box = (self.one(self.message_boxes(), "message box on screen") if caption is None
+               else self.dialog(caption))
         labels = [n.name for n in self.find_all("ROLE_LABEL", node=box) if n.name]
         buttons = [n.name for n in self.find_all("ROLE_PUSH_BUTTON", node=box)]
         return MessageBox(box.name, "\n".join(labels), buttons)

@@ -1,0 +1,216 @@
+"""The program's dialogs driven with real keys: Find with Search Again up to the end of the
+document, the file's Properties, and Preferences written to the settings file.
+
+Usage: test_dialogs.py PATH-TO-quillnote [unittest options]
+"""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi import MessageBox  # noqa: E402
+from harness import XSession, skip_unless_enabled, wait_until  # noqa: E402
+
+SETTINGS = "Quillnote.ini"
+UNTITLED = "<Untitled>"
+FIND = "Find"
+PROPERTIES = "Properties"
+PREFERENCES = "Preferences"
+NOT_FOUND = MessageBox("Typed text not found.",
+                       "Quillnote reached the end of the document.\n"
+                       "Do you want to continue searching at the beginning?",
+                       ["OK", "Cancel"])
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession(BINARY, accessibility=True).__enter__()
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+def start(p, *args):
+    """Starts the program with a settings file in its working folder (so that it asks
+    nothing); returns its accessible tree and the frame's window."""
+    p.write_file(os.path.join(p.cwd, SETTINGS), "[General]\n")
+    p.start(*args)
+    app = p.accessible()
+    return app, p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
+
+
+def open_file(p, name, content):
+    """Starts the program on a new file; returns the tree, the frame and the file's path."""
+    path = p.write_file(os.path.join(p.cwd, name), content)
+    app, frame = start(p, path)
+    app.wait_for(app.document_titles, [path], "the document window")
+    app.wait_for(lambda: "Unchanged" in app.status_texts(path), True, "the file to be loaded")
+    return app, frame, path
+
+
+def controls(app, dialog):
+    """The labels, fields, check boxes and buttons of a dialog as (role, name), in the
+    order of the tree."""
+    return [(n.getRoleName(), n.name) for n in app.find_all(
+        "ROLE_LABEL", "ROLE_TEXT", "ROLE_CHECK_BOX", "ROLE_PUSH_BUTTON", node=dialog)]
+
+
+def showing_labels(app, node):
+    return [n.name for n in app.find_all("ROLE_LABEL", node=node)
+            if app.has_state(n, "STATE_SHOWING")]
+
+
+def after(texts, caption):
+    """The text that follows caption (a value after its caption label)."""
+    return texts[texts.index(caption) + 1] if caption in texts[:-1] else None
+
+
+def section(text, name):
+    """The key=value lines of one [section] of an ini text, as a dict."""
+    values, current = {}, None
+    for line in text.splitlines():
+        header = re.fullmatch(r"\s*\[(.*)\]\s*", line)
+        if header:
+            current = header.group(1)
+        elif current == name and "=" in line:
+            key, _, value = line.partition("=")
+            values[key.strip()] = value.strip()
+    return values
+
+
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+class DialogsTest(unittest.TestCase):
+    def quit(self, p, frame):
+        p.key(frame, "alt+x")
+        self.assertEqual(p.wait_exit(), 0, p.stderr())
+
+    def wait_dialogs_gone(self, app, what):
+        app.wait_for(lambda: [b.name for b in app.message_boxes()], [], what)
+
+    def wait_hit(self, app, path, selection, caret, what):
+        """Waits until the editor selects `selection` (start, end) and the status bar shows
+        its length and `caret` (column:line of its start)."""
+        length = f"{selection[1] - selection[0]} Char/s Selected"
+        app.wait_for(lambda: (app.document_selection(path), app.status_texts(path)[0],
+                              app.status_texts(path)[3]),
+                     (selection, length, caret), what)
+
+    def test_find_next_then_search_again_to_the_end(self):
+        with session.program() as p:
+            app, frame, path = open_file(p, "colours.txt", "red green blue\ngreen again\n")
+            p.key(frame, "ctrl+f")
+            find = p.wait_window(FIND)
+            dialog = app.wait_for(lambda: app.dialog(FIND), what="the Find dialog")
+            self.assertEqual(controls(app, dialog), [
+                ("label", "Find what:"), ("text", "Find what:"), ("check box", "Match case"),
+                ("push button", "Find Next"), ("push button", "Cancel")])
+
+            # Find Next is the default button.
+            p.key(find, *"green", "Return")
+            self.wait_hit(app, path, (4, 9), "5:1", "the first 'green' to be selected")
+            with self.subTest("a hit puts the focus in the document"):
+                app.wait_for(lambda: app.has_state(app.editor(path), "STATE_FOCUSED"), True,
+                             "the editor to have the keyboard focus after the hit")
+
+            p.key(frame, "F3")
+            self.wait_hit(app, path, (15, 20), "1:2", "the 'green' on line 2 to be selected")
+
+            p.key(frame, "F3")
+            box = p.wait_window(NOT_FOUND.caption)
+            app.wait_for(lambda: app.message_box(NOT_FOUND.caption), NOT_FOUND,
+                         "the end-of-document question")
+            p.key(box, "Escape")
+            # Cancel closes the Find dialog as well.
+            self.wait_dialogs_gone(app, "the question and the Find dialog to close")
+            self.assertEqual(session.find_windows(FIND), [])
+            self.wait_hit(app, path, (15, 20), "1:2", "the selection to stay on line 2")
+            self.quit(p, frame)
+
+    def test_properties_from_the_file_menu(self):
+        content = b"0123456789\n" * 112 + b"x\n"
+        self.assertEqual(len(content), 1234)
+        with session.program() as p:
+            app, frame, path = open_file(p, "sized.txt", content)
+            p.key(frame, "alt+f")
+            app.wait_for(lambda: app.menu_open("File"), True, "the File menu to open")
+            p.key(frame, "t")
+            properties = p.wait_window(PROPERTIES)
+            dialog = app.wait_for(lambda: app.dialog(PROPERTIES), what="the Properties dialog")
+            # The values are filled in once the dialog is up.
+            app.wait_for(lambda: [after(showing_labels(app, dialog), caption)
+                                  for caption in ("Path:", "Size:")],
+                         [path, "1.234 Bytes."], "the path and size of the file")
+            p.key(properties, "Escape")
+            self.wait_dialogs_gone(app, "the Properties dialog to close")
+            self.assertEqual(session.find_windows(PROPERTIES), [])
+            self.quit(p, frame)
+
+    def test_preferences_start_with_a_new_document(self):
+        with session.program() as p:
+            settings = os.path.join(p.cwd, SETTINGS)
+            app, frame = start(p)
+            p.key(frame, "ctrl+p")
+            preferences = p.wait_window(PREFERENCES)
+            dialog = app.wait_for(lambda: app.dialog(PREFERENCES), what="the Preferences dialog")
+            # The dialog takes its values from the settings when it becomes active.
+            app.wait_for(lambda: app.has_state(dialog, "STATE_ACTIVE"), True,
+                         "the Preferences dialog to be active")
+            ok, cancel = (app.one(app.find_all("ROLE_PUSH_BUTTON", node=dialog, name=name),
+                                  f"button {name!r}") for name in ("Ok", "Cancel"))
+            self.assertEqual([t.name for t in app.find_all("ROLE_PAGE_TAB", node=dialog)],
+                             ["Associations", "General"])
+            self.assertFalse(app.has_state(ok, "STATE_ENABLED"))
+            app.wait_for(lambda: app.has_state(cancel, "STATE_FOCUSED"), True,
+                         "Cancel to have the focus")
+
+            # From Cancel, Tab goes to the page tabs; Right turns to "General", whose first
+            # control is the check box.
+            p.key(preferences, "Tab", "Right")
+            start_new = app.one(app.find_all("ROLE_CHECK_BOX", node=dialog,
+                                             name="Start with a new document;"),
+                                "check box 'Start with a new document;'")
+            app.wait_for(lambda: app.has_state(start_new, "STATE_SHOWING"), True,
+                         "the General page")
+            p.key(preferences, "Tab")
+            app.wait_for(lambda: app.has_state(start_new, "STATE_FOCUSED"), True,
+                         "the check box to have the focus")
+            self.assertFalse(app.has_state(start_new, "STATE_CHECKED"))
+            p.key(preferences, "space")
+            app.wait_for(lambda: [app.has_state(start_new, "STATE_CHECKED"),
+                                  app.has_state(ok, "STATE_ENABLED")],
+                         [True, True], "the box ticked and Ok enabled")
+
+            p.key(preferences, "alt+o")
+            self.wait_dialogs_gone(app, "the Preferences dialog to close")
+            wait_until(lambda: section(read_text(settings), "General").get("StartWithNewDoc")
+                       == "1", 30, "StartWithNewDoc=1 in the settings file",
+                       lambda: f"\nsettings file:\n{read_text(settings)}")
+            self.quit(p, frame)
+
+            p.start()
+            app = p.accessible()
+            frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
+            app.wait_for(app.document_titles, [UNTITLED], "one new document")
+            self.assertEqual(app.tab_captions(), [UNTITLED])
+            self.quit(p, frame)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip())
+    BINARY = sys.argv.pop(1)
+    skip_unless_enabled()
+    unittest.main()
