@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -472,6 +474,35 @@ private slots:
         QCOMPARE(document->panel(1)->text(), "Modified");
         QVERIFY(!document->isSingleTextShown());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void diskFullDuringTheWriteKeepsTheOldFile()
+    {
+        startFrame();
+        TMainChildForm *document = openDocument("doc.txt", "old text");
+        const QString path = document->caption();
+        modify(document, QString(8000, 'x'));
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Ok);
+        // A file size limit makes every write past it fail, for root too.
+        struct rlimit before;
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = before;
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = document->SaveDocument(path);
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!saved);
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.first().caption, "Error!");
+        QVERIFY2(prompts.asked.first().text.startsWith("The file \"" + path + "\" could not be written"),
+                 qPrintable(prompts.asked.first().text));
+        QCOMPARE(TempHome::readFile(path), "old text");
+        QVERIFY(document->richEdit()->isModified());
+        QCOMPARE(QDir(m_home->workFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     void readOnlyAnsweredYesSavesAndStaysWritable()
