@@ -38,11 +38,14 @@ constexpr qsizetype typingRoom = 1 << 20;
 constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
 
 // Keys of QScintilla's own commands that the program's menus use or may use: Ctrl or Alt with a
-// letter, except the plain editing ones (cut, copy, paste, select all, undo, redo).
+// letter, except the plain editing ones (cut, copy, paste, select all, undo, redo), and Ctrl
+// with Delete, which is the menus' Delete rather than deleting words.
 bool isMenuKey(int key)
 {
     const int letter = key & ~int(Qt::KeyboardModifierMask);
     const int modifiers = key & int(Qt::KeyboardModifierMask);
+    if (letter == Qt::Key_Delete && (modifiers & Qt::CTRL))
+        return true;
     if (letter < Qt::Key_A || letter > Qt::Key_Z || !(modifiers & (Qt::CTRL | Qt::ALT)))
         return false;
     static const int editingKeys[] = {
@@ -684,9 +687,13 @@ void TRichEdit98::loadFile(const QString &fileName)
 
 void TRichEdit98::saveFile(const QString &fileName)
 {
-    TextFormat written;
-    const QByteArray content = encodeText(rawText(), m_format, &written);
-    const QString failure = saveFileSafely(fileName, content);
+    // Encoded piece by piece as it is written: a large document is never held twice.
+    const QByteArrayView text = textView();
+    TextFormat written = m_format;
+    const QString failure =
+        saveFileSafely(fileName, [&](const AtomicFile::ContentSink &sink) {
+            return encodeTextInPieces(text, m_format, sink, &written);
+        });
     if (!failure.isEmpty())
         throw QuillnoteError(failure);
     m_format = written;

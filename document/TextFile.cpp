@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -215,17 +216,17 @@ QByteArray decodeCp1252(const QByteArray &fileBytes)
 }
 
 // Counted with memchr, which skips the text between line breaks many bytes at a time.
-qsizetype countLineBreaks(const QByteArray &utf8)
+qsizetype countLineBreaks(QByteArrayView utf8)
 {
     qsizetype count = 0;
-    const char *end = utf8.constData() + utf8.size();
-    for (const char *p = utf8.constData();
+    const char *end = utf8.data() + utf8.size();
+    for (const char *p = utf8.data();
          (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
         ++count;
     return count;
 }
 
-const char *lineBreakBytes(LineBreak lineBreak)
+QByteArrayView lineBreakBytes(LineBreak lineBreak)
 {
     switch (lineBreak) {
     case LineBreak::CrLf:
@@ -238,22 +239,10 @@ const char *lineBreakBytes(LineBreak lineBreak)
     return "\n";
 }
 
-QByteArray encodeUtf8(const QByteArray &utf8, LineBreak lineBreak, bool withBom)
+// Copies UTF-8 text to `o` with each "\n" replaced by the line break; returns the end of the
+// output.
+char *encodeUtf8(const char *p, const char *end, QByteArrayView breakBytes, char *o)
 {
-    if (lineBreak == LineBreak::Lf && !withBom)
-        return utf8;
-    const char *p = utf8.constData();
-    const char *end = p + utf8.size();
-    const char *breakBytes = lineBreakBytes(lineBreak);
-    const qsizetype breakSize = qsizetype(std::strlen(breakBytes));
-    const qsizetype lines = breakSize == 1 ? 0 : countLineBreaks(utf8);
-    QByteArray out((withBom ? bomSize : 0) + utf8.size() + lines * (breakSize - 1),
-                   Qt::Uninitialized);
-    char *o = out.data();
-    if (withBom) {
-        std::memcpy(o, bom, bomSize);
-        o += bomSize;
-    }
     while (p < end) {
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         const char *stop = lf ? lf : end;
@@ -261,23 +250,74 @@ QByteArray encodeUtf8(const QByteArray &utf8, LineBreak lineBreak, bool withBom)
         o += stop - p;
         if (!lf)
             break;
-        std::memcpy(o, breakBytes, size_t(breakSize));
-        o += breakSize;
+        std::memcpy(o, breakBytes.data(), size_t(breakBytes.size()));
+        o += breakBytes.size();
         p = lf + 1;
     }
-    return out;
+    return o;
 }
 
-// The text in Windows-1252; false when a character has no byte there.
-bool encodeCp1252(const QByteArray &utf8, LineBreak lineBreak, QByteArray *out)
+// The code point of the UTF-8 character at p and its length, or a length of 0 for one that
+// Windows-1252 cannot hold in any case (four bytes, malformed, cut off).
+char32_t decodeForCp1252(const unsigned char *p, const unsigned char *end, int *length)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
-    const auto *end = p + utf8.size();
+    const unsigned char c = *p;
+    char32_t code;
+    int trail;
+    if (c >= 0xC0 && c < 0xE0) {
+        code = c & 0x1F;
+        trail = 1;
+    } else if (c >= 0xE0 && c < 0xF0) {
+        code = c & 0x0F;
+        trail = 2;
+    } else {
+        *length = 0;
+        return 0;
+    }
+    if (end - p <= trail) {
+        *length = 0;
+        return 0;
+    }
+    for (int i = 1; i <= trail; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            *length = 0;
+            return 0;
+        }
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    *length = utf8Length(code) == trail + 1 ? trail + 1 : 0;
+    return code;
+}
+
+// Whether every character of the UTF-8 text has a byte in Windows-1252; reads ASCII runs
+// many bytes at a time, so that the usual text costs little more than a look at it.
+bool fitsCp1252(const unsigned char *p, const unsigned char *end)
+{
+    while (p < end) {
+        if (end - p >= 16 && allAscii(p)) {
+            p += 16;
+            continue;
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int length;
+        const char32_t code = decodeForCp1252(p, end, &length);
+        if (length == 0 || unicodeToCp1252(code) < 0)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+// The UTF-8 text in Windows-1252 at `o`; the end of the output, or null when a character has
+// no byte there. Needs room for one byte per character plus the LF of each CR LF.
+char *encodeCp1252(const unsigned char *p, const unsigned char *end, LineBreak lineBreak,
+                   char *o)
+{
     const bool crLf = lineBreak == LineBreak::CrLf;
     const char breakByte = lineBreak == LineBreak::Lf ? '\n' : '\r';
-    // One byte per character at most, plus the LF of each CR LF.
-    QByteArray bytes(utf8.size() + (crLf ? countLineBreaks(utf8) : 0), Qt::Uninitialized);
-    char *o = bytes.data();
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x80) {
@@ -291,33 +331,14 @@ bool encodeCp1252(const QByteArray &utf8, LineBreak lineBreak, QByteArray *out)
             }
             continue;
         }
-        char32_t code;
-        int trail;
-        if (c >= 0xC0 && c < 0xE0) {
-            code = c & 0x1F;
-            trail = 1;
-        } else if (c >= 0xE0 && c < 0xF0) {
-            code = c & 0x0F;
-            trail = 2;
-        } else {
-            return false;
-        }
-        if (end - p <= trail)
-            return false;
-        for (int i = 1; i <= trail; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        p += trail + 1;
-        const int byte = unicodeToCp1252(code);
-        if (byte < 0 || utf8Length(code) != trail + 1)
-            return false;
+        int length;
+        const int byte = unicodeToCp1252(decodeForCp1252(p, end, &length));
+        if (length == 0 || byte < 0)
+            return nullptr;
+        p += length;
         *o++ = char(byte);
     }
-    bytes.truncate(o - bytes.constData());
-    *out = bytes;
-    return true;
+    return o;
 }
 
 // What the bytes are, before any of them is decoded.
@@ -362,13 +383,74 @@ DecodedText decodeText(QByteArray &&fileBytes)
 QByteArray encodeText(const QByteArray &utf8, const TextFormat &format, TextFormat *written)
 {
     TextFormat used = format;
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const auto *end = begin + utf8.size();
+    const QByteArrayView breakBytes = lineBreakBytes(format.lineBreak);
+    // Room for every "\n" becoming the line break, and for a byte-order mark.
+    const qsizetype longest = utf8.size() + bomSize
+                              + (breakBytes.size() > 1 ? countLineBreaks(utf8) : 0);
     QByteArray bytes;
-    if (format.encoding == TextEncoding::Windows1252
-        && !encodeCp1252(utf8, format.lineBreak, &bytes))
-        used.encoding = TextEncoding::Utf8;
-    if (used.encoding != TextEncoding::Windows1252)
-        bytes = encodeUtf8(utf8, used.lineBreak, used.encoding == TextEncoding::Utf8WithBom);
+    if (format.encoding == TextEncoding::Windows1252) {
+        bytes.resize(longest);
+        if (char *o = encodeCp1252(begin, end, format.lineBreak, bytes.data()))
+            bytes.truncate(o - bytes.constData());
+        else
+            used.encoding = TextEncoding::Utf8;
+    }
+    if (used.encoding != TextEncoding::Windows1252) {
+        const bool withBom = used.encoding == TextEncoding::Utf8WithBom;
+        if (used.lineBreak == LineBreak::Lf && !withBom) {
+            bytes = utf8;
+        } else {
+            bytes.resize(longest);
+            char *o = bytes.data();
+            if (withBom) {
+                std::memcpy(o, bom, bomSize);
+                o += bomSize;
+            }
+            o = encodeUtf8(utf8.constData(), utf8.constData() + utf8.size(), breakBytes, o);
+            bytes.truncate(o - bytes.constData());
+        }
+    }
     if (written)
         *written = used;
     return bytes;
+}
+
+bool encodeTextInPieces(QByteArrayView utf8, const TextFormat &format,
+                        const std::function<bool(QByteArrayView)> &sink, TextFormat *written)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = p + utf8.size();
+    TextFormat used = format;
+    // Looked at before anything is written: a character found late still makes the whole
+    // file UTF-8.
+    if (used.encoding == TextEncoding::Windows1252 && !fitsCp1252(p, end))
+        used.encoding = TextEncoding::Utf8;
+    if (written)
+        *written = used;
+
+    if (used.encoding == TextEncoding::Utf8WithBom && !sink(QByteArrayView(bom, bomSize)))
+        return false;
+    if (used.encoding != TextEncoding::Windows1252 && used.lineBreak == LineBreak::Lf)
+        return utf8.isEmpty() || sink(utf8);
+
+    const QByteArrayView breakBytes = lineBreakBytes(used.lineBreak);
+    // Each "\n" may become two bytes; one buffer serves every piece.
+    QByteArray buffer(2 * encodePieceSize + 4, Qt::Uninitialized);
+    while (p < end) {
+        const unsigned char *stop = p + std::min<qsizetype>(end - p, encodePieceSize);
+        // A piece ends between characters.
+        while (stop < end && (*stop & 0xC0) == 0x80)
+            ++stop;
+        char *o = used.encoding == TextEncoding::Windows1252
+                      ? encodeCp1252(p, stop, used.lineBreak, buffer.data())
+                      : encodeUtf8(reinterpret_cast<const char *>(p),
+                                   reinterpret_cast<const char *>(stop), breakBytes,
+                                   buffer.data());
+        if (!o || !sink(QByteArrayView(buffer.constData(), o)))
+            return false;
+        p = stop;
+    }
+    return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+
+#include <functional>
 
 /// How a text file's characters are stored.
 enum class TextEncoding {
@@ -38,3 +41,14 @@ DecodedText decodeText(QByteArray &&fileBytes);
 /// no character is ever lost; `written`, when given, receives the format actually used.
 QByteArray encodeText(const QByteArray &utf8, const TextFormat &format,
                       TextFormat *written = nullptr);
+
+/// The most text encodeTextInPieces takes for one piece (a character is never split).
+constexpr qsizetype encodePieceSize = 1024 * 1024;
+
+/// The same encoding handed to `sink` a piece at a time, so that no copy of a whole large
+/// file is built; UTF-8 with LF line breaks goes to the sink as it is, in one piece. Which
+/// format is used is settled before the first piece, and `written` receives it then.
+/// Returns false as soon as the sink does, true once the sink has taken every piece.
+bool encodeTextInPieces(QByteArrayView utf8, const TextFormat &format,
+                        const std::function<bool(QByteArrayView)> &sink,
+                        TextFormat *written = nullptr);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,9 +43,9 @@ int createTemporaryBeside(const QString &target, mode_t mode, QByteArray *tempNa
     return fd;
 }
 
-bool writeAll(int fd, const QByteArray &content)
+bool writeAll(int fd, QByteArrayView content)
 {
-    const char *data = content.constData();
+    const char *data = content.data();
     qsizetype left = content.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
@@ -59,6 +60,31 @@ bool writeAll(int fd, const QByteArray &content)
     return true;
 }
 
+ContentSource contentOf(QByteArrayView bytes)
+{
+    return [bytes](const ContentSink &sink) { return sink(bytes); };
+}
+
+bool writeContent(int fd, const ContentSource &content)
+{
+    int code = 0;
+    bool complete = false;
+    try {
+        complete = content([fd, &code](QByteArrayView piece) {
+            if (writeAll(fd, piece))
+                return true;
+            code = errno;
+            return false;
+        });
+    } catch (const std::bad_alloc &) {
+        code = ENOMEM;
+    }
+    if (complete && code == 0)
+        return true;
+    errno = code != 0 ? code : EIO;
+    return false;
+}
+
 void syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(),
@@ -69,7 +95,7 @@ void syncFolder(const QString &folder)
     }
 }
 
-std::optional<Failure> replaceByRename(const QString &target, const QByteArray &content,
+std::optional<Failure> replaceByRename(const QString &target, const ContentSource &content,
                                        const struct stat *original, bool ownerRequired)
 {
     // A new file gets the plain creation mode (0666 less the umask); a replaced one gets its
@@ -98,7 +124,7 @@ std::optional<Failure> replaceByRename(const QString &target, const QByteArray &
             && (ownerRequired || errno != EPERM))
             return abandon(Step::KeepOwner);
     }
-    if (!writeAll(fd, content))
+    if (!writeContent(fd, content))
         return abandon(Step::Write);
     // After the write, which would clear set-user-ID and set-group-ID bits again.
     if (original && ::fchmod(fd, original->st_mode & 07777) != 0)
@@ -133,7 +159,8 @@ bool replaceFileAtomically(const QString &path, const QByteArray &content, QStri
         return fail(QString("%1 is not a regular file").arg(target));
 
     const std::optional<AtomicFile::Failure> failure =
-        AtomicFile::replaceByRename(target, content, exists ? &original : nullptr, false);
+        AtomicFile::replaceByRename(target, AtomicFile::contentOf(content),
+                                    exists ? &original : nullptr, false);
     if (!failure)
         return true;
 

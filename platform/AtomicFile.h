@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -27,7 +29,21 @@ QString finalTarget(const QString &path);
 int createTemporaryBeside(const QString &target, mode_t mode, QByteArray *tempName);
 
 /// Writes all of `content` to `fd`, going on after interruptions; false with errno set.
-bool writeAll(int fd, const QByteArray &content);
+bool writeAll(int fd, QByteArrayView content);
+
+/// Takes the bytes of a file one piece after another; false when they cannot be written.
+using ContentSink = std::function<bool(QByteArrayView)>;
+/// Makes a file's content, handing it to the sink in order, so that a large file need not be
+/// held in memory whole. Returns false as soon as the sink does, and true once all is handed
+/// over.
+using ContentSource = std::function<bool(const ContentSink &sink)>;
+
+/// A source handing over `bytes` in one piece; they must outlive it.
+ContentSource contentOf(QByteArrayView bytes);
+
+/// Writes the source's content to `fd`; false with errno set when a write fails or memory
+/// runs out.
+bool writeContent(int fd, const ContentSource &content);
 
 /// Syncs a folder so that a name made or replaced in it survives a crash. A file system
 /// that cannot sync folders is no reason to fail: the change is made either way.
@@ -48,7 +64,7 @@ struct Failure
 /// be kept, `ownerRequired` stops before anything is replaced (Step::KeepOwner); otherwise
 /// the new file then belongs to the writer.
 /// Returns nothing on success; on failure the temporary file is gone and `target` untouched.
-std::optional<Failure> replaceByRename(const QString &target, const QByteArray &content,
+std::optional<Failure> replaceByRename(const QString &target, const ContentSource &content,
                                        const struct stat *original, bool ownerRequired);
 
 } // namespace AtomicFile

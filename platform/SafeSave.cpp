@@ -100,7 +100,8 @@ bool restoreFromBackup(const QByteArray &targetName, int backup)
 
 // Writes the file in place, which keeps its inode, owner and links, with a synced copy of
 // the old content standing by until the new content is on disk.
-QString saveWithBackup(const QString &path, const QString &target, const QByteArray &content)
+QString saveWithBackup(const QString &path, const QString &target,
+                       const AtomicFile::ContentSource &content)
 {
     const QByteArray targetName = QFile::encodeName(target);
     // Opened for writing before anything else: a file that cannot be written needs no backup.
@@ -130,7 +131,7 @@ QString saveWithBackup(const QString &path, const QString &target, const QByteAr
     }
     AtomicFile::syncFolder(QFileInfo(QFile::decodeName(backupName)).absolutePath());
 
-    const bool written = ::ftruncate(out, 0) == 0 && AtomicFile::writeAll(out, content)
+    const bool written = ::ftruncate(out, 0) == 0 && AtomicFile::writeContent(out, content)
                          && ::fsync(out) == 0;
     int code = errno;
     const bool closed = ::close(out) == 0;
@@ -178,6 +179,11 @@ Writability testWritability(const QString &path)
 }
 
 QString saveFileSafely(const QString &path, const QByteArray &content)
+{
+    return saveFileSafely(path, AtomicFile::contentOf(content));
+}
+
+QString saveFileSafely(const QString &path, const AtomicFile::ContentSource &content)
 {
     const QString target = AtomicFile::finalTarget(path);
     const QByteArray targetName = QFile::encodeName(target);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,3 +25,7 @@ Writability testWritability(const QString &path);
 /// Returns an empty text on success, otherwise a sentence for the user saying what failed;
 /// the old file is then intact, or its backup is kept and named in the sentence.
 QString saveFileSafely(const QString &path, const QByteArray &content);
+/// The same for content made piece by piece as it is written (a large document encoded on
+/// the way), so that it is never held in memory whole. The source is asked for the content
+/// once, or not at all when the file cannot be written.
+QString saveFileSafely(const QString &path, const AtomicFile::ContentSource &content);

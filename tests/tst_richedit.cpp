@@ -53,6 +53,20 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file a few times the size of one piece the saving encodes at once, with a character of
+// several bytes across the end of the first piece; Latin-1 and the euro sign only, so that
+// it can be in Windows-1252 too.
+QByteArray largeFile(const QByteArray &lineBreak, bool cp1252)
+{
+    // The piece size is a multiple of this line's 64 bytes.
+    const QString filler = QString(63, 'x') + '\n';
+    QString text = filler.repeated(encodePieceSize / 64 - 1) + QString(63, 'x');
+    text += QString("\u20AC\u00FC\u00DF\n").repeated(encodePieceSize / 4) + "end";
+    const QByteArray bytes =
+        cp1252 ? text.replace(QChar(0x20AC), QChar(0x80)).toLatin1() : text.toUtf8();
+    return QByteArray(bytes).replace("\n", lineBreak);
+}
+
 } // namespace
 
 class TestRichEdit : public QObject
@@ -102,6 +116,14 @@ private slots:
                                        << TextEncoding::Windows1252 << LineBreak::Lf;
         QTest::newRow("NUL bytes") << QByteArray("a\0b\r\n", 5) << TextEncoding::Utf8
                                    << LineBreak::CrLf;
+        QTest::newRow("large, LF") << largeFile("\n", false) << TextEncoding::Utf8
+                                   << LineBreak::Lf;
+        QTest::newRow("large, CR LF") << largeFile("\r\n", false) << TextEncoding::Utf8
+                                      << LineBreak::CrLf;
+        QTest::newRow("large, BOM") << "\xEF\xBB\xBF" + largeFile("\r\n", false)
+                                    << TextEncoding::Utf8WithBom << LineBreak::CrLf;
+        QTest::newRow("large, 1252 CR LF") << largeFile("\r\n", true)
+                                           << TextEncoding::Windows1252 << LineBreak::CrLf;
     }
 
     void fileRoundTrip()
@@ -448,7 +470,8 @@ private slots:
 
         for (const char *key : {"Ctrl+L", "Ctrl+Shift+L", "Ctrl+U", "Ctrl+Shift+U", "Ctrl+D",
                                 "Ctrl+T", "Ctrl+Shift+T", "Ctrl+W", "Ctrl+F", "Ctrl+N",
-                                "Ctrl+O", "Ctrl+S", "Ctrl+P", "Alt+X"})
+                                "Ctrl+O", "Ctrl+S", "Ctrl+P", "Alt+X", "Ctrl+Del",
+                                "Ctrl+Shift+Del"})
             QTest::newRow(key) << QKeySequence(key);
     }
 
@@ -496,7 +519,7 @@ private slots:
         QTest::newRow("Shift+Delete") << 5LL << 5LL << QKeySequence("Shift+Del") << "One\nTree";
         QTest::newRow("Ctrl+Backspace") << 7LL << 0LL << QKeySequence("Ctrl+Backspace")
                                         << "One\n\nThree";
-        QTest::newRow("Ctrl+Delete") << 4LL << 0LL << QKeySequence("Ctrl+Del") << "One\n\nThree";
+        QTest::newRow("Delete") << 5LL << 5LL << QKeySequence("Del") << "One\nTree";
         QTest::newRow("Ctrl+A, then typed") << 0LL << 0LL << QKeySequence("Ctrl+A") << "x";
         QTest::newRow("typed, then Ctrl+Z") << 0LL << 0LL << QKeySequence("Ctrl+Z")
                                             << "One\nTwo\nThree";
@@ -755,19 +778,33 @@ private slots:
         QVERIFY(edit.isModified());
     }
 
-    // A character 1252 cannot hold makes the file UTF-8, and it stays so.
+    // A character 1252 cannot hold makes the file UTF-8, and it stays so; also when it comes
+    // only after the first pieces of a large file.
+    void savedFormatFollowsTheText_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+
+        QTest::newRow("small") << QByteArray("Gr\xFC\xDF" "e\r\n")
+                               << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n\xCE\xA9");
+        QTest::newRow("large") << largeFile("\r\n", true)
+                               << largeFile("\r\n", false) + "\xCE\xA9";
+    }
+
     void savedFormatFollowsTheText()
     {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
         TRichEdit98 edit;
-        edit.loadFile(writeFile(m_dir.filePath("latin.txt"), "Gr\xFC\xDF" "e\r\n"));
+        edit.loadFile(writeFile(m_dir.filePath("latin.txt"), before));
         QCOMPARE(edit.format().encoding, TextEncoding::Windows1252);
         edit.setSelStart(edit.length());
         edit.setSelText("\u03A9");
-        QCOMPARE(edit.fileContent(), "Gr\xC3\xBC\xC3\x9F" "e\r\n\xCE\xA9");
+        QCOMPARE(edit.fileContent(), after);
         QCOMPARE(edit.format().encoding, TextEncoding::Windows1252);
         edit.saveFile(m_dir.filePath("latin.txt"));
         QCOMPARE(edit.format(), (TextFormat{TextEncoding::Utf8, LineBreak::CrLf}));
-        QCOMPARE(readFile(m_dir.filePath("latin.txt")), "Gr\xC3\xBC\xC3\x9F" "e\r\n\xCE\xA9");
+        QCOMPARE(readFile(m_dir.filePath("latin.txt")), after);
     }
 
     // What a screen reader reads: the control's text in the same positions as the

@@ -15,6 +15,7 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -191,7 +192,12 @@ std::optional<QString> runUnprivileged(const std::function<QString()> &work)
     return QString::fromUtf8(answer);
 }
 
+// How a source of content in pieces ends.
+enum class Ending { Complete, GivesUp, OutOfMemory };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Ending)
 
 class TestSafeSave : public QObject
 {
@@ -211,6 +217,8 @@ private slots:
     void failedSaveKeepsOldFile();
     void withoutSpecialRights_data();
     void withoutSpecialRights();
+    void contentInPieces_data();
+    void contentInPieces();
 
 private:
     QString work() const { return m_home->workFolder(); }
@@ -527,6 +535,85 @@ void TestSafeSave::withoutSpecialRights()
     } else {
         QVERIFY2(message->contains(reason), qPrintable(*message));
         QCOMPARE(snapshot(work(), true), before);
+    }
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+void TestSafeSave::contentInPieces_data()
+{
+    // "file.txt" holds old content with mode 0754, then `setup` is built; the file is saved
+    // from a source handing over its content in pieces and ending as `ending` says, with a
+    // file size limit of `limit` bytes (0: none). An empty `reason` means the save succeeds.
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("reason");
+
+    const QStringList replaced;
+    const QStringList inPlace = {"other.txt=>file.txt"};
+    QTest::newRow("replaced") << replaced << Ending::Complete << 0 << QString();
+    QTest::newRow("in place") << inPlace << Ending::Complete << 0 << QString();
+    QTest::newRow("replaced, source gives up")
+        << replaced << Ending::GivesUp << 0 << errorText(EIO);
+    QTest::newRow("in place, source gives up")
+        << inPlace << Ending::GivesUp << 0 << "put back";
+    QTest::newRow("replaced, out of memory")
+        << replaced << Ending::OutOfMemory << 0 << errorText(ENOMEM);
+    QTest::newRow("in place, out of memory")
+        << inPlace << Ending::OutOfMemory << 0 << "put back";
+    QTest::newRow("replaced, full disk")
+        << replaced << Ending::Complete << 200 * 1024 << errorText(EFBIG);
+    QTest::newRow("in place, full disk")
+        << inPlace << Ending::Complete << 200 * 1024 << "put back";
+}
+
+void TestSafeSave::contentInPieces()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(Ending, ending);
+    QFETCH(int, limit);
+    QFETCH(QString, reason);
+    const QString path = work() + "/file.txt";
+    makeFile(path, pattern(100 * 1024), 0754);
+    build(work(), setup);
+    const QStringList before = snapshot(work());
+
+    const QByteArray content = pattern(1024 * 1024 + 17).replace('a', '\n');
+    constexpr qsizetype piece = 64 * 1024;
+    int calls = 0;
+    const AtomicFile::ContentSource source = [&](const AtomicFile::ContentSink &sink) {
+        ++calls;
+        for (qsizetype at = 0; at < content.size(); at += piece) {
+            if (at > content.size() / 2 && ending == Ending::GivesUp)
+                return false;
+            if (at > content.size() / 2 && ending == Ending::OutOfMemory)
+                throw std::bad_alloc();
+            if (!sink(QByteArrayView(content).sliced(at, qMin(piece, content.size() - at))))
+                return false;
+        }
+        return true;
+    };
+    QString message;
+    if (limit > 0) {
+        FileSizeLimit small(limit);
+        message = saveFileSafely(path, source);
+    } else {
+        message = saveFileSafely(path, source);
+    }
+    QCOMPARE(calls, 1);
+
+    if (reason.isEmpty()) {
+        QCOMPARE(message, QString());
+        const QStringList sharing = {"file.txt", "other.txt"};
+        for (const QString &name : sharing)
+            if (QFileInfo::exists(work() + '/' + name))
+                QCOMPARE(TempHome::readFile(work() + '/' + name), content);
+        QCOMPARE(without(snapshot(work()), sharing), without(before, sharing));
+    } else {
+        QVERIFY2(message.startsWith("The file \"" + path + "\" could not be written: "),
+                 qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(snapshot(work()), before);
     }
     QVERIFY(snapshot(cacheFolder()).isEmpty());
 }

@@ -35,6 +35,24 @@ QTestData &newRow(const char *name, bool inPlace)
     return QTest::newRow(tag.constData()) << inPlace;
 }
 
+// A text of a few pieces of the encoder, characters of several bytes falling across the
+// ends of pieces, with `late` near its end.
+QString manyPieces(const QString &late = QString())
+{
+    // 63 ASCII bytes and a line break: the piece size is a multiple of this line, so the
+    // character after 63 x sits across the end of the first piece.
+    const QString filler = QString(63, 'x') + '\n';
+    QString text = filler.repeated(encodePieceSize / 64 - 1) + QString(63, 'x');
+    text += QString("\u20AC\u00FC\u00DF\n").repeated(encodePieceSize / 4);
+    return text + late + "\u00E9nde\n";
+}
+
+// The text in Windows-1252, for characters of Latin-1 and the euro sign.
+QByteArray cp1252(const QString &text)
+{
+    return QString(text).replace(QChar(0x20AC), QChar(0x80)).toLatin1();
+}
+
 } // namespace
 
 class TestTextFile : public QObject
@@ -226,6 +244,91 @@ private slots:
         QCOMPARE(written.lineBreak, lineBreak);
         // Telling the caller what was written is optional.
         QTEST(encodeText(text.toUtf8(), {encoding, lineBreak}), "bytes");
+    }
+
+    // The pieces put together are the file encodeText makes, with the format it reports, also
+    // where a character the format cannot hold turns up only in a late piece.
+    void encodeInPieces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<LineBreak>("lineBreak");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("written");
+
+        const auto utf8 = TextEncoding::Utf8;
+        const auto cp1252Encoding = TextEncoding::Windows1252;
+        const QString large = manyPieces();
+        const QByteArray largeUtf8 = large.toUtf8();
+        const QByteArray crLf = QByteArray(largeUtf8).replace("\n", "\r\n");
+        QTest::newRow("empty") << "" << utf8 << LineBreak::CrLf << QByteArray() << utf8;
+        QTest::newRow("empty, BOM") << "" << TextEncoding::Utf8WithBom << LineBreak::Lf << bom
+                                    << TextEncoding::Utf8WithBom;
+        QTest::newRow("LF") << large << utf8 << LineBreak::Lf << largeUtf8 << utf8;
+        QTest::newRow("CR LF") << large << utf8 << LineBreak::CrLf << crLf << utf8;
+        QTest::newRow("CR") << large << utf8 << LineBreak::Cr
+                            << QByteArray(largeUtf8).replace('\n', '\r') << utf8;
+        QTest::newRow("BOM, CR LF") << large << TextEncoding::Utf8WithBom << LineBreak::CrLf
+                                    << bom + crLf << TextEncoding::Utf8WithBom;
+        QTest::newRow("1252, CR LF") << large << cp1252Encoding << LineBreak::CrLf
+                                     << cp1252(large).replace("\n", "\r\n") << cp1252Encoding;
+        QTest::newRow("1252, LF") << large << cp1252Encoding << LineBreak::Lf << cp1252(large)
+                                  << cp1252Encoding;
+        const QString omega = manyPieces("\u03A9");
+        QTest::newRow("1252, omega in the last piece")
+            << omega << cp1252Encoding << LineBreak::CrLf
+            << omega.toUtf8().replace("\n", "\r\n") << utf8;
+        const QString emoji = manyPieces("\U0001F600");
+        QTest::newRow("1252, emoji in the last piece")
+            << emoji << cp1252Encoding << LineBreak::Lf << emoji.toUtf8() << utf8;
+    }
+
+    void encodeInPieces()
+    {
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(LineBreak, lineBreak);
+        QFETCH(QByteArray, bytes);
+        const QByteArray utf8 = text.toUtf8();
+        QByteArray joined;
+        QList<qsizetype> sizes;
+        const char *first = nullptr;
+        TextFormat written;
+        QVERIFY(encodeTextInPieces(utf8, {encoding, lineBreak},
+                                   [&](QByteArrayView piece) {
+                                       if (sizes.isEmpty())
+                                           first = piece.data();
+                                       sizes << piece.size();
+                                       joined += piece;
+                                       return true;
+                                   },
+                                   &written));
+        QCOMPARE(joined, bytes);
+        QTEST(written.encoding, "written");
+        QCOMPARE(written.lineBreak, lineBreak);
+        TextFormat whole;
+        QCOMPARE(encodeText(utf8, {encoding, lineBreak}, &whole), bytes);
+        QCOMPARE(whole, written);
+        if (written == TextFormat{TextEncoding::Utf8, LineBreak::Lf}) {
+            // Handed over as it is, without a copy.
+            QCOMPARE(sizes.size(), utf8.isEmpty() ? 0 : 1);
+            if (!utf8.isEmpty())
+                QCOMPARE(first, utf8.constData());
+        } else if (utf8.size() > encodePieceSize) {
+            QVERIFY(sizes.size() > 2);
+            for (const qsizetype size : std::as_const(sizes))
+                QVERIFY(size <= 2 * encodePieceSize);
+        }
+    }
+
+    // A sink that cannot take a piece stops the encoding there.
+    void encodeInPiecesStopsWithTheSink()
+    {
+        const QByteArray utf8 = manyPieces().toUtf8();
+        int calls = 0;
+        QVERIFY(!encodeTextInPieces(utf8, {TextEncoding::Utf8, LineBreak::CrLf},
+                                    [&](QByteArrayView) { return ++calls < 2; }));
+        QCOMPARE(calls, 2);
     }
 };
 
