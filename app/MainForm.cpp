@@ -3,11 +3,13 @@
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/MenuTable.h"
+#include "app/ToolbarLayout.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
 #include "platform/ErrorReport.h"
+#include "platform/HelpViewer.h"
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
@@ -140,6 +142,27 @@ const char *const AnyDocumentButtons[] = {
     "Button_AllesMarkieren", "Button_Suchen",    "Button_Weitersuchen",
 };
 
+// The View menu's toolbar toggles, the toolbar each one shows and hides, and its handler.
+const struct
+{
+    const char *item;
+    const char *toolbar;
+    void (TMainForm::*handler)();
+} ViewToggles[] = {
+    {"MainMenu_Optionen_ToolbarDateiEinblenden", "Toolbar_File",
+     &TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick},
+    {"MainMenu_Optionen_ToolbarBearbeitenEinblenden", "Toolbar_Edit",
+     &TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick},
+    {"MainMenu_Optionen_ToolbarMarkierungEinblenden", "Toolbar_Selection",
+     &TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick},
+    {"MainMenu_Optionen_ToolbarSuchenEinblenden", "Toolbar_Search",
+     &TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick},
+    {"MainMenu_Optionen_ToolbarOptionenEinblenden", "Toolbar_Options",
+     &TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick},
+    {"MainMenu_Optionen_ToolbarFensterEinblenden", "Toolbar_Windows",
+     &TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick},
+};
+
 // The file name part of a path, as shown on a document's tab.
 QString namePart(const QString &path)
 {
@@ -171,6 +194,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
     createMenus();
     createToolbars();
+    setUpToolWindows(*this);
     connectForwardingButtons();
     createClientArea();
     resize(DesignedClientSize);
@@ -204,6 +228,7 @@ void TMainForm::createMenus()
     connectFrameCommand("MainMenu_Optionen_EinstellungenKonfigurieren",
                         &TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick);
     connectFrameCommand("MainMenu_Hilfe_Infos", &TMainForm::MainMenu_Hilfe_Infos_OnClick);
+    connectFrameCommand("MainMenu_Hilfe_Hilfethemen", &TMainForm::MainMenu_Hilfe_Hilfethemen_OnClick);
     connectFrameCommand("MainMenu_Datei_Neu", &TMainForm::MainMenu_Datei_Neu_OnClick);
     connectFrameCommand("MainMenu_Datei_Oeffnen", &TMainForm::MainMenu_Datei_Oeffnen_OnClick);
     connectFrameCommand("MainMenu_Fenster_Vorheriges",
@@ -217,6 +242,8 @@ void TMainForm::createMenus()
                         &TMainForm::MainMenu_Fenster_Ueberlappen_OnClick);
     connectFrameCommand("MainMenu_Fenster_SymboleAnordnen",
                         &TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick);
+    for (const auto &toggle : ViewToggles)
+        connectFrameCommand(toggle.item, toggle.handler);
 }
 
 void TMainForm::connectForwardingButtons()
@@ -368,6 +395,11 @@ bool TMainForm::OnCreate()
         return false;
     }
     loadSettings(settings);
+    LoadToolbarLayout(*this, settings.SettingsFileName, ToolbarSectionPrefix);
+    for (const auto &toggle : ViewToggles) {
+        action(QString::fromUtf8(toggle.item))
+            ->setChecked(!toolbar(QString::fromUtf8(toggle.toolbar))->isHidden());
+    }
     applyStoredSize();
     centerOnScreen();
     return true;
@@ -460,7 +492,10 @@ void TMainForm::OnClose()
     if (!appSettings().AutoSaveSettings)
         return;
     // A settings file that cannot be written must never keep anyone from quitting.
-    reportErrors([this] { storeFrameSettings(appSettings(), currentGeometry()); });
+    reportErrors([this] {
+        storeFrameSettings(appSettings(), currentGeometry());
+        SaveToolbarLayout(*this, appSettings().SettingsFileName, ToolbarSectionPrefix);
+    });
 }
 
 FrameGeometry TMainForm::currentGeometry() const
@@ -477,6 +512,55 @@ void TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick()
 }
 
 void TMainForm::MainMenu_Hilfe_Infos_OnClick() { TAboutForm::execute(this); }
+
+void TMainForm::MainMenu_Hilfe_Hilfethemen_OnClick()
+{
+    // The document is asked for by its bare name; the viewer finds it and reports it missing.
+    showHelpContents(this, QStringLiteral("Quillnote.hlp"));
+}
+
+void TMainForm::toggleToolbar(const char *item)
+{
+    for (const auto &toggle : ViewToggles) {
+        if (qstrcmp(toggle.item, item) != 0)
+            continue;
+        // Hiding keeps the toolbar's place, floating or docked; showing puts it back there.
+        QToolBar *bar = toolbar(QString::fromUtf8(toggle.toolbar));
+        const bool show = bar->isHidden();
+        bar->setVisible(show);
+        action(QString::fromUtf8(item))->setChecked(show);
+    }
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick()
+{
+    toggleToolbar("MainMenu_Optionen_ToolbarDateiEinblenden");
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick()
+{
+    toggleToolbar("MainMenu_Optionen_ToolbarBearbeitenEinblenden");
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick()
+{
+    toggleToolbar("MainMenu_Optionen_ToolbarMarkierungEinblenden");
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick()
+{
+    toggleToolbar("MainMenu_Optionen_ToolbarSuchenEinblenden");
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick()
+{
+    toggleToolbar("MainMenu_Optionen_ToolbarOptionenEinblenden");
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick()
+{
+    toggleToolbar("MainMenu_Optionen_ToolbarFensterEinblenden");
+}
 
 namespace {
 

@@ -38,6 +38,15 @@ public:
     void MainMenu_Datei_Beenden_OnClick();
     void MainMenu_Optionen_EinstellungenKonfigurieren_OnClick();
     void MainMenu_Hilfe_Infos_OnClick();
+    /// Help > Contents: the program's help document in its own viewer.
+    void MainMenu_Hilfe_Hilfethemen_OnClick();
+    /// The View menu's toolbar toggles: show or hide the toolbar and set the check mark.
+    void MainMenu_Optionen_ToolbarDateiEinblenden_OnClick();
+    void MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick();
+    void MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick();
+    void MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick();
+    void MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick();
+    void MainMenu_Optionen_ToolbarFensterEinblenden_OnClick();
     /// New: an empty untitled document.
     void MainMenu_Datei_Neu_OnClick();
     /// Open: asks for a file and opens it.
@@ -112,6 +121,7 @@ private:
     void tile(Qt::Orientation bands);
     void connectFrameCommand(const char *name, void (TMainForm::*handler)());
     void connectForwardingButtons();
+    void toggleToolbar(const char *item);
 
     QMenuBar *m_menuBar = nullptr;
     QTabBar *m_pageCtrl = nullptr;

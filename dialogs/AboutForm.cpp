@@ -3,9 +3,6 @@
 #include "LinkLabel.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,13 +11,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
 
 const QSize ClientSize(302, 311);
-const QString HelpDocumentName = QStringLiteral("Quillnote.html");
 
 QFont boldFont(const QWidget *widget)
 {
@@ -133,17 +128,6 @@ QWidget *creditEntry(const QString &text, const QList<LinkLabel *> &links)
 }
 
 } // namespace
-
-QString findHelpDocument()
-{
-    for (const QString &folder : {QDir::currentPath(), QCoreApplication::applicationDirPath()}) {
-        const QFileInfo candidate(QDir(folder).filePath(HelpDocumentName));
-        if (candidate.isFile())
-            return candidate.absoluteFilePath();
-    }
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                  QStringLiteral("quillnote/") + HelpDocumentName);
-}
 
 TAboutForm::TAboutForm(QWidget *owner) : QDialog(owner)
 {

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/HelpViewer.h"
 
-/// The help document shipped with the program: looked for in the working folder, the
-/// program's folder and the installed data folder, in this order; empty when there is none.
-QString findHelpDocument();
+#include <QDialog>
 
 /// The About dialog: name, version and build date, where to read more, and thanks.
 class TAboutForm : public QDialog

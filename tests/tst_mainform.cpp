@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "app/ToolbarLayout.h"
 #include "platform/Errors.h"
 
 #include "ScriptedPrompter.h"
@@ -27,6 +28,34 @@ std::unique_ptr<TMainForm> startFrame(const TempHome &home, const QByteArray &se
     frame->show();
     frame->OnActivate();
     return frame;
+}
+
+// The toolbar sections a close writes for the designed layout, each tool window in its row
+// of the top dock at its offset in pixels.
+QByteArray designedToolbarSections(const TMainForm &frame, const QByteArray &lineEnd)
+{
+    QByteArray text;
+    for (const char *name : ToolWindowNames) {
+        const QToolBar *bar = frame.toolbar(name);
+        int rowsAbove = 0;
+        for (const char *other : ToolWindowNames) {
+            const QToolBar *otherBar = frame.toolbar(other);
+            if (otherBar->x() == 0 && otherBar->y() < bar->y())
+                ++rowsAbove;
+        }
+        const QList<QByteArray> lines{"[ToolbarPosition" + QByteArray(name) + "]",
+                                      "Rev=3",
+                                      "Visible=1",
+                                      "DockedTo=DockTop",
+                                      "LastDock=DockTop",
+                                      "DockRow=" + QByteArray::number(rowsAbove),
+                                      "DockPos=" + QByteArray::number(bar->x()),
+                                      "FloatLeft=0",
+                                      "FloatTop=0",
+                                      "FloatRightX=0"};
+        text += lineEnd + lines.join(lineEnd) + lineEnd;
+    }
+    return text;
 }
 
 QStringList visibleMenus(const TMainForm &frame)
@@ -261,13 +290,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
+        // %T: the seven toolbar sections, written at every close.
         QTest::newRow("size not stored yet")
             << QByteArray("[General]\r\nStartWithNewDoc=0\r\n")
             << QByteArray("[General]\r\nStartWithNewDoc=0\r\n\r\n[MainWindow]\r\nWidth=%W\r\n"
-                          "Height=%H\r\n");
+                          "Height=%H\r\n%T");
         QTest::newRow("same size as stored")
             << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n")
-            << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n");
+            << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n%T");
         QTest::newRow("AutoSaveSettings off writes nothing")
             << QByteArray("[General]\nAutoSaveSettings=0\n")
             << QByteArray("[General]\nAutoSaveSettings=0\n");
@@ -282,6 +312,7 @@ private slots:
         const QSize outer = frame->frameGeometry().size();
         after.replace("%W", QByteArray::number(outer.width()));
         after.replace("%H", QByteArray::number(outer.height()));
+        after.replace("%T", designedToolbarSections(*frame, before.contains('\r') ? "\r\n" : "\n"));
         frame->action("MainMenu_Datei_Beenden")->trigger();
         QVERIFY(!frame->isVisible());
         QCOMPARE(TempHome::readFile(home.workFolder() + "/Quillnote.ini"), after);

@@ -14,6 +14,10 @@ from harness import XSession, skip_unless_enabled  # noqa: E402
 FRAME = "Quillnote 1.0"
 WARNING = "Warning:"
 SETTINGS = "Quillnote.ini"
+TOOL_WINDOWS = ["Toolbar_File", "Toolbar_Edit", "Toolbar_Selection", "Toolbar_Search",
+                "Toolbar_Options", "Toolbar_Windows", "MainMenu981"]
+TOOLBAR_KEYS = ["Rev", "Visible", "DockedTo", "LastDock", "DockRow", "DockPos", "FloatLeft",
+                "FloatTop", "FloatRightX"]
 
 session = None
 
@@ -100,7 +104,15 @@ class StartupTest(unittest.TestCase):
         p.key(frame, "alt+x")
         self.assertEqual(p.wait_exit(), 0, p.stderr())
         with open(ini, "rb") as f:
-            self.assertEqual(f.read(), content)
+            written = f.read()
+        # [MainWindow] stays as it was; only the toolbar layout is added, as at every close.
+        self.assertTrue(written.startswith(content), written)
+        text = written.decode("utf-8")
+        self.assertEqual(section(text, "MainWindow"), {"State": "2"})
+        self.assertEqual(re.findall(r"^\[(.*)\]$", text, re.M),
+                         ["MainWindow"] + ["ToolbarPosition" + name for name in TOOL_WINDOWS])
+        for name in TOOL_WINDOWS:
+            self.assertEqual(list(section(text, "ToolbarPosition" + name)), TOOLBAR_KEYS, name)
         self.assertEqual(settings_files(p.home, session.program_dir), [])
 
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QToolBar;
+class TMainForm;
+
+/// The section names of the tool windows are this prefix followed by their object names.
+inline const QString ToolbarSectionPrefix = QStringLiteral("ToolbarPosition");
+
+/// The frame's tool windows in the order their sections are written and read.
+inline constexpr const char *ToolWindowNames[] = {
+    "Toolbar_File",    "Toolbar_Edit",    "Toolbar_Selection", "Toolbar_Search",
+    "Toolbar_Options", "Toolbar_Windows", "MainMenu981",
+};
+
+/// Restores visibility, dock, row, order and floating place of the frame's tool windows from
+/// their sections of the settings file. A section whose Rev is not 2 or 3 is left alone.
+void LoadToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix);
+
+/// Writes every key of every tool window's section; a refused write throws and stops there.
+void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix);
+
+/// Lets every tool window dock in all four docks and float or dock again on a double-click
+/// on its handle or an empty part of it; keeps track of the dock each one floated from.
+void setUpToolWindows(TMainForm &frame);
+
+/// A docked toolbar floats where it is; a floating one docks in its last dock, or at the left
+/// end of the top dock's first row when it has none. The menu bar window never floats.
+void toggleFloating(TMainForm &frame, QToolBar *bar);
