@@ -11,6 +11,7 @@
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
 #include "document/TextStatistics.h"
+#include "platform/HugePages.h"
 #include "platform/Prompt.h"
 
 #include <benchmark/benchmark.h>
@@ -748,30 +749,12 @@ void makePrivateHome(Setup &s)
     QDir::setCurrent(s.work);
 }
 
-// The program has glibc put huge pages under its large blocks and starts itself once more to
-// get them (see app/main.cpp); so does this process, so that the in-process figures are those
-// of the program. GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures both without.
-void restartWithHugePages(char **argv)
-{
-    const char *tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
-        return;
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return;
-    self[length] = '\0';
-    const std::string before = tunables ? tunables : "";
-    const std::string value = (before.empty() ? "" : before + ':') + "glibc.malloc.hugetlb=1";
-    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) == 0)
-        execv(self, argv);
-    std::fprintf(stderr, "running without huge pages: cannot restart\n");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // As the program does, so that the in-process figures are the program's;
+    // GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures both without.
     restartWithHugePages(argv);
     const QString filesFolder = optionValue(argc, argv, "--files=");
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 #include "platform/ShellLaunch.h"
 
 #include "FakeAssociations.h"
+#include "FakeLauncher.h"
 #include "ScriptedPrompter.h"
 
 #include <QDir>
@@ -14,39 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-/// Records what would have been started instead of starting it.
-class FakeLauncher : public ShellLauncher
-{
-public:
-    struct Call
-    {
-        QString kind;
-        QString target;
-        QStringList arguments;
-        QString workingFolder;
-    };
-
-    FakeLauncher() { setShellLauncher(this); }
-    ~FakeLauncher() override { setShellLauncher(nullptr); }
-
-    bool startDetached(const QString &program, const QStringList &arguments,
-                       const QString &workingFolder) override
-    {
-        calls.append({QStringLiteral("start"), program, arguments, workingFolder});
-        return startResult;
-    }
-
-    bool openUrl(const QUrl &url) override
-    {
-        calls.append({QStringLiteral("open"), url.toString(), {}, {}});
-        return openResult;
-    }
-
-    QList<Call> calls;
-    bool startResult = true;
-    bool openResult = true;
-};
 
 /// Sets an environment variable for its lifetime.
 class EnvironmentValue

@@ -11,6 +11,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "TestFrame.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -88,13 +89,7 @@ private:
 
     TMainForm &startFrame()
     {
-        appSettings() = Settings();
-        m_home->writeFile(settingsFile(), "");
-        m_frame = std::make_unique<TMainForm>();
-        if (!m_frame->OnCreate())
-            qFatal("the frame did not start");
-        m_frame->show();
-        m_frame->OnActivate();
+        m_frame = startTestFrame(*m_home, "");
         return *m_frame;
     }
 

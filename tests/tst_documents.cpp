@@ -6,6 +6,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "TestFrame.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,13 +53,7 @@ private:
     TMainForm &createFrame(const QByteArray &settings = "[General]\n",
                            const QStringList &arguments = {})
     {
-        appSettings() = Settings();
-        m_home->writeFile(m_home->workFolder() + "/Quillnote.ini", settings);
-        m_frame = std::make_unique<TMainForm>();
-        m_frame->setCommandLine(arguments);
-        if (!m_frame->OnCreate())
-            qFatal("the frame did not start");
-        m_frame->show();
+        m_frame = startTestFrame(*m_home, settings, arguments, false);
         return *m_frame;
     }
 

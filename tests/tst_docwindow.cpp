@@ -5,6 +5,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "TestFrame.h"
 
 #include <QAction>
 #include <QDir>
@@ -79,13 +80,7 @@ private:
 
     TMainForm &startFrame()
     {
-        appSettings() = Settings();
-        m_home->writeFile(m_home->workFolder() + "/Quillnote.ini", "[General]\n");
-        m_frame = std::make_unique<TMainForm>();
-        if (!m_frame->OnCreate())
-            qFatal("the frame did not start");
-        m_frame->show();
-        m_frame->OnActivate();
+        m_frame = startTestFrame(*m_home);
         return *m_frame;
     }
 

@@ -7,6 +7,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "TestFrame.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -45,12 +46,7 @@ private:
 
     TMainChildForm *newDocument(const QString &text)
     {
-        appSettings() = Settings();
-        m_home->writeFile(m_home->workFolder() + "/Quillnote.ini", "[General]\n");
-        m_frame = std::make_unique<TMainForm>();
-        m_frame->OnCreate();
-        m_frame->show();
-        m_frame->OnActivate();
+        m_frame = startTestFrame(*m_home);
         m_frame->MainMenu_Datei_Neu_OnClick();
         TMainChildForm *document = m_frame->activeDocument();
         document->richEdit()->setText(text);

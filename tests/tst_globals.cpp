@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 #include "platform/ShellLaunch.h"
 
+#include "FakeLauncher.h"
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
 
@@ -12,39 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-/// Records what would have been started instead of starting it.
-class FakeLauncher : public ShellLauncher
-{
-public:
-    struct Call
-    {
-        QString kind;
-        QString target;
-        QStringList arguments;
-        QString workingFolder;
-    };
-
-    FakeLauncher() { setShellLauncher(this); }
-    ~FakeLauncher() override { setShellLauncher(nullptr); }
-
-    bool startDetached(const QString &program, const QStringList &arguments,
-                       const QString &workingFolder) override
-    {
-        calls.append({QStringLiteral("start"), program, arguments, workingFolder});
-        return startResult;
-    }
-
-    bool openUrl(const QUrl &url) override
-    {
-        calls.append({QStringLiteral("open"), url.toString(), {}, {}});
-        return openResult;
-    }
-
-    QList<Call> calls;
-    bool startResult = true;
-    bool openResult = true;
-};
 
 /// A work folder holding a script, a document, a sub-folder and a file whose name looks
 /// like a URL, plus a private folder at the front of PATH with one more program in it.

@@ -5,6 +5,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "TestFrame.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,19 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Starts a frame the way the program does, over a settings file in the working directory.
-std::unique_ptr<TMainForm> startFrame(const TempHome &home, const QByteArray &settingsFile)
-{
-    appSettings() = Settings();
-    home.writeFile(home.workFolder() + "/Quillnote.ini", settingsFile);
-    auto frame = std::make_unique<TMainForm>();
-    if (!frame->OnCreate())
-        qFatal("the frame did not start");
-    frame->show();
-    frame->OnActivate();
-    return frame;
-}
 
 // The toolbar sections a close writes for the designed layout, each tool window in its row
 // of the top dock at its offset in pixels.
@@ -88,7 +76,7 @@ private slots:
     void designedFrame()
     {
         TempHome home;
-        auto frame = startFrame(home, "");
+        auto frame = startTestFrame(home, "");
         QCOMPARE(frame->windowTitle(), "Quillnote 1.0");
         QCOMPARE(frame->size(), QSize(414, 312));
         QCOMPARE(visibleMenus(*frame), (QStringList{"&File", "&View", "&Help"}));
@@ -143,7 +131,7 @@ private slots:
     {
         QFETCH(QString, menu);
         TempHome home;
-        auto frame = startFrame(home, "");
+        auto frame = startTestFrame(home, "");
         QStringList items;
         for (QAction *action : frame->menu(menu)->actions()) {
             items.append(action->isSeparator()
@@ -158,7 +146,7 @@ private slots:
     void viewTogglesStartChecked()
     {
         TempHome home;
-        auto frame = startFrame(home, "");
+        auto frame = startTestFrame(home, "");
         const QList<QAction *> toggles = frame->menu("MainMenu_Optionen")->actions().mid(0, 6);
         for (QAction *toggle : toggles)
             QVERIFY2(toggle->isCheckable() && toggle->isChecked(), qPrintable(toggle->objectName()));
@@ -205,7 +193,7 @@ private slots:
     {
         QFETCH(QString, name);
         TempHome home;
-        auto frame = startFrame(home, "");
+        auto frame = startTestFrame(home, "");
         QToolBar *bar = frame->toolbar(name);
         QVERIFY(bar);
         QTEST(bar->windowTitle(), "caption");
@@ -247,7 +235,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QSize, size);
         TempHome home;
-        auto frame = startFrame(home, file);
+        auto frame = startTestFrame(home, file);
         if (size.isValid())
             QCOMPARE(frame->frameGeometry().size(), size);
         else
@@ -307,7 +295,7 @@ private slots:
     {
         QFETCH(QByteArray, before);
         TempHome home;
-        auto frame = startFrame(home, before);
+        auto frame = startTestFrame(home, before);
         QFETCH(QByteArray, after);
         const QSize outer = frame->frameGeometry().size();
         after.replace("%W", QByteArray::number(outer.width()));
@@ -347,7 +335,7 @@ private slots:
     void exitShortcutClosesTheFrame()
     {
         TempHome home;
-        auto frame = startFrame(home, "");
+        auto frame = startTestFrame(home, "");
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
         QTest::keyClick(frame.get(), Qt::Key_X, Qt::AltModifier);
         QVERIFY(!frame->isVisible());

@@ -4,6 +4,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "TestFrame.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -15,18 +16,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<TMainForm> startFrame(const TempHome &home, const QByteArray &settingsFile)
-{
-    appSettings() = Settings();
-    home.writeFile(home.workFolder() + "/Quillnote.ini", settingsFile);
-    auto frame = std::make_unique<TMainForm>();
-    if (!frame->OnCreate())
-        qFatal("the frame did not start");
-    frame->show();
-    frame->OnActivate();
-    return frame;
-}
 
 QByteArray closeFrame(const TempHome &home, TMainForm &frame)
 {
@@ -140,7 +129,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, name);
         TempHome home;
-        auto frame = startFrame(home, file);
+        auto frame = startTestFrame(home, file);
         QToolBar *bar = frame->toolbar(name);
         QTEST(placeOf(*frame, bar), "place");
         QTEST(!bar->isHidden(), "visible");
@@ -173,7 +162,7 @@ private slots:
     {
         QFETCH(QPoint, stored);
         TempHome home;
-        auto frame = startFrame(home, "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=+\nFloatLeft=" +
+        auto frame = startTestFrame(home, "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=+\nFloatLeft=" +
                                           QByteArray::number(stored.x()) + "\nFloatTop=" +
                                           QByteArray::number(stored.y()) + "\n");
         QToolBar *bar = frame->toolbar("Toolbar_Edit");
@@ -188,7 +177,7 @@ private slots:
         TempHome home;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint stored(screen.right() - 10, 40);
-        auto frame = startFrame(home, "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=+\nFloatLeft=" +
+        auto frame = startTestFrame(home, "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=+\nFloatLeft=" +
                                           QByteArray::number(stored.x()) + "\nFloatTop=40\n");
         QCOMPARE(frame->toolbar("Toolbar_Edit")->pos(), stored);
     }
@@ -198,7 +187,7 @@ private slots:
         TempHome home;
         // Windows to the front of the File row, File to the end of the Search row, Edit alone
         // in a row of DockLeft given as 7 (rows are kept in order, not by number).
-        auto frame = startFrame(home, "[ToolbarPositionToolbar_File]\nRev=3\nDockedTo=DockTop\n"
+        auto frame = startTestFrame(home, "[ToolbarPositionToolbar_File]\nRev=3\nDockedTo=DockTop\n"
                                       "DockRow=2\nDockPos=900\n"
                                       "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=DockLeft\n"
                                       "DockRow=7\nDockPos=0\n"
@@ -223,7 +212,7 @@ private slots:
     void savedKeysInOrder()
     {
         TempHome home;
-        auto frame = startFrame(home, "[General]\nAutoSaveSettings=1\n");
+        auto frame = startTestFrame(home, "[General]\nAutoSaveSettings=1\n");
         QApplication::processEvents();
         const QByteArray sections = dockedSections(*frame, "\n");
         QToolBar *edit = frame->toolbar("Toolbar_Edit");
@@ -240,7 +229,7 @@ private slots:
     {
         TempHome home;
         // Keys already in the file keep their lines; the others are added after them.
-        auto frame = startFrame(home, "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=DockLeft\n"
+        auto frame = startTestFrame(home, "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=DockLeft\n"
                                       "[ToolbarPositionToolbar_Search]\nRev=3\nDockedTo=+\n"
                                       "LastDock=DockLeft\nFloatLeft=210\nFloatTop=220\n"
                                       "FloatRightX=40\n");
@@ -262,7 +251,7 @@ private slots:
         TempHome home;
         QByteArray written;
         {
-            auto frame = startFrame(home, "");
+            auto frame = startTestFrame(home, "");
             frame->addToolBar(Qt::LeftToolBarArea, frame->toolbar("Toolbar_Edit"));
             QToolBar *search = frame->toolbar("Toolbar_Search");
             doubleClickHandle(search);
@@ -273,7 +262,7 @@ private slots:
             QApplication::processEvents();
             written = closeFrame(home, *frame);
         }
-        auto frame = startFrame(home, written);
+        auto frame = startTestFrame(home, written);
         QApplication::processEvents();
         QToolBar *edit = frame->toolbar("Toolbar_Edit");
         QToolBar *search = frame->toolbar("Toolbar_Search");
@@ -302,7 +291,7 @@ private slots:
     void doubleClickFloatsAndDocksAgain()
     {
         TempHome home;
-        auto frame = startFrame(home, "");
+        auto frame = startTestFrame(home, "");
         QApplication::processEvents();
         QToolBar *edit = frame->toolbar("Toolbar_Edit");
         const QPoint docked = edit->pos();
@@ -324,7 +313,7 @@ private slots:
     void everyDockTakesEveryToolWindow()
     {
         TempHome home;
-        auto frame = startFrame(home, "");
+        auto frame = startTestFrame(home, "");
         for (const char *name : ToolWindowNames)
             QCOMPARE(frame->toolbar(name)->allowedAreas(), Qt::AllToolBarAreas);
         QVERIFY(!frame->toolbar("MainMenu981")->isFloatable());
@@ -351,7 +340,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, file);
         TempHome home;
-        auto frame = startFrame(home, file);
+        auto frame = startTestFrame(home, file);
         QApplication::processEvents();
         QToolBar *bar = frame->toolbar(name);
         QAction *toggle = frame->action(item);
@@ -371,7 +360,7 @@ private slots:
     void checkMarksFollowTheStoredLayout()
     {
         TempHome home;
-        auto frame = startFrame(home, "[ToolbarPositionToolbar_Selection]\nRev=3\nVisible=0\n"
+        auto frame = startTestFrame(home, "[ToolbarPositionToolbar_Selection]\nRev=3\nVisible=0\n"
                                       "[ToolbarPositionToolbar_Search]\nRev=2\nVisible=0\n"
                                       "[ToolbarPositionToolbar_Options]\nRev=1\nVisible=0\n");
         QStringList checked;
@@ -388,7 +377,7 @@ private slots:
     void withoutDocumentsOnlyFrameButtonsEnabled()
     {
         TempHome home;
-        auto frame = startFrame(home, "");
+        auto frame = startTestFrame(home, "");
         QStringList enabled;
         for (const char *name : ToolWindowNames) {
             QToolBar *bar = frame->toolbar(name);

@@ -1,0 +1,18 @@
+#include "TestFrame.h"
+
+#include "app/MainForm.h"
+
+std::unique_ptr<TMainForm> startTestFrame(const TempHome &home, const QByteArray &settings,
+                                          const QStringList &arguments, bool activate)
+{
+    appSettings() = Settings();
+    home.writeFile(home.workFolder() + "/Quillnote.ini", settings);
+    auto frame = std::make_unique<TMainForm>();
+    frame->setCommandLine(arguments);
+    if (!frame->OnCreate())
+        qFatal("the frame did not start");
+    frame->show();
+    if (activate)
+        frame->OnActivate();
+    return frame;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "TempHome.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+
+class TMainForm;
+
+/// A frame created and shown the way the program does it, over a settings file written to
+/// the working directory, with fresh settings in memory. It is activated unless told
+/// otherwise; the first activation opens the command line's files.
+std::unique_ptr<TMainForm> startTestFrame(const TempHome &home,
+                                          const QByteArray &settings = "[General]\n",
+                                          const QStringList &arguments = {},
+                                          bool activate = true);
