@@ -1,5 +1,6 @@
 #include "TRichEdit98.h"
 
+#include "document/LinkDetector.h"
 #include "document/TextSearch.h"
 #include "platform/SafeSave.h"
 #include "platform/Errors.h"
@@ -36,6 +37,19 @@ constexpr int fontPixelSize = 13;
 constexpr qint64 maxFileSize = 0x7FFFFFFF;
 constexpr qsizetype typingRoom = 1 << 20;
 constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
+
+// Links are drawn in blue and underlined by two indicators over the same ranges. The underline
+// looks different under the mouse, which is what makes Scintilla show the hand pointer there.
+constexpr int linkTextIndicator = Sci::INDIC_CONTAINER;
+constexpr int linkLineIndicator = Sci::INDIC_CONTAINER + 1;
+constexpr long linkColour = 0xFF0000; // blue, as Scintilla reads colours (BGR)
+constexpr long hoveredLinkColour = 0x800000;
+// Lines above and below the screen examined as well, so that scrolling a line shows its links.
+constexpr long linkMarginLines = 2;
+// Of a line longer than this only what is on the screen is examined, give or take the length
+// of a long link.
+constexpr long longLine = 16 * 1024;
+constexpr long linkReach = 2 * 1024;
 
 // Keys of QScintilla's own commands that the program's menus use or may use: Ctrl or Alt with a
 // letter, except the plain editing ones (cut, copy, paste, select all, undo, redo), and Ctrl
@@ -376,6 +390,12 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
     setShowSelectionBar(true);
     setScrollBars(true);
+    sci(Sci::SCI_INDICSETSTYLE, linkTextIndicator, Sci::INDIC_TEXTFORE);
+    sci(Sci::SCI_INDICSETFORE, linkTextIndicator, linkColour);
+    sci(Sci::SCI_INDICSETSTYLE, linkLineIndicator, Sci::INDIC_PLAIN);
+    sci(Sci::SCI_INDICSETFORE, linkLineIndicator, linkColour);
+    sci(Sci::SCI_INDICSETHOVERSTYLE, linkLineIndicator, Sci::INDIC_PLAIN);
+    sci(Sci::SCI_INDICSETHOVERFORE, linkLineIndicator, hoveredLinkColour);
     setDocumentText(QByteArray());
 
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -385,6 +405,8 @@ TRichEdit98::TRichEdit98(QWidget *parent)
                     m_unchecked = {position, length};
             });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
+            updateLinks();
         if (updated & Sci::SC_UPDATE_CONTENT)
             emit changed();
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_SELECTION)) {
@@ -395,6 +417,10 @@ TRichEdit98::TRichEdit98(QWidget *parent)
                 QAccessible::updateAccessibility(&event);
             }
         }
+    });
+    connect(m_editor, &QsciScintillaBase::SCN_PAINTED, this, [this] {
+        if (std::exchange(m_linksAfterPaint, false))
+            updateLinks();
     });
     m_editor->installEventFilter(this);
     m_editor->viewport()->installEventFilter(this);
@@ -440,6 +466,8 @@ void TRichEdit98::setWordWrap(bool wrap)
 {
     sci(Sci::SCI_SETWRAPMODE, wrap ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
     applyScrollBarPolicy();
+    // Other lines come into view without a scroll, known once the lines are (un)wrapped.
+    m_linksAfterPaint = true;
 }
 
 void TRichEdit98::setScrollBars(bool both)
@@ -477,7 +505,117 @@ bool TRichEdit98::autoUrlDetect() const
 
 void TRichEdit98::setAutoUrlDetect(bool detect)
 {
+    if (detect == m_autoUrlDetect)
+        return;
     m_autoUrlDetect = detect;
+    if (detect)
+        updateLinks();
+    else
+        clearLinks();
+}
+
+bool TRichEdit98::isLinkAt(qint64 position) const
+{
+    if (position < 0 || position >= length())
+        return false;
+    return sci(Sci::SCI_INDICATORVALUEAT, linkLineIndicator, bytePosition(position)) != 0;
+}
+
+// Marks the links of the lines on the screen and a few around them; the rest of the text is
+// left alone, so that its size costs nothing.
+void TRichEdit98::updateLinks()
+{
+    if (!m_autoUrlDetect)
+        return;
+    const long lastLine = sci(Sci::SCI_GETLINECOUNT) - 1;
+    const long firstRow = sci(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long rows = sci(Sci::SCI_LINESONSCREEN);
+    const long first = std::max(0L, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow) - linkMarginLines);
+    const long last = std::min(
+        lastLine, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow + rows) + linkMarginLines);
+    for (long line = first; line <= last; ++line)
+        markLinks(line);
+}
+
+// Sets the link indicators of a line anew, unless they are right already: changing them costs
+// a repaint.
+void TRichEdit98::markLinks(long line)
+{
+    long start = sci(Sci::SCI_POSITIONFROMLINE, line);
+    long end = sci(Sci::SCI_GETLINEENDPOSITION, line);
+    if (end - start > longLine) {
+        // The part of the line on the screen, in rows when wrapped.
+        const QWidget *viewport = m_editor->viewport();
+        const long left = sci(Sci::SCI_GETMARGINLEFT)
+                          + sci(Sci::SCI_GETMARGINWIDTHN, selectionBarMargin);
+        const long top = std::max(0L, sci(Sci::SCI_POINTYFROMPOSITION, 0, start));
+        const long bottom = std::min(long(viewport->height()) - 1,
+                                     sci(Sci::SCI_POINTYFROMPOSITION, 0, end));
+        const long shownStart = sci(Sci::SCI_POSITIONFROMPOINT, left, top);
+        const long shownEnd = sci(Sci::SCI_POSITIONFROMPOINT, viewport->width(), bottom);
+        start = std::max(start, shownStart - linkReach);
+        end = std::min(end, std::max(shownStart, shownEnd) + linkReach);
+    }
+    QByteArray piece = textRange(start, end);
+    // A piece cut out of a line begins and ends at blanks, so that no link is cut in two.
+    if (start > sci(Sci::SCI_POSITIONFROMLINE, line)) {
+        if (const qsizetype blank = piece.indexOf(' '); blank >= 0 && blank < linkReach) {
+            piece.remove(0, blank + 1);
+            start += blank + 1;
+        }
+    }
+    if (end < sci(Sci::SCI_GETLINEENDPOSITION, line)) {
+        if (const qsizetype blank = piece.lastIndexOf(' '); blank > piece.size() - linkReach) {
+            piece.truncate(blank);
+            end = start + blank;
+        }
+    }
+    const QList<LinkRange> links = findLinks(piece);
+
+    bool same = true;
+    qsizetype next = 0;
+    for (long position = start; position < end && same;) {
+        const long runEnd = std::min(end, sci(Sci::SCI_INDICATOREND, linkLineIndicator, position));
+        if (runEnd <= position)
+            break;
+        if (sci(Sci::SCI_INDICATORVALUEAT, linkLineIndicator, position) != 0) {
+            same = next < links.size() && links[next].start == position - start
+                   && links[next].length == runEnd - position;
+            ++next;
+        }
+        position = runEnd;
+    }
+    if (same && next == links.size())
+        return;
+
+    for (const int indicator : {linkTextIndicator, linkLineIndicator}) {
+        sci(Sci::SCI_SETINDICATORCURRENT, indicator);
+        sci(Sci::SCI_INDICATORCLEARRANGE, start, end - start);
+        // Neighbouring links get different values, so that each is a run of its own.
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            sci(Sci::SCI_SETINDICATORVALUE, 1 + i % 2);
+            sci(Sci::SCI_INDICATORFILLRANGE, start + links[i].start, links[i].length);
+        }
+    }
+}
+
+void TRichEdit98::clearLinks()
+{
+    for (const int indicator : {linkTextIndicator, linkLineIndicator}) {
+        sci(Sci::SCI_SETINDICATORCURRENT, indicator);
+        sci(Sci::SCI_INDICATORCLEARRANGE, 0, sci(Sci::SCI_GETTEXTLENGTH));
+    }
+}
+
+// The position of the linked character under a point of the viewport, or -1.
+long TRichEdit98::linkAtPoint(const QPoint &point) const
+{
+    if (!m_autoUrlDetect)
+        return -1;
+    const long position = sci(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE, point.x(), point.y());
+    if (position < 0 || sci(Sci::SCI_INDICATORVALUEAT, linkLineIndicator, position) == 0)
+        return -1;
+    return position;
 }
 
 qint64 TRichEdit98::selStart() const
@@ -727,10 +865,41 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         emit keyDown(static_cast<QKeyEvent *>(event));
-    } else if (watched == m_editor->viewport()
-               && (event->type() == QEvent::MouseButtonPress
-                   || event->type() == QEvent::MouseButtonDblClick)) {
-        emit mouseDown(static_cast<QMouseEvent *>(event));
+    } else if (watched == m_editor->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            // A double click selects rather than opens.
+            m_linkPress = event->type() == QEvent::MouseButtonPress
+                                  && mouse->button() == Qt::LeftButton
+                              ? linkAtPoint(mouse->position().toPoint())
+                              : -1;
+            emit mouseDown(mouse);
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const long pressed = std::exchange(m_linkPress, -1);
+            if (mouse->button() == Qt::LeftButton && pressed >= 0
+                && linkAtPoint(mouse->position().toPoint()) == pressed) {
+                const QString url = QString::fromUtf8(
+                    textRange(sci(Sci::SCI_INDICATORSTART, linkLineIndicator, pressed),
+                              sci(Sci::SCI_INDICATOREND, linkLineIndicator, pressed)));
+                // After the control has taken the release: opening the link may ask the user.
+                if (url.size() > 1) {
+                    QMetaObject::invokeMethod(
+                        this, [this, url] { emit urlClicked(url); }, Qt::QueuedConnection);
+                }
+            }
+            break;
+        }
+        case QEvent::Resize:
+            m_linksAfterPaint = true;
+            break;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -878,6 +1047,7 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8)
     sci(Sci::SCI_SETSAVEPOINT);
     m_modified = false;
     setReadOnly(readOnly);
+    updateLinks();
 }
 
 QByteArrayView TRichEdit98::textView() const { return rawText(); }

@@ -38,9 +38,13 @@ public:
     /// A margin along the left edge in which the mouse selects whole lines.
     bool showSelectionBar() const;
     void setShowSelectionBar(bool show);
-    /// Link detection on (the built-in kinds) or off.
+    /// Link detection on (the built-in kinds) or off. Links are found in the lines on the
+    /// screen whenever they change or come into view; off, nothing is a link.
     bool autoUrlDetect() const;
     void setAutoUrlDetect(bool detect);
+    /// True when the character at `position` belongs to a link, as detected when its line was
+    /// last on the screen.
+    bool isLinkAt(qint64 position) const;
 
     /// Start of the selection (the caret), in characters from the start of the text.
     qint64 selStart() const;
@@ -149,11 +153,19 @@ private:
     QByteArray textRange(long start, long end) const;
     void replaceRange(long start, long end, const QByteArray &bytes);
     void setDocumentText(const QByteArray &utf8);
+    void updateLinks();
+    void markLinks(long line);
+    void clearLinks();
+    long linkAtPoint(const QPoint &point) const;
 
     QsciScintilla *m_editor = nullptr;
     TextFormat m_format;
     bool m_autoUrlDetect = true;
     bool m_scrollBars = true;
+    // Where the left button went down on a link, or -1.
+    long m_linkPress = -1;
+    // The lines on the screen changed in a way Scintilla settles only while painting.
+    bool m_linksAfterPaint = false;
     // Modified by the program's own edits or setModified(true), which Scintilla's save
     // point does not record.
     bool m_modified = false;

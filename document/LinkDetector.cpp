@@ -1,0 +1,159 @@
+#include "LinkDetector.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const QByteArrayView schemes[] = {
+    "http:", "https:", "ftp:", "mailto:", "file:", "news:",
+    "nntp:", "telnet:", "gopher:", "wais:", "prospero:",
+};
+
+bool isAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool startsWithNoCase(QByteArrayView text, qsizetype at, QByteArrayView prefix)
+{
+    if (text.size() - at < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (lower(text[at + i]) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// The no-break space, in UTF-8, separates words like a blank.
+bool isNoBreakSpace(QByteArrayView text, qsizetype at)
+{
+    return at + 1 < text.size() && text[at] == '\xC2' && text[at + 1] == '\xA0';
+}
+
+bool endsUrl(QByteArrayView text, qsizetype at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    return c <= ' ' || c == 0x7F || c == '<' || c == '>' || c == '"' || isNoBreakSpace(text, at);
+}
+
+// A scheme or "www." starts a link only at the start of a word: "xhttp:" is no URL.
+bool atWordStart(QByteArrayView text, qsizetype at)
+{
+    if (at == 0)
+        return true;
+    const char c = text[at - 1];
+    return !isAsciiAlnum(c) && c != '.' && c != '@' && c != '-' && c != '_' && c != '+';
+}
+
+bool isLocalPartChar(char c)
+{
+    return isAsciiAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-'
+           || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool isHostChar(char c)
+{
+    return isAsciiAlnum(c) || c == '.' || c == '-' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Drops what reads as the end of the sentence around the link.
+qsizetype trimmedEnd(QByteArrayView text, qsizetype start, qsizetype end)
+{
+    while (end > start) {
+        const char c = text[end - 1];
+        if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?') {
+            --end;
+        } else if (c == ')') {
+            const QByteArrayView link = text.sliced(start, end - start);
+            if (link.count('(') >= link.count(')'))
+                break;
+            --end;
+        } else {
+            break;
+        }
+    }
+    return end;
+}
+
+qsizetype urlEnd(QByteArrayView text, qsizetype start)
+{
+    qsizetype end = start;
+    while (end < text.size() && !endsUrl(text, end))
+        ++end;
+    return trimmedEnd(text, start, end);
+}
+
+// The length of the link starting at `at` with a scheme or "www.", or 0.
+qsizetype schemeLinkAt(QByteArrayView text, qsizetype at)
+{
+    if (!atWordStart(text, at) || !isAsciiAlnum(text[at]))
+        return 0;
+    qsizetype prefix = 0;
+    if (startsWithNoCase(text, at, "www.")) {
+        prefix = 4;
+    } else {
+        const auto scheme = std::find_if(std::begin(schemes), std::end(schemes),
+                                         [&](QByteArrayView s) {
+                                             return startsWithNoCase(text, at, s);
+                                         });
+        if (scheme == std::end(schemes))
+            return 0;
+        prefix = scheme->size();
+    }
+    const qsizetype end = urlEnd(text, at);
+    // Something beyond the scheme and its slashes, or beyond "www.".
+    qsizetype rest = at + prefix;
+    while (rest < end && text[rest] == '/')
+        ++rest;
+    return rest < end ? end - at : 0;
+}
+
+// The e-mail address around the "@" at `at`, starting no earlier than `from`.
+LinkRange mailLinkAround(QByteArrayView text, qsizetype at, qsizetype from)
+{
+    qsizetype start = at;
+    while (start > from && isLocalPartChar(text[start - 1]))
+        --start;
+    while (start < at && text[start] == '.')
+        ++start;
+    qsizetype end = at + 1;
+    while (end < text.size() && isHostChar(text[end]))
+        ++end;
+    while (end > at + 1 && (text[end - 1] == '.' || text[end - 1] == '-'))
+        --end;
+    const QByteArrayView host = text.sliced(at + 1, end - at - 1);
+    const qsizetype dot = host.lastIndexOf('.');
+    if (start == at || dot <= 0 || dot + 1 == host.size() || host.contains(".."))
+        return {};
+    return {start, end - start};
+}
+
+} // namespace
+
+QList<LinkRange> findLinks(QByteArrayView text)
+{
+    QList<LinkRange> links;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '@') {
+            const LinkRange mail = mailLinkAround(text, i, from);
+            if (mail.length > 0) {
+                links.append(mail);
+                from = mail.start + mail.length;
+                i = from - 1;
+            }
+        } else if (const qsizetype length = schemeLinkAt(text, i); length > 0) {
+            links.append({i, length});
+            from = i + length;
+            i = from - 1;
+        }
+    }
+    return links;
+}
