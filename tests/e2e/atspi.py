@@ -361,6 +361,12 @@ class AccessibleApp:
         """The text in the editor of a document window (see document_window)."""
         return self.editor(title).queryText().getText(0, -1)
 
+    def character_extents(self, offset, title=None):
+        """The box (x, y, width, height) on screen of the character at offset in the editor
+        of a document window (see document_window)."""
+        text = self.editor(title).queryText()
+        return tuple(text.getCharacterExtents(offset, self._a.DESKTOP_COORDS))
+
     def document_selection(self, title=None):
         """The selection in the editor of a document window as (start, end) character
         offsets; (caret, caret) when nothing is selected."""

@@ -387,6 +387,12 @@ class XSession:
         self.activate(wid)
         self.x(["xdotool", "key", "--clearmodifiers", *keys])
 
+    def click(self, wid, x, y, button=1):
+        """Focuses the window, moves the real pointer to the screen point (x, y) and presses
+        and releases the button there."""
+        self.activate(wid)
+        self.x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+
 
 class TitleWatcher:
     """Records, in the background, every title the window manager was asked to show.
@@ -574,6 +580,11 @@ class Program:
         if self._proc.poll() is not None:
             raise HarnessError(f"cannot type {keys}: program already ended" + self._state())
         self.session.key(wid, *keys)
+
+    def click(self, wid, x, y, button=1):
+        if self._proc.poll() is not None:
+            raise HarnessError(f"cannot click at {x},{y}: program already ended" + self._state())
+        self.session.click(wid, x, y, button)
 
     def is_maximized(self, wid):
         return self.session.is_maximized(wid)

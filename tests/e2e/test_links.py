@@ -1,0 +1,140 @@
+"""Links in the text, clicked with the real mouse: the program finds the web browser through
+the desktop's associations (text/html in mimeapps.list, then that desktop entry's Exec line)
+and starts it with the link as its one argument; a click on plain text starts nothing.
+
+Usage: test_links.py PATH-TO-quillnote [unittest options]
+"""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import XSession, skip_unless_enabled, wait_until  # noqa: E402
+
+SETTINGS = "Quillnote.ini"
+FILE_NAME = "links.txt"
+URL = "http://example.org/a?b=1&c=2"
+LINE = f"see {URL} now"
+
+# Writes its arguments, one a line, to a file of its own; the rename makes a record appear
+# only once it is complete.
+RECORDER = """#!/bin/sh
+out="{records}/call-$$"
+for arg in "$@"; do printf '%s\\n' "$arg"; done > "$out.tmp" && mv "$out.tmp" "$out"
+"""
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession(BINARY, accessibility=True).__enter__()
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+class Desktop:
+    """A private freedesktop setup whose default application for text/html is the recorder,
+    its desktop entry in the user's data folder or in a system data folder."""
+
+    def __init__(self, p, entry_in_data_home):
+        root = os.path.join(p.home, "desktop")
+        self.config = os.path.join(root, "config")
+        self.data_home = os.path.join(root, "data")
+        self.data_dir = os.path.join(root, "system")
+        self.records = os.path.join(root, "records")
+        os.makedirs(self.records)
+        recorder = p.write_file(os.path.join(root, "bin", "recorder.sh"),
+                                RECORDER.format(records=self.records))
+        os.chmod(recorder, 0o755)
+        p.write_file(os.path.join(self.config, "mimeapps.list"),
+                     "[Default Applications]\ntext/html=recorder.desktop\n")
+        entries = self.data_home if entry_in_data_home else self.data_dir
+        p.write_file(os.path.join(entries, "applications", "recorder.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Recorder\n"
+                     f"Exec={recorder} %u\nMimeType=text/html;\n")
+
+    def env(self):
+        # /usr/share keeps the shared MIME database in reach.
+        return {"XDG_CONFIG_HOME": self.config, "XDG_DATA_HOME": self.data_home,
+                "XDG_DATA_DIRS": f"{self.data_dir}:/usr/share"}
+
+    def calls(self):
+        """The finished recordings, each the list of arguments of one start."""
+        result = []
+        for name in sorted(os.listdir(self.records)):
+            if name.endswith(".tmp"):
+                continue
+            with open(os.path.join(self.records, name)) as f:
+                result.append(f.read().splitlines())
+        return result
+
+
+class LinksTest(unittest.TestCase):
+    def open(self, p, desktop):
+        """Starts the program with link detection on, on a file whose first line is LINE;
+        returns the accessible tree, the frame's window and the file's path."""
+        path = p.write_file(os.path.join(p.cwd, FILE_NAME), LINE + "\nsecond line\n")
+        p.write_file(os.path.join(p.cwd, SETTINGS), "[General]\nAutoUrlDetection=1\n")
+        p.start(path, extra_env=desktop.env())
+        app = p.accessible()
+        frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
+        app.wait_for(app.document_titles, [path], "the document window")
+        app.wait_for(lambda: "Unchanged" in app.status_texts(path), True, "the file to be loaded")
+        session.activate(frame)
+        app.wait_for(lambda: app.has_state(app.editor(path), "STATE_FOCUSED"), True,
+                     "the editor to have the keyboard focus")
+        return app, frame, path
+
+    def point(self, app, path, offset):
+        """The screen point in the middle of the character at offset in the editor."""
+        x, y, width, height = app.character_extents(offset, path)
+        self.assertTrue(width > 0 and height > 0,
+                        f"no extents for character {offset}: {(x, y, width, height)}")
+        return x + width // 2, y + height // 2
+
+    def click_plain(self, p, app, frame, path, word):
+        """Clicks the middle of a word of plain text in LINE and waits until the click has
+        been handled (the caret has gone into the word)."""
+        start = LINE.index(word)
+        p.click(frame, *self.point(app, path, start + len(word) // 2))
+        app.wait_for(lambda: start <= app.document_selection(path)[0] <= start + len(word),
+                     True, f"the caret in {word!r}")
+
+    def wait_calls(self, desktop, count):
+        return wait_until(lambda: len(desktop.calls()) >= count and desktop.calls(), 30,
+                          f"{count} start(s) of the browser",
+                          lambda: f"\nrecorded: {desktop.calls()}")
+
+    def test_click_on_link_starts_the_browser_with_the_link(self):
+        middle = LINE.index(URL) + len(URL) // 2
+        for name, in_data_home in (("entry in XDG_DATA_HOME", True),
+                                   ("entry in XDG_DATA_DIRS", False)):
+            with self.subTest(name), session.program() as p:
+                desktop = Desktop(p, in_data_home)
+                app, frame, path = self.open(p, desktop)
+
+                self.click_plain(p, app, frame, path, "see")
+                p.click(frame, *self.point(app, path, middle))
+                self.assertEqual(self.wait_calls(desktop, 1), [[URL]])
+
+                # A start the plain click caused would come before the link's second one.
+                self.click_plain(p, app, frame, path, "now")
+                p.click(frame, *self.point(app, path, middle))
+                self.assertEqual(self.wait_calls(desktop, 2), [[URL], [URL]])
+
+                p.key(frame, "alt+x")
+                self.assertEqual(p.wait_exit(), 0, p.stderr())
+                self.assertEqual(desktop.calls(), [[URL], [URL]])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip())
+    BINARY = sys.argv.pop(1)
+    skip_unless_enabled()
+    unittest.main()
