@@ -317,11 +317,11 @@ void TMainForm::createToolbars()
     m_toolbars.insert(menuBarWindow->objectName(), menuBarWindow);
     addToolBarBreak(Qt::TopToolBarArea);
 
-    for (const ToolbarSpec &spec : Toolbars) {
-        auto *bar = new QToolBar(QString::fromUtf8(spec.caption), this);
-        bar->setObjectName(QString::fromUtf8(spec.name));
+    for (const ToolbarSpec &declared : Toolbars) {
+        auto *bar = new QToolBar(QString::fromUtf8(declared.caption), this);
+        bar->setObjectName(QString::fromUtf8(declared.name));
         bar->setIconSize(QSize(16, 16));
-        for (const ToolButtonSpec &button : spec.buttons) {
+        for (const ToolButtonSpec &button : declared.buttons) {
             if (!button.name) {
                 bar->addSeparator();
                 continue;

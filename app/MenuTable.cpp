@@ -3,13 +3,13 @@
 #include <QAction>
 #include <QMenu>
 
-QMenu *buildMenu(const MenuSpec &spec, QWidget *owner, QHash<QString, QAction *> &actions)
+QMenu *buildMenu(const MenuSpec &declared, QWidget *owner, QHash<QString, QAction *> &actions)
 {
-    auto *menu = new QMenu(QString::fromUtf8(spec.caption), owner);
-    menu->setObjectName(QString::fromUtf8(spec.name));
+    auto *menu = new QMenu(QString::fromUtf8(declared.caption), owner);
+    menu->setObjectName(QString::fromUtf8(declared.name));
     menu->menuAction()->setObjectName(menu->objectName());
-    menu->menuAction()->setStatusTip(QString::fromUtf8(spec.hint));
-    for (const MenuItemSpec &item : spec.items) {
+    menu->menuAction()->setStatusTip(QString::fromUtf8(declared.hint));
+    for (const MenuItemSpec &item : declared.items) {
         if (!item.name) {
             menu->addSeparator();
             continue;

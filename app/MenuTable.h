@@ -33,4 +33,4 @@ struct MenuSpec
 
 /// Builds the menu with one action per item, both owned by `owner`; each action is entered
 /// in `actions` under its object name.
-QMenu *buildMenu(const MenuSpec &spec, QWidget *owner, QHash<QString, QAction *> &actions);
+QMenu *buildMenu(const MenuSpec &declared, QWidget *owner, QHash<QString, QAction *> &actions);

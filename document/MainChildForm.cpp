@@ -164,15 +164,15 @@ TMainChildForm::TMainChildForm(TMainForm *frame) : m_frame(frame)
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
     for (int i = 0; i < 4; ++i) {
-        const PanelSpec &spec = Panels[i];
-        auto *label = new QLabel(QString::fromUtf8(spec.text));
-        label->setObjectName(QString::fromUtf8(spec.name));
-        label->setAlignment(spec.alignment | Qt::AlignVCenter);
-        label->setFrameShape(spec.shape);
+        const PanelSpec &declared = Panels[i];
+        auto *label = new QLabel(QString::fromUtf8(declared.text));
+        label->setObjectName(QString::fromUtf8(declared.name));
+        label->setAlignment(declared.alignment | Qt::AlignVCenter);
+        label->setFrameShape(declared.shape);
         label->setFrameShadow(QFrame::Sunken);
-        if (spec.width > 0)
-            label->setFixedWidth(spec.width);
-        panelLayout->addWidget(label, spec.width > 0 ? 0 : 1);
+        if (declared.width > 0)
+            label->setFixedWidth(declared.width);
+        panelLayout->addWidget(label, declared.width > 0 ? 0 : 1);
         m_panels[i] = label;
     }
     m_statusBar->addWidget(m_panelBox, 1);
@@ -196,8 +196,8 @@ TMainChildForm::~TMainChildForm() = default;
 
 void TMainChildForm::createMenus()
 {
-    for (const MenuSpec &spec : DocumentMenus)
-        m_menus.append(buildMenu(spec, this, m_actions));
+    for (const MenuSpec &declared : DocumentMenus)
+        m_menus.append(buildMenu(declared, this, m_actions));
     m_popupMenu = buildMenu(PopupMenuSpec, this, m_actions);
 
     connectCommand("MainMenu_Datei_Neu", &TMainChildForm::MainMenu_Datei_Neu_OnClick);
