@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/MenuTable.h"
+#include "app/ToolbarIcons.h"
 #include "app/ToolbarLayout.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
@@ -191,7 +192,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillnote 1.0"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
+    setWindowIcon(toolbarIcon(QStringLiteral("accessories-text-editor")));
     createMenus();
     createToolbars();
     setUpToolWindows(*this);
@@ -335,7 +336,7 @@ void TMainForm::createToolbars()
                 buttonAction->setEnabled(false);
                 m_actions.insert(buttonAction->objectName(), buttonAction);
             }
-            buttonAction->setIcon(QIcon::fromTheme(QString::fromUtf8(button.icon)));
+            buttonAction->setIcon(toolbarIcon(QString::fromUtf8(button.icon)));
             buttonAction->setToolTip(QString::fromUtf8(button.hint));
             bar->addAction(buttonAction);
             QWidget *widget = bar->widgetForAction(buttonAction);
