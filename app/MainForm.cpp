@@ -443,6 +443,11 @@ void TMainForm::OnActivate()
     case FrameState::Minimized: showMinimized(); break;
     case FrameState::Normal: break;
     }
+    // Toolbars restored afloat were shown before the frame and would stay beneath it.
+    for (QToolBar *bar : std::as_const(m_toolbars)) {
+        if (bar->isFloating() && bar->isVisible())
+            bar->raise();
+    }
     repaint();
     // The normal pointer comes back however the opening ends, an error included.
     struct RestorePointer

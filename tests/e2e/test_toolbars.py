@@ -1,0 +1,241 @@
+"""The toolbar layout of the real program: restored from the settings file at start-up,
+written back at exit and restored again, as a user sees it on screen and a screen reader
+reads it.
+
+Usage: test_toolbars.py PATH-TO-quillnote [unittest options]
+"""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import XSession, skip_unless_enabled  # noqa: E402
+
+SETTINGS = "Quillnote.ini"
+SEARCH = "Search"
+FRAME = "Quillnote 1.0"
+FLOAT_AT = (700, 500)
+# A floating toolbar may be moved a little by the window manager, never far.
+FLOAT_SLACK = 30
+EDIT_BUTTONS = ["Undo", "Redo", "Cut to Clipboard", "Copy to Clipboard",
+                "Paste from Clipboard", "Delete selection"]
+OPTIONS_BUTTONS = ["Preferences", "About..."]
+# The caption "&Options Toolbar " as a screen reader reads it, without the mnemonic.
+OPTIONS_MENU_ITEM = "Options Toolbar "
+
+LAYOUT = f"""[General]
+[ToolbarPositionToolbar_Edit]
+Rev=3
+Visible=1
+DockedTo=DockLeft
+DockRow=0
+DockPos=0
+[ToolbarPositionToolbar_Search]
+Rev=3
+Visible=1
+DockedTo=+
+LastDock=DockTop
+FloatLeft={FLOAT_AT[0]}
+FloatTop={FLOAT_AT[1]}
+[ToolbarPositionToolbar_Options]
+Rev=3
+Visible=0
+[ToolbarPositionMainMenu981]
+Rev=3
+Visible=1
+DockedTo=DockBottom
+DockRow=0
+DockPos=0
+"""
+
+# What the layout above looks like once it is on screen.
+EXPECTED = {
+    "Search floats as its own window near its saved place": True,
+    "Search stands above the frame": True,
+    "menu bar below every toolbar, at the frame's bottom": True,
+    "Edit buttons one above the other": EDIT_BUTTONS,
+    "Edit toolbar at the frame's left edge": True,
+    "Options toolbar checked in the View menu": False,
+    "Options buttons showing": [],
+}
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession(BINARY, accessibility=True).__enter__()
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+def section(text, name):
+    """The key=value lines of one [section] of an ini text, as a dict."""
+    values, current = {}, None
+    for line in text.splitlines():
+        header = re.fullmatch(r"\s*\[(.*)\]\s*", line)
+        if header:
+            current = header.group(1)
+        elif current == name and "=" in line:
+            key, _, value = line.partition("=")
+            values[key.strip()] = value.strip()
+    return values
+
+
+def window_position(wid):
+    out = session.x(["xdotool", "getwindowgeometry", str(wid)])
+    match = re.search(r"Position: (-?\d+),(-?\d+)", out)
+    return (int(match.group(1)), int(match.group(2))) if match else None
+
+
+class Layout:
+    """Reads where the toolbars of a running program are."""
+
+    def __init__(self, app):
+        self.app = app
+
+    def extents(self, node):
+        box = node.queryComponent().getExtents(self.app._a.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def showing(self, node):
+        return self.app.has_state(node, "STATE_SHOWING")
+
+    def toolbar(self, name, parent):
+        return self.app.one([c for c in self.app.children(parent)
+                             if self.app.has_role(c, "ROLE_TOOL_BAR") and c.name == name],
+                            f"tool bar {name!r}")
+
+    def read(self):
+        return {
+            "Search floats as its own window near its saved place": self.search_floats(),
+            "Search stands above the frame": self.search_above_frame(),
+            "menu bar below every toolbar, at the frame's bottom": self.menu_bar_at_bottom(),
+            "Edit buttons one above the other": self.edit_buttons_stacked(),
+            "Edit toolbar at the frame's left edge": self.edit_at_left_edge(),
+            "Options toolbar checked in the View menu": self.options_checked(),
+            "Options buttons showing": self.options_buttons_showing(),
+        }
+
+    def search_floats(self):
+        # A floating toolbar is a top-level of the application, not a part of the frame.
+        bar = self.toolbar(SEARCH, self.app.accessible)
+        x, y, _, _ = self.extents(bar)
+        wids = session.find_windows(SEARCH)
+        if not self.showing(bar) or len(wids) != 1:
+            return False
+        where = window_position(wids[0])
+        return all(abs(a - b) <= FLOAT_SLACK for a, b in zip((x, y) + where, FLOAT_AT * 2))
+
+    def search_above_frame(self):
+        # The window manager's stacking list runs from the bottom to the top.
+        out = session.x(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False)
+        stacking = [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+        search, frame = session.find_windows(SEARCH), session.find_windows(FRAME)
+        if len(search) != 1 or len(frame) != 1:
+            return False
+        search_id, frame_id = search[0], frame[0]
+        return (search_id in stacking and frame_id in stacking
+                and stacking.index(search_id) > stacking.index(frame_id))
+
+    def docked_toolbars(self):
+        return [c for c in self.app.children(self.app.frame())
+                if self.app.has_role(c, "ROLE_TOOL_BAR") and self.showing(c)]
+
+    def menu_bar_at_bottom(self):
+        menu_bar = self.app._menu_bar()
+        _, menu_y, _, menu_height = self.extents(menu_bar)
+        _, frame_y, _, frame_height = self.extents(self.app.frame())
+        # The menu bar sits in a toolbar of its own; the others must all be above it.
+        others = [self.extents(bar)[1] for bar in self.docked_toolbars()
+                  if not self.app.find_all("ROLE_MENU_BAR", node=bar)]
+        bottom_gap = frame_y + frame_height - (menu_y + menu_height)
+        return bool(others) and all(y < menu_y for y in others) and 0 <= bottom_gap <= 10
+
+    def edit_buttons(self):
+        bar = self.toolbar("Edit", self.app.frame())
+        return [b for b in self.app.find_all("ROLE_PUSH_BUTTON", node=bar) if self.showing(b)]
+
+    def edit_buttons_stacked(self):
+        """The names of the showing Edit buttons while they form one column (same centre,
+        each lower than the one before); otherwise how they lie."""
+        boxes = [(b.name, self.extents(b)) for b in self.edit_buttons()]
+        centres = {x + width // 2 for _, (x, _, width, _) in boxes}
+        tops = [y for _, (_, y, _, _) in boxes]
+        if max(centres, default=0) - min(centres, default=0) <= 2 and tops == sorted(set(tops)):
+            return [name for name, _ in boxes]
+        return boxes
+
+    def edit_at_left_edge(self):
+        bar_x, _, bar_width, bar_height = self.extents(self.toolbar("Edit", self.app.frame()))
+        frame_x = self.extents(self.app.frame())[0]
+        return bar_x == frame_x and bar_height > bar_width
+
+    def options_checked(self):
+        item = self.app.one([i for i in self.app.menu("View") if i.name == OPTIONS_MENU_ITEM],
+                            f"View menu item {OPTIONS_MENU_ITEM!r}")
+        return item.checked
+
+    def options_buttons_showing(self):
+        return [b.name for b in self.app.find_all("ROLE_PUSH_BUTTON", node=self.app.frame())
+                if b.name in OPTIONS_BUTTONS and self.showing(b)]
+
+
+class ToolbarsTest(unittest.TestCase):
+    def start(self, p):
+        p.start()
+        app = p.accessible()
+        title = app.wait_for(lambda: app.frame().name, what="the frame")
+        frame = p.wait_window(title)
+        app.wait_for(Layout(app).read, EXPECTED, "the toolbars where the settings put them")
+        return frame
+
+    def quit(self, p, frame):
+        p.key(frame, "alt+x")
+        self.assertEqual(p.wait_exit(), 0, p.stderr())
+
+    def screenshot(self, name):
+        folder = tempfile.mkdtemp(prefix="toolbars-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        path = os.path.join(folder, name)
+        session.screenshot(path)
+        self.assertGreater(os.path.getsize(path), 0)
+        keep = os.environ.get("QUILLNOTE_E2E_SCREENSHOTS")
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            shutil.copy(path, keep)
+
+    def test_saved_layout_is_restored_and_survives_a_restart(self):
+        with session.program() as p:
+            ini = p.write_file(os.path.join(p.cwd, SETTINGS), LAYOUT)
+            frame = self.start(p)
+            self.screenshot("toolbars.xwd")
+            self.quit(p, frame)
+
+            with open(ini, encoding="utf-8") as f:
+                text = f.read()
+            saved = {name: section(text, "ToolbarPosition" + name)
+                     for name in ("Toolbar_Edit", "Toolbar_Search", "Toolbar_Options",
+                                  "MainMenu981")}
+            self.assertEqual(saved["Toolbar_Edit"].get("DockedTo"), "DockLeft", text)
+            self.assertEqual(saved["Toolbar_Search"].get("DockedTo"), "+", text)
+            self.assertEqual(saved["Toolbar_Options"].get("Visible"), "0", text)
+            self.assertEqual(saved["MainMenu981"].get("DockedTo"), "DockBottom", text)
+
+            frame = self.start(p)
+            self.quit(p, frame)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip())
+    BINARY = sys.argv.pop(1)
+    skip_unless_enabled()
+    unittest.main()
