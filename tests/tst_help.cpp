@@ -186,9 +186,9 @@ private slots:
         QTest::addColumn<QStringList>("holding");
         QTest::addColumn<QString>("expected");
         QTest::newRow("only the last") << QStringList{"data"} << "data";
-        QTest::newRow("working before program") << QStringList{"work", "program"} << "work";
+        QTest::newRow("working before program") << QStringList{"cwd", "program"} << "cwd";
         QTest::newRow("program before data") << QStringList{"program", "data"} << "program";
-        QTest::newRow("all three") << QStringList{"work", "program", "data"} << "work";
+        QTest::newRow("all three") << QStringList{"cwd", "program", "data"} << "cwd";
         QTest::newRow("none") << QStringList{} << "";
     }
 
@@ -198,12 +198,12 @@ private slots:
         QFETCH(QString, expected);
         const QString root = m_home->home() + "/search";
         QStringList folders;
-        for (const char *name : {"work", "program", "data"}) {
+        for (const char *name : {"cwd", "program", "data"}) {
             folders.append(root + '/' + name);
             QDir().mkpath(folders.last());
         }
         // A folder of the document's name is no document.
-        QDir().mkpath(root + "/work/Quillnote.html");
+        QDir().mkpath(root + "/cwd/Quillnote.html");
         for (const QString &name : holding) {
             QDir().rmdir(root + '/' + name + "/Quillnote.html");
             writeHelp(root + '/' + name, name.toUtf8());

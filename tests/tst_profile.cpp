@@ -413,9 +413,9 @@ void TestProfile::resolvePath_data()
     QTest::newRow("bare name, relative XDG_CONFIG_HOME ignored")
         << QByteArray("xdg") << "Quillnote.ini" << "<root>/home/.config/Quillnote.ini";
     QTest::newRow("name in working folder") << QByteArray("<root>/xdg") << "./Quillnote.ini"
-                                            << "<root>/work/Quillnote.ini";
+                                            << "<root>/cwd/Quillnote.ini";
     QTest::newRow("relative folder") << QByteArray("<root>/xdg") << "sub/app.ini"
-                                     << "<root>/work/sub/app.ini";
+                                     << "<root>/cwd/sub/app.ini";
     QTest::newRow("absolute") << QByteArray("<root>/xdg") << "<root>/elsewhere/app.ini"
                               << "<root>/elsewhere/app.ini";
 }
@@ -438,7 +438,7 @@ void TestProfile::writeCreatesFileAndFolder_data()
     QTest::addColumn<QString>("expectedPath");
 
     QTest::newRow("relative, folders missing") << "sub/deeper/app.ini"
-                                               << "<root>/work/sub/deeper/app.ini";
+                                               << "<root>/cwd/sub/deeper/app.ini";
     QTest::newRow("bare name, config folder missing") << "Quillnote.ini"
                                                       << "<root>/home/.config/Quillnote.ini";
     QTest::newRow("absolute") << "<root>/elsewhere/app.ini" << "<root>/elsewhere/app.ini";
@@ -480,14 +480,14 @@ void TestProfile::refusedWrite_data()
     QTest::addColumn<QString>("readOnlyFolder");
 
     // A folder that would have to be made where a file stands fails for root as well.
-    QTest::newRow("folder is a file") << "blocker/app.ini" << "<root>/work/blocker"
+    QTest::newRow("folder is a file") << "blocker/app.ini" << "<root>/cwd/blocker"
                                       << QByteArray() << QString();
     QTest::newRow("bare name, config folder is a file")
         << "Quillnote.ini" << "<root>/blocker" << QByteArray("<root>/blocker/cfg") << QString();
     QTest::newRow("name of a folder") << "./folder.ini" << QString() << QByteArray()
                                       << QString();
     QTest::newRow("read-only folder") << "ro/app.ini" << QString() << QByteArray()
-                                      << "<root>/work/ro";
+                                      << "<root>/cwd/ro";
 }
 
 void TestProfile::refusedWrite()

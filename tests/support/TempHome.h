@@ -15,7 +15,7 @@ public:
 
     QString home() const { return m_root.path() + "/home"; }
     QString configFolder() const { return m_root.path() + "/home/.config"; }
-    QString workFolder() const { return m_root.path() + "/work"; }
+    QString workFolder() const { return m_root.path() + "/cwd"; }
     /// Writes a file (folders made as needed) and returns its path.
     QString writeFile(const QString &path, const QByteArray &content) const;
     static QByteArray readFile(const QString &path);
