@@ -9,6 +9,7 @@
 #include "document/TRichEdit98.h"
 #include "platform/ShellLaunch.h"
 
+#include "FakeLauncher.h"
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
 #include "TestFrame.h"
@@ -28,25 +29,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingLauncher : public ShellLauncher
-{
-public:
-    RecordingLauncher() { setShellLauncher(this); }
-    ~RecordingLauncher() override { setShellLauncher(nullptr); }
-
-    bool startDetached(const QString &, const QStringList &, const QString &) override
-    {
-        return false;
-    }
-    bool openUrl(const QUrl &url) override
-    {
-        opened.append(url.toString());
-        return true;
-    }
-
-    QStringList opened;
-};
 
 QString labelText(const QWidget &dialog, const char *name)
 {
@@ -588,7 +570,7 @@ private slots:
 
     void aboutLinkOpensItsAddress()
     {
-        RecordingLauncher launcher;
+        FakeLauncher launcher;
         TAboutForm dialog(nullptr);
         dialog.show();
         LinkLabel *qt = nullptr;
@@ -603,12 +585,12 @@ private slots:
 
         QTest::mouseClick(qt, Qt::LeftButton);
 
-        QCOMPARE(launcher.opened, QStringList{"https://www.qt.io"});
+        QCOMPARE(launcher.opened(), QStringList{"https://www.qt.io"});
     }
 
     void helpLinksFollowTheHelpDocument()
     {
-        RecordingLauncher launcher;
+        FakeLauncher launcher;
         if (findHelpDocument().isEmpty()) {
             TAboutForm without(nullptr);
             for (LinkLabel *link : without.findChildren<LinkLabel *>()) {
@@ -617,7 +599,7 @@ private slots:
                     QTest::mouseClick(link, Qt::LeftButton);
                 }
             }
-            QVERIFY(launcher.opened.isEmpty());
+            QVERIFY(launcher.opened().isEmpty());
         }
         const QString help = m_home->writeFile(m_home->workFolder() + "/Quillnote.html", "<p>");
         QCOMPARE(findHelpDocument(), help);
@@ -630,7 +612,7 @@ private slots:
                 QTest::mouseClick(link, Qt::LeftButton);
             }
         }
-        QCOMPARE(launcher.opened, QStringList(2, QUrl::fromLocalFile(help).toString()));
+        QCOMPARE(launcher.opened(), QStringList(2, QUrl::fromLocalFile(help).toString()));
     }
 
     void passiveLinkDoesNothing_data()
@@ -644,7 +626,7 @@ private slots:
     void passiveLinkDoesNothing()
     {
         QFETCH(QUrl, address);
-        RecordingLauncher launcher;
+        FakeLauncher launcher;
         LinkLabel link("caption", address);
         link.show();
         QVERIFY(!link.isActive());
@@ -653,7 +635,7 @@ private slots:
 
         QTest::mouseClick(&link, Qt::LeftButton);
 
-        QVERIFY(launcher.opened.isEmpty());
+        QVERIFY(launcher.opened().isEmpty());
     }
 
     // The entry points show the dialog modally over their owner and leave nothing behind.

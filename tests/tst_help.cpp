@@ -4,6 +4,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/ShellLaunch.h"
 
+#include "FakeLauncher.h"
 #include "TempHome.h"
 
 #include <QAction>
@@ -20,25 +21,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingLauncher : public ShellLauncher
-{
-public:
-    RecordingLauncher() { setShellLauncher(this); }
-    ~RecordingLauncher() override { setShellLauncher(nullptr); }
-
-    bool startDetached(const QString &, const QStringList &, const QString &) override
-    {
-        return false;
-    }
-    bool openUrl(const QUrl &url) override
-    {
-        opened.append(url.toString());
-        return true;
-    }
-
-    QStringList opened;
-};
 
 // Points the user's and the system's data folders into the test's own home, so that an
 // installed copy of the help never answers for a missing one.
@@ -269,7 +251,7 @@ private slots:
 
     void linksStayInTheViewerOrGoToTheDesktop()
     {
-        RecordingLauncher launcher;
+        FakeLauncher launcher;
         writeHelp(m_home->workFolder(), "<p><a href=\"second.html\">second</a></p>");
         writeHelp(m_home->workFolder(),
                   "<p>Second page</p><p><a href=\"https://example.org/page\">web</a></p>",
@@ -283,11 +265,11 @@ private slots:
         QTest::keyClick(browser, Qt::Key_Tab);
         QTest::keyClick(browser, Qt::Key_Return);
         QVERIFY(browser->toPlainText().contains("Second page"));
-        QVERIFY(launcher.opened.isEmpty());
+        QVERIFY(launcher.opened().isEmpty());
 
         QTest::keyClick(browser, Qt::Key_Tab);
         QTest::keyClick(browser, Qt::Key_Return);
-        QCOMPARE(launcher.opened, QStringList{"https://example.org/page"});
+        QCOMPARE(launcher.opened(), QStringList{"https://example.org/page"});
         QVERIFY(browser->toPlainText().contains("Second page"));
         QCOMPARE(viewers().size(), 1);
     }

@@ -118,6 +118,19 @@ def skip_unless_enabled():
         raise SystemExit(SKIP_EXIT_CODE)
 
 
+def ini_section(text, name):
+    """The key=value lines of one [section] of an ini text, as a dict in file order."""
+    values, current = {}, None
+    for line in text.splitlines():
+        header = re.fullmatch(r"\s*\[(.*)\]\s*", line)
+        if header:
+            current = header.group(1)
+        elif current == name and "=" in line:
+            key, _, value = line.partition("=")
+            values[key.strip()] = value.strip()
+    return values
+
+
 class HarnessError(AssertionError):
     """A wait ran out or a helper tool failed; unittest reports it as a test failure."""
 

@@ -5,13 +5,12 @@ Usage: test_dialogs.py PATH-TO-quillnote [unittest options]
 """
 
 import os
-import re
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi import MessageBox  # noqa: E402
-from harness import XSession, skip_unless_enabled, wait_until  # noqa: E402
+from harness import XSession, skip_unless_enabled, wait_until, ini_section  # noqa: E402
 
 SETTINGS = "Quillnote.ini"
 UNTITLED = "<Untitled>"
@@ -70,18 +69,6 @@ def after(texts, caption):
     """The text that follows caption (a value after its caption label)."""
     return texts[texts.index(caption) + 1] if caption in texts[:-1] else None
 
-
-def section(text, name):
-    """The key=value lines of one [section] of an ini text, as a dict."""
-    values, current = {}, None
-    for line in text.splitlines():
-        header = re.fullmatch(r"\s*\[(.*)\]\s*", line)
-        if header:
-            current = header.group(1)
-        elif current == name and "=" in line:
-            key, _, value = line.partition("=")
-            values[key.strip()] = value.strip()
-    return values
 
 
 def read_text(path):
@@ -195,7 +182,7 @@ class DialogsTest(unittest.TestCase):
 
             p.key(preferences, "alt+o")
             self.wait_dialogs_gone(app, "the Preferences dialog to close")
-            wait_until(lambda: section(read_text(settings), "General").get("StartWithNewDoc")
+            wait_until(lambda: ini_section(read_text(settings), "General").get("StartWithNewDoc")
                        == "1", 30, "StartWithNewDoc=1 in the settings file",
                        lambda: f"\nsettings file:\n{read_text(settings)}")
             self.quit(p, frame)

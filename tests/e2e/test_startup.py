@@ -9,7 +9,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, skip_unless_enabled  # noqa: E402
+from harness import XSession, skip_unless_enabled, ini_section  # noqa: E402
 
 FRAME = "Quillnote 1.0"
 WARNING = "Warning:"
@@ -40,18 +40,6 @@ def settings_files(*folders):
             found += [os.path.join(parent, f) for f in files if f.lower() == SETTINGS.lower()]
     return found
 
-
-def section(text, name):
-    """The key=value lines of one [section] of an ini text, as a dict."""
-    values, current = {}, None
-    for line in text.splitlines():
-        header = re.fullmatch(r"\s*\[(.*)\]\s*", line)
-        if header:
-            current = header.group(1)
-        elif current == name and "=" in line:
-            key, _, value = line.partition("=")
-            values[key.strip()] = value.strip()
-    return values
 
 
 class StartupTest(unittest.TestCase):
@@ -86,7 +74,7 @@ class StartupTest(unittest.TestCase):
         self.assertTrue(os.path.isfile(saved), f"{saved} not written; stderr:\n{p.stderr()}")
         with open(saved, encoding="utf-8", errors="replace") as f:
             text = f.read()
-        window = section(text, "MainWindow")
+        window = ini_section(text, "MainWindow")
         for key in ("Width", "Height"):
             self.assertRegex(window.get(key, ""), r"^\d+$", f"{key} in:\n{text}")
             self.assertGreater(int(window[key]), 0, f"{key} in:\n{text}")
@@ -108,11 +96,11 @@ class StartupTest(unittest.TestCase):
         # [MainWindow] stays as it was; only the toolbar layout is added, as at every close.
         self.assertTrue(written.startswith(content), written)
         text = written.decode("utf-8")
-        self.assertEqual(section(text, "MainWindow"), {"State": "2"})
+        self.assertEqual(ini_section(text, "MainWindow"), {"State": "2"})
         self.assertEqual(re.findall(r"^\[(.*)\]$", text, re.M),
                          ["MainWindow"] + ["ToolbarPosition" + name for name in TOOL_WINDOWS])
         for name in TOOL_WINDOWS:
-            self.assertEqual(list(section(text, "ToolbarPosition" + name)), TOOLBAR_KEYS, name)
+            self.assertEqual(list(ini_section(text, "ToolbarPosition" + name)), TOOLBAR_KEYS, name)
         self.assertEqual(settings_files(p.home, session.program_dir), [])
 
 

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, skip_unless_enabled  # noqa: E402
+from harness import XSession, skip_unless_enabled, ini_section  # noqa: E402
 
 SETTINGS = "Quillnote.ini"
 SEARCH = "Search"
@@ -75,18 +75,6 @@ def tearDownModule():
     if session:
         session.close()
 
-
-def section(text, name):
-    """The key=value lines of one [section] of an ini text, as a dict."""
-    values, current = {}, None
-    for line in text.splitlines():
-        header = re.fullmatch(r"\s*\[(.*)\]\s*", line)
-        if header:
-            current = header.group(1)
-        elif current == name and "=" in line:
-            key, _, value = line.partition("=")
-            values[key.strip()] = value.strip()
-    return values
 
 
 def window_position(wid):
@@ -221,7 +209,7 @@ class ToolbarsTest(unittest.TestCase):
 
             with open(ini, encoding="utf-8") as f:
                 text = f.read()
-            saved = {name: section(text, "ToolbarPosition" + name)
+            saved = {name: ini_section(text, "ToolbarPosition" + name)
                      for name in ("Toolbar_Edit", "Toolbar_Search", "Toolbar_Options",
                                   "MainMenu981")}
             self.assertEqual(saved["Toolbar_Edit"].get("DockedTo"), "DockLeft", text)

@@ -34,6 +34,17 @@ public:
         return openResult;
     }
 
+    /// What was handed to the desktop's opener, in order.
+    QStringList opened() const
+    {
+        QStringList targets;
+        for (const Call &call : calls) {
+            if (call.kind == QLatin1String("open"))
+                targets.append(call.target);
+        }
+        return targets;
+    }
+
     QList<Call> calls;
     bool startResult = true;
     bool openResult = true;
