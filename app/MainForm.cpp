@@ -256,6 +256,7 @@ void TMainForm::connectForwardingButtons()
         void (TMainChildForm::*handler)();
     } forwards[] = {
         {"Button_Speichern", &TMainChildForm::MainMenu_Datei_Speichern_OnClick},
+        {"Button_Drucken", &TMainChildForm::MainMenu_Datei_Drucken_OnClick},
         {"Button_Rueckgaengig", &TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick},
         {"Button_Wiederherstellen", &TMainChildForm::MainMenu_Bearbeiten_Wiederherstellen_OnClick},
         {"Button_Ausschneiden", &TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick},

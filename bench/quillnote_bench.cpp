@@ -80,6 +80,16 @@ public:
         return {};
     }
     QString saveFileName(const FileDialogPrompt &prompt) override { return openFileName(prompt); }
+    bool printDialog(QPrinter &) override
+    {
+        record(QStringLiteral("Print"));
+        return false;
+    }
+    bool printerSetupDialog(QPrinter &) override
+    {
+        record(QStringLiteral("Page Setup"));
+        return false;
+    }
 
     QString takeQuestion() { return std::exchange(m_question, QString()); }
 

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"
 #include "platform/Errors.h"
+#include "platform/Printing.h"
 #include "platform/Prompt.h"
 #include "platform/SafeSave.h"
 #include "platform/WaitCursor.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -248,6 +250,9 @@ void TMainChildForm::createMenus()
         {"MainMenu_Suchen_Suchen", &TMainChildForm::MainMenu_Suchen_Suchen_OnClick},
         {"MainMenu_Datei_Statistik", &TMainChildForm::MainMenu_Datei_Statistik_OnClick},
         {"Properties1", &TMainChildForm::MainMenu_Datei_Statistik_OnClick},
+        {"MainMenu_Datei_Drucken", &TMainChildForm::MainMenu_Datei_Drucken_OnClick},
+        {"MainMenu_Datei_DruckerEinrichten",
+         &TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick},
         {"MainMenu_Suchen_Weitersuchen", &TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick},
     };
     for (const auto &command : editCommands)
@@ -352,6 +357,26 @@ void TMainChildForm::OnClose()
 }
 
 void TMainChildForm::MainMenu_Datei_Statistik_OnClick() { TStatisticsForm::execute(this); }
+
+void TMainChildForm::MainMenu_Datei_Drucken_OnClick()
+{
+    QPrinter &printer = currentPrinter();
+    printer.setCopyCount(m_printCopies);
+    if (!prompter().printDialog(printer))
+        return;
+    m_printCopies = qMax(1, printer.copyCount());
+    // Every copy is a job of its own, printing the document once, so the copies are
+    // numbered in their titles and come out in order.
+    printer.setCopyCount(1);
+    WaitCursor wait;
+    for (int copy = 1; copy <= m_printCopies; ++copy)
+        m_richEdit->print(printer, QString::number(copy) + QStringLiteral(" - ") + caption());
+}
+
+void TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick()
+{
+    prompter().printerSetupDialog(currentPrinter());
+}
 
 void TMainChildForm::MainMenu_Datei_Neu_OnClick() { m_frame->MainMenu_Datei_Neu_OnClick(); }
 

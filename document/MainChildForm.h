@@ -69,6 +69,8 @@ public:
     void MainMenu_Datei_Beenden_OnClick();
     /// Properties: the file facts and text statistics of this document.
     void MainMenu_Datei_Statistik_OnClick();
+    void MainMenu_Datei_Drucken_OnClick();
+    void MainMenu_Datei_DruckerEinrichten_OnClick();
     /// Asks for a file name, starting at `name`'s folder and name when that folder exists,
     /// and saves there. True only when the text was written.
     bool SaveDocumentAs(const QString &name);
@@ -136,5 +138,7 @@ private:
     FindDialog *m_findDialog = nullptr;
     QHash<QString, QAction *> m_actions;
     int m_tag = 0;
+    // The print dialog of this window offers the number of copies chosen last time here.
+    int m_printCopies = 1;
     bool m_closed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "document/LinkDetector.h"
 #include "document/TextSearch.h"
+#include "platform/Printing.h"
 #include "platform/SafeSave.h"
 #include "platform/Errors.h"
 
@@ -15,6 +16,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -821,6 +823,30 @@ void TRichEdit98::loadFile(const QString &fileName)
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage(fileName));
     }
+}
+
+void TRichEdit98::print(QPrinter &printer, const QString &title)
+{
+    printBackend().printJob(printer, title, [this](QPainter &painter, const QRect &pageArea,
+                                                   const std::function<bool()> &newPage) {
+        // Words go whole to the next row where they can; a word wider than the page is
+        // broken between characters, so nothing is ever cut at the right edge.
+        sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
+        sci(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
+        sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
+        const long end = sci(Sci::SCI_GETLENGTH);
+        long position = 0;
+        do {
+            if (position > 0 && !newPage())
+                return;
+            const long next = m_editor->SendScintilla(Sci::SCI_FORMATRANGE, true, &painter,
+                                                      pageArea, position, end);
+            // A page that takes nothing (an area too small for one row) would repeat forever.
+            if (next <= position)
+                return;
+            position = next;
+        } while (position < end);
+    });
 }
 
 void TRichEdit98::saveFile(const QString &fileName)

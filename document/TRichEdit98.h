@@ -14,6 +14,8 @@ class QsciScintilla;
 /// only class that speaks to QScintilla. Positions, lengths and columns count characters,
 /// and a line break is one position whatever the file uses; the file's encoding and its
 /// line-break convention are kept for saving.
+class QPrinter;
+
 class TRichEdit98 : public QWidget
 {
     Q_OBJECT
@@ -114,6 +116,12 @@ public:
     /// The bytes saveFile would write.
     QByteArray fileContent() const;
     TextFormat format() const { return m_format; }
+
+    /// Prints the whole text as one job titled title on printer: page after page over the
+    /// printable area, long lines wrapped at the page width, no header, footer or page
+    /// numbers. An empty text still gives one (blank) page. Throws QuillnoteError when the
+    /// print system does not take the job.
+    void print(QPrinter &printer, const QString &title);
 
     void takeFocus();
     void repaintNow();

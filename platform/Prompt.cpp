@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -82,7 +84,33 @@ public:
         return askFile(prompt, QFileDialog::AcceptSave);
     }
 
+    bool printDialog(QPrinter &printer) override
+    {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        // Printing to a PDF file stays: on this platform it is one of the printers. There is
+        // no page range and no selection: the whole document is printed.
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile
+                          | QAbstractPrintDialog::PrintCollateCopies
+                          | QAbstractPrintDialog::PrintShowPageSize);
+        dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+        return runDialog(dialog);
+    }
+
+    bool printerSetupDialog(QPrinter &printer) override
+    {
+        QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+        return runDialog(dialog);
+    }
+
 private:
+    static bool runDialog(QDialog &dialog)
+    {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        QApplication::restoreOverrideCursor();
+        return accepted;
+    }
+
     static QString askFile(const FileDialogPrompt &prompt, QFileDialog::AcceptMode mode)
     {
         QFileDialog dialog(nullptr, prompt.title, prompt.folder, qtFileFilter(prompt.filter));
@@ -90,9 +118,7 @@ private:
         dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                            : QFileDialog::AnyFile);
         dialog.selectFile(prompt.fileName);
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        QApplication::restoreOverrideCursor();
+        const bool accepted = runDialog(dialog);
         return accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                              : QString();
     }

@@ -3,6 +3,8 @@
 #include <QFlags>
 #include <QString>
 
+class QPrinter;
+
 enum class PromptIcon { None, Information, Question, Warning, Error };
 
 enum class PromptButton { None = 0x0, Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
@@ -43,6 +45,13 @@ public:
     /// Asks for a file name to save under, in an existing folder; the dialog itself asks
     /// before an existing file is replaced. Returns the path, or empty for Cancel.
     virtual QString saveFileName(const FileDialogPrompt &prompt) = 0;
+    /// The print dialog over printer: the printer and its own settings, the number of copies
+    /// and collation; the whole document is always printed. OK leaves the choices in printer
+    /// and returns true; Cancel changes nothing and returns false.
+    virtual bool printDialog(QPrinter &printer) = 0;
+    /// The page setup of printer (paper, orientation, margins). OK leaves the choices in
+    /// printer and returns true; Cancel changes nothing and returns false.
+    virtual bool printerSetupDialog(QPrinter &printer) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

@@ -1,5 +1,7 @@
 #include "ScriptedPrompter.h"
 
+#include <QPrinter>
+
 ScriptedPrompter::ScriptedPrompter() { setPrompter(this); }
 
 ScriptedPrompter::~ScriptedPrompter() { setPrompter(nullptr); }
@@ -38,4 +40,46 @@ QString ScriptedPrompter::openFileName(const FileDialogPrompt &prompt)
 QString ScriptedPrompter::saveFileName(const FileDialogPrompt &prompt)
 {
     return openFileName(prompt);
+}
+
+ScriptedPrompter &ScriptedPrompter::answerPrint(int copies, const PrinterChoice &choose)
+{
+    m_prints.enqueue({copies, choose});
+    return *this;
+}
+
+ScriptedPrompter &ScriptedPrompter::answerPrinterSetup(const PrinterChoice &choose)
+{
+    m_printerSetups.enqueue(choose);
+    return *this;
+}
+
+bool ScriptedPrompter::printDialog(QPrinter &printer)
+{
+    printDialogs.append(&printer);
+    if (m_prints.isEmpty()) {
+        ++unexpected;
+        return false;
+    }
+    const auto [copies, choose] = m_prints.dequeue();
+    if (copies == 0)
+        return false;
+    if (choose)
+        choose(printer);
+    printer.setCopyCount(copies);
+    return true;
+}
+
+bool ScriptedPrompter::printerSetupDialog(QPrinter &printer)
+{
+    printDialogs.append(&printer);
+    if (m_printerSetups.isEmpty()) {
+        ++unexpected;
+        return false;
+    }
+    const PrinterChoice choose = m_printerSetups.dequeue();
+    if (!choose)
+        return false;
+    choose(printer);
+    return true;
 }

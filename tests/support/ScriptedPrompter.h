@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 /// Answers the program's questions from a script and records what was asked. Installed for
 /// its lifetime. A question nobody scripted is recorded as unexpected and answered with
 /// Cancel (or the only button), so a test can fail on it instead of hanging.
@@ -21,20 +23,38 @@ public:
     /// Queues the answer to the next file dialog (Open or Save): a path, or empty for Cancel.
     ScriptedPrompter &answerFile(const QString &path);
 
+    /// What a user does in a print dialog before OK: picks a printer, changes its settings.
+    using PrinterChoice = std::function<void(QPrinter &printer)>;
+
+    /// Queues the answer to the next Print dialog: OK with that many copies (after `choose`
+    /// has made its changes), or Cancel for 0.
+    ScriptedPrompter &answerPrint(int copies, const PrinterChoice &choose = {});
+
+    /// Queues the answer to the next Print Setup dialog: OK after `choose` has made its
+    /// changes, or Cancel for none.
+    ScriptedPrompter &answerPrinterSetup(const PrinterChoice &choose);
+
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
     QString saveFileName(const FileDialogPrompt &prompt) override;
+    bool printDialog(QPrinter &printer) override;
+    bool printerSetupDialog(QPrinter &printer) override;
 
     QList<MessagePrompt> asked;
     QList<FileDialogPrompt> fileDialogs;
+    /// The printer each print or print setup dialog was shown on, in order.
+    QList<QPrinter *> printDialogs;
     int unexpected = 0;
     /// True when every scripted answer was used and nothing unexpected was asked.
     bool allAnswered() const
     {
-        return m_answers.isEmpty() && m_files.isEmpty() && unexpected == 0;
+        return m_answers.isEmpty() && m_files.isEmpty() && m_prints.isEmpty()
+               && m_printerSetups.isEmpty() && unexpected == 0;
     }
 
 private:
     QQueue<PromptButton> m_answers;
     QQueue<QString> m_files;
+    QQueue<std::pair<int, PrinterChoice>> m_prints;
+    QQueue<PrinterChoice> m_printerSetups;
 };
