@@ -56,6 +56,7 @@ StateDir {root}/state
 ErrorLog {root}/log/error_log
 AccessLog {root}/log/access_log
 PageLog {root}/log/page_log
+Printcap {root}/printcap
 """
 
 CUPS_PDF_CONF = """\
@@ -89,7 +90,16 @@ class PrintServer:
     def env(self):
         return {"CUPS_SERVER": self.socket}
 
+    @staticmethod
+    def remove_stale_queue_settings():
+        """Drops the queue settings of earlier runs that ended without cleaning up."""
+        for name in os.listdir("/etc/cups"):
+            match = re.fullmatch(r"cups-pdf-quillnote-(\d+)\.conf", name)
+            if match and not os.path.exists(f"/proc/{match.group(1)}"):
+                os.remove(os.path.join("/etc/cups", name))
+
     def start(self):
+        self.remove_stale_queue_settings()
         for folder in ("etc", "spool", "cache", "state", "log", "out", "pdf-spool"):
             os.mkdir(os.path.join(self.root, folder))
         os.mkdir(os.path.join(self.root, "tmp"), 0o1777)
