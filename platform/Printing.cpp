@@ -40,9 +40,9 @@ public:
         printer.setDocName(title);
         QPainter painter;
         if (!painter.begin(&printer)) {
-            throw QuillnoteError(jobFailure(printer, title,
-                                            toFile ? QStringLiteral("the file cannot be written")
-                                                   : QStringLiteral("the printer is not available")));
+            const QString reason = toFile ? QStringLiteral("the file cannot be written")
+                                          : QStringLiteral("the printer is not available");
+            throw QuillnoteError(jobFailure(printer, title, reason));
         }
         paintPages(painter, QRect(0, 0, printer.width(), printer.height()),
                    [&printer] { return printer.newPage(); });
@@ -65,7 +65,8 @@ PrintBackend *installed = nullptr;
 QPrinter &currentPrinter()
 {
     // Made on first use: a QPrinter asks the print system for its printers.
-    static const std::unique_ptr<QPrinter> printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    static const std::unique_ptr<QPrinter> printer =
+        std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer;
 }
 

@@ -14,8 +14,8 @@ QPrinter &currentPrinter();
 
 /// Paints the pages of one job onto painter within pageArea (device pixels): the first page
 /// at once, and each further one after newPage() has returned true.
-using PagePainter =
-    std::function<void(QPainter &painter, const QRect &pageArea, const std::function<bool()> &newPage)>;
+using PagePainter = std::function<void(QPainter &painter, const QRect &pageArea,
+                                       const std::function<bool()> &newPage)>;
 
 /// Sends print jobs to the print system; tests install one that records them.
 class PrintBackend
@@ -24,7 +24,8 @@ public:
     virtual ~PrintBackend() = default;
     /// Prints one job titled title on printer, its pages painted by paintPages. Throws
     /// QuillnoteError, naming the job and the printer, when the print system cannot take it.
-    virtual void printJob(QPrinter &printer, const QString &title, const PagePainter &paintPages) = 0;
+    virtual void printJob(QPrinter &printer, const QString &title,
+                          const PagePainter &paintPages) = 0;
 };
 
 /// The backend in use: the one installed by setPrintBackend, else the print system's.

@@ -208,7 +208,7 @@ private slots:
 
         QVERIFY(prompts.allAnswered());
         QCOMPARE(prompts.printDialogs, QList<QPrinter *>(4, &currentPrinter()));
-        QCOMPARE(backend.titles(), QStringList({"1 - <Untitled>", "1 - <Untitled>", "1 - <Untitled>"}));
+        QCOMPARE(backend.titles(), QStringList(3, "1 - <Untitled>"));
         QCOMPARE(backend.jobs[0].orientation, QPageLayout::Landscape);
         QCOMPARE(backend.jobs[0].pages, QList<QStringList>({{"second"}}));
         QCOMPARE(backend.jobs[2].outputFileName, chosenFile);
