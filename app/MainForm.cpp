@@ -201,7 +201,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     resize(DesignedClientSize);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The MDI area announces activations while its windows are destroyed, after this frame
+    // has stopped being a TMainForm.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+}
 
 void TMainForm::createMenus()
 {
