@@ -14,15 +14,18 @@ inline constexpr const char *ToolWindowNames[] = {
     "Toolbar_Options", "Toolbar_Windows", "MainMenu981",
 };
 
-/// Restores visibility, dock, row, order and floating place of the frame's tool windows from
-/// their sections of the settings file. A section whose Rev is not 2 or 3 is left alone.
+/// Restores visibility, dock, row, order, floating place and wrap width of the frame's tool
+/// windows from their sections of the settings file. A section whose Rev is not 2 or 3 is
+/// left alone.
 void LoadToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix);
 
 /// Writes every key of every tool window's section; a refused write throws and stops there.
 void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix);
 
 /// Lets every tool window dock in all four docks and float or dock again on a double-click
-/// on its handle or an empty part of it; keeps track of the dock each one floated from.
+/// on its handle or an empty part of it; keeps track of the dock each one floated from. A
+/// floating toolbar with a wrap width lays its buttons out in rows that end there; docked,
+/// it has them in one line again.
 void setUpToolWindows(TMainForm &frame);
 
 /// A docked toolbar floats where it is; a floating one docks in its last dock, or at the left

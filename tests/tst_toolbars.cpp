@@ -1,3 +1,4 @@
+#include "app/FlowLayout.h"
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "app/ToolbarLayout.h"
@@ -8,10 +9,14 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QMap>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -41,6 +46,71 @@ void doubleClickHandle(QToolBar *bar)
 {
     // The handle sits at the start of the toolbar; no button is there.
     QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(2, 2));
+}
+
+const QStringList FileButtons{"Button_Neu", "Button_Oeffnen", "Button_Speichern", "Button_Drucken",
+                              "tbbClose"};
+
+// The section of a File toolbar floating at 100,120 that came from the top dock.
+QByteArray floatingFileToolbar(int wrapAt)
+{
+    return "[ToolbarPositionToolbar_File]\nRev=3\nDockedTo=+\nLastDock=DockTop\nFloatLeft=100\n"
+           "FloatTop=120\nFloatRightX=" +
+           QByteArray::number(wrapAt) + "\n";
+}
+
+class SizedWidget : public QWidget
+{
+public:
+    explicit SizedWidget(QSize hint) : m_hint(hint) {}
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+
+bool isExtensionButton(const QWidget *widget)
+{
+    return widget->objectName() == "qt_toolbar_ext_button";
+}
+
+// The toolbar's buttons that show, by row from the top, each row from the left.
+QList<QStringList> buttonRows(QToolBar *bar)
+{
+    QApplication::processEvents();
+    QMap<int, QMap<int, QString>> byPlace;
+    for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+        if (button->isVisible() && !isExtensionButton(button)) {
+            const QPoint at = button->mapTo(bar, QPoint(0, 0));
+            byPlace[at.y()][at.x()] = button->objectName();
+        }
+    }
+    QList<QStringList> rows;
+    for (const QMap<int, QString> &row : std::as_const(byPlace))
+        rows.append(row.values());
+    return rows;
+}
+
+// Shown buttons that a too small toolbar or row cuts off.
+QStringList clippedButtons(QToolBar *bar)
+{
+    QStringList clipped;
+    for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+        if (button->isVisible() && button->visibleRegion() != QRegion(button->rect()))
+            clipped.append(button->objectName());
+    }
+    return clipped;
+}
+
+QString keyOf(const QByteArray &written, const QByteArray &section, const QByteArray &key)
+{
+    const qsizetype start = written.indexOf("[" + section + "]");
+    const qsizetype end = written.indexOf("\n[", start + 1);
+    const qsizetype at = written.indexOf("\n" + key + "=", start);
+    if (start < 0 || at < 0 || (end >= 0 && at > end))
+        return {};
+    const qsizetype valueStart = at + key.size() + 2;
+    return written.mid(valueStart, written.indexOf('\n', valueStart) - valueStart);
 }
 
 // The sections SaveToolbarLayout writes for tool windows that are all docked in the top dock,
@@ -234,16 +304,209 @@ private slots:
                                       "LastDock=DockLeft\nFloatLeft=210\nFloatTop=220\n"
                                       "FloatRightX=40\n");
         QToolBar *search = frame->toolbar("Toolbar_Search");
-        QCOMPARE(search->width(), qMax(40, search->minimumSizeHint().width()));
-        QVERIFY(search->width() < search->sizeHint().width());
+        QCOMPARE(buttonRows(search),
+                 (QList<QStringList>{{"Button_Suchen"}, {"Button_Weitersuchen"}}));
         search->move(230, 240);
         const QByteArray written = closeFrame(home, *frame);
         const qsizetype start = written.indexOf("[ToolbarPositionToolbar_Search]");
         QCOMPARE(written.mid(start, written.indexOf("\n\n", start) - start),
                  "[ToolbarPositionToolbar_Search]\nRev=3\nDockedTo=+\nLastDock=DockLeft\n"
-                 "FloatLeft=230\nFloatTop=240\nFloatRightX=" +
-                     QByteArray::number(search->width()) +
-                     "\nVisible=1\nDockRow=0\nDockPos=0");
+                 "FloatLeft=230\nFloatTop=240\nFloatRightX=40\nVisible=1\nDockRow=0\nDockPos=0");
+    }
+
+    void flowRows_data()
+    {
+        // Widths of widgets 10 high, "|" for a separator 4 wide; rows of the indices that get
+        // room, "/" between rows. The spacing is 2.
+        QTest::addColumn<QString>("widths");
+        QTest::addColumn<int>("wrapWidth");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("no wrap width: one row") << "20 20 | 20" << 0 << "0 1 2 3";
+        QTest::newRow("exactly as wide as the wrap width") << "20 20" << 42 << "0 1";
+        QTest::newRow("a pixel too wide") << "20 20" << 41 << "0/1";
+        QTest::newRow("filled in order, row by row") << "10 10 10 10 10" << 34 << "0 1 2/3 4";
+        QTest::newRow("separator within a row") << "20 | 20" << 48 << "0 1 2";
+        QTest::newRow("separator takes room too") << "20 | 20" << 47 << "0/2";
+        QTest::newRow("separator dropped at a break") << "20 | 20 20" << 30 << "0/2/3";
+        QTest::newRow("separator first or last never shows") << "| 20 20 |" << 0 << "1 2";
+        QTest::newRow("wider than the wrap width: a row of its own") << "20 50 20" << 30 << "0/1/2";
+    }
+
+    void flowRows()
+    {
+        QFETCH(QString, widths);
+        QFETCH(int, wrapWidth);
+        constexpr int Spacing = 2;
+        constexpr int Height = 10;
+        QWidget host;
+        auto *layout = new FlowLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(Spacing);
+        layout->setWrapWidth(wrapWidth);
+        QList<QWidget *> widgets;
+        for (const QString &width : widths.split(' ')) {
+            auto *widget = new SizedWidget(QSize(width == "|" ? 4 : width.toInt(), Height));
+            if (width == "|")
+                layout->addSeparator(widget);
+            else
+                layout->addWidget(widget);
+            widgets.append(widget);
+        }
+        const QSize size = layout->sizeHint();
+        layout->setGeometry(QRect(QPoint(0, 0), size));
+
+        QStringList rows;
+        QRect bounds;
+        int rowTop = -1;
+        int rowRight = 0;
+        int rowItems = 0;
+        for (qsizetype i = 0; i < widgets.size(); ++i) {
+            const QRect place = widgets.at(i)->geometry();
+            if (place.width() == 0)
+                continue;
+            QCOMPARE(place.height(), Height);
+            if (place.top() != rowTop) {
+                // A new row starts at the left, below the one before.
+                QCOMPARE(place.left(), 0);
+                QCOMPARE(place.top(), rowTop < 0 ? 0 : rowTop + Height + Spacing);
+                rows.append(QString());
+                rowTop = place.top();
+                rowItems = 0;
+            } else {
+                QCOMPARE(place.left(), rowRight + Spacing);
+                rows.last() += ' ';
+            }
+            rows.last() += QString::number(i);
+            rowRight = place.left() + place.width();
+            ++rowItems;
+            if (wrapWidth > 0 && rowItems > 1)
+                QVERIFY(rowRight <= wrapWidth);
+            bounds |= place;
+        }
+        QTEST(rows.join('/'), "rows");
+        QCOMPARE(layout->rowCount(), rows.size());
+        QCOMPARE(size, bounds.size());
+    }
+
+    void floatingToolbarWraps_data()
+    {
+        QTest::addColumn<int>("wrapAt");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("no wrap width") << 0 << "one row";
+        QTest::newRow("narrower than its one row") << 80 << "rows";
+        QTest::newRow("narrower than a button") << 10 << "one button a row";
+    }
+
+    void floatingToolbarWraps()
+    {
+        QFETCH(int, wrapAt);
+        QFETCH(QString, shape);
+        TempHome home;
+        auto frame = startTestFrame(home, floatingFileToolbar(wrapAt));
+        QToolBar *bar = frame->toolbar("Toolbar_File");
+        QVERIFY(bar->isWindow());
+        // Only one button of each name, even hidden: tools find them by their names.
+        for (const QString &name : FileButtons)
+            QCOMPARE(bar->findChildren<QToolButton *>(name).size(), 1);
+        const QList<QStringList> rows = buttonRows(bar);
+
+        // Every button shows once, in the toolbar's order, row after row.
+        QStringList shown;
+        for (const QStringList &row : rows)
+            shown += row;
+        QCOMPARE(shown, FileButtons);
+        // The small window is just as large as its rows.
+        QCOMPARE(bar->size(), bar->sizeHint());
+        QCOMPARE(clippedButtons(bar), QStringList());
+        for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+            if (isExtensionButton(button))
+                QVERIFY(!button->isVisible());
+        }
+        for (const QStringList &row : rows) {
+            for (const QString &name : row) {
+                auto *button = bar->findChild<QToolButton *>(name);
+                const QRect place(button->mapTo(bar, QPoint(0, 0)), button->size());
+                QVERIFY2(bar->rect().contains(place), qPrintable(name));
+                if (wrapAt > 0 && row.size() > 1)
+                    QVERIFY2(place.right() < wrapAt, qPrintable(name));
+            }
+        }
+        if (shape == "one row")
+            QCOMPARE(rows.size(), 1);
+        else if (shape == "rows")
+            QVERIFY(rows.size() > 1 && rows.first().size() > 1);
+        else
+            QCOMPARE(rows.size(), FileButtons.size());
+
+        // The buttons are the toolbar's actions: they follow their state and trigger them.
+        QAction *save = frame->action("Button_Speichern");
+        auto *saveButton = bar->findChild<QToolButton *>("Button_Speichern");
+        for (bool enabled : {true, false}) {
+            save->setEnabled(enabled);
+            QCOMPARE(saveButton->isEnabled(), enabled);
+        }
+        QCOMPARE(bar->findChild<QToolButton *>("Button_Neu")->accessibleName(), "New Document");
+        QSignalSpy triggered(frame->action("MainMenu_Datei_Beenden"), &QAction::triggered);
+        QTest::mouseClick(bar->findChild<QToolButton *>("tbbClose"), Qt::LeftButton);
+        QCOMPARE(triggered.size(), 1);
+        QVERIFY(!frame->isVisible());
+    }
+
+    void savedWrapWidth_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("doubleClicks");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("wrapping float") << floatingFileToolbar(90) << 0 << "90";
+        QTest::newRow("wrap width beyond its one row") << floatingFileToolbar(5000) << 0 << "0";
+        QTest::newRow("docked") << QByteArray("[ToolbarPositionToolbar_File]\nRev=3\n"
+                                              "DockedTo=DockTop\nFloatRightX=90\n")
+                                << 0 << "0";
+        QTest::newRow("docked again") << floatingFileToolbar(90) << 1 << "0";
+        QTest::newRow("floated again") << floatingFileToolbar(90) << 2 << "90";
+    }
+
+    void savedWrapWidth()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, doubleClicks);
+        QFETCH(QString, written);
+        TempHome home;
+        QByteArray saved;
+        {
+            auto frame = startTestFrame(home, "[General]\nAutoSaveSettings=1\n" + file);
+            for (int i = 0; i < doubleClicks; ++i)
+                doubleClickHandle(frame->toolbar("Toolbar_File"));
+            saved = closeFrame(home, *frame);
+        }
+        QCOMPARE(keyOf(saved, "ToolbarPositionToolbar_File", "FloatRightX"), written);
+        // It wraps again after a restart.
+        auto frame = startTestFrame(home, saved);
+        QCOMPARE(buttonRows(frame->toolbar("Toolbar_File")).size() > 1, written != "0");
+    }
+
+    void dockedAgainInOneRow()
+    {
+        TempHome home;
+        auto frame = startTestFrame(home, floatingFileToolbar(10));
+        QToolBar *bar = frame->toolbar("Toolbar_File");
+        QCOMPARE(buttonRows(bar).size(), FileButtons.size());
+        doubleClickHandle(bar);
+        QCOMPARE(placeOf(*frame, bar), "DockTop");
+        QCOMPARE(buttonRows(bar), QList<QStringList>{FileButtons});
+        // The toolbar's own buttons are back, known by their names.
+        QWidget *newButton = bar->widgetForAction(frame->action("MainMenu_Datei_Neu"));
+        QCOMPARE(newButton->objectName(), "Button_Neu");
+        QCOMPARE(newButton->accessibleName(), "New Document");
+        QCOMPARE(bar->actions().size(), FileButtons.size() + 2);
+
+        frame->addToolBar(Qt::LeftToolBarArea, bar);
+        QApplication::processEvents();
+        QCOMPARE(buttonRows(bar).size(), FileButtons.size());
+        QCOMPARE(bar->orientation(), Qt::Vertical);
+        doubleClickHandle(bar);
+        QVERIFY(bar->isWindow());
+        QCOMPARE(buttonRows(bar).size(), FileButtons.size());
     }
 
     void layoutSurvivesARestart()
@@ -286,6 +549,29 @@ private slots:
         doubleClickHandle(search);
         search->move(300, 200);
         QCOMPARE(closeFrame(home, *frame), written);
+    }
+
+    void draggedOffItsDockInRows()
+    {
+        TempHome home;
+        auto frame = startTestFrame(home, floatingFileToolbar(10));
+        QToolBar *bar = frame->toolbar("Toolbar_File");
+        doubleClickHandle(bar);
+        QApplication::processEvents();
+        QVERIFY(!bar->isWindow());
+        // Dragged by its handle out of the dock's reach.
+        const QPoint handle(
+            bar->layout()->contentsMargins().left() +
+                bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar) / 2,
+            bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(bar, handle + QPoint(0, step * 40));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, handle + QPoint(0, 400));
+        QVERIFY(bar->isWindow());
+        QCOMPARE(buttonRows(bar).size(), FileButtons.size());
+        QCOMPARE(clippedButtons(bar), QStringList());
+        QCOMPARE(bar->size(), bar->sizeHint());
     }
 
     void doubleClickFloatsAndDocksAgain()
