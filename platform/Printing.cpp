@@ -5,9 +5,10 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,25 @@ QString jobFailure(const QPrinter &printer, const QString &title, QString reason
         reason.chop(1);
     return QStringLiteral("The print job \"%1\" could not be sent to %2: %3.")
         .arg(title, printerDescription(printer), reason);
+}
+
+// CUPS's answer to the last request this thread made, when it failed: Qt hands a finished job
+// to CUPS without looking at the answer. Qt's print support loads the CUPS library itself;
+// the program does not link it, so that a start without printing never loads it.
+std::optional<QString> cupsRefusal()
+{
+    void *cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups)
+        return std::nullopt;
+    const auto lastError = reinterpret_cast<int (*)()>(dlsym(cups, "cupsLastError"));
+    const auto lastErrorString =
+        reinterpret_cast<const char *(*)()>(dlsym(cups, "cupsLastErrorString"));
+    std::optional<QString> refusal;
+    // IPP status codes above 0x00ff are not successful ones.
+    if (lastError && lastErrorString && lastError() > 0x00ff)
+        refusal = QString::fromLocal8Bit(lastErrorString());
+    dlclose(cups);
+    return refusal;
 }
 
 class SystemPrintBackend : public PrintBackend
@@ -49,11 +69,10 @@ public:
         const bool ended = painter.end();
         if (!ended || printer.printerState() == QPrinter::Error)
             throw QuillnoteError(jobFailure(printer, title, QStringLiteral("printing failed")));
-        // Qt hands the finished job to CUPS without looking at the answer; the answer is
-        // still the last one CUPS gave on this thread.
-        if (!toFile && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-            throw QuillnoteError(jobFailure(printer, title,
-                                            QString::fromLocal8Bit(cupsLastErrorString())));
+        if (toFile)
+            return;
+        if (const std::optional<QString> refusal = cupsRefusal())
+            throw QuillnoteError(jobFailure(printer, title, *refusal));
     }
 };
 

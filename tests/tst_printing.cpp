@@ -218,6 +218,25 @@ private slots:
         currentPrinter().setOutputFileName(QString());
     }
 
+    void printDialogOffersTheCopiesLastChosenInItsWindow()
+    {
+        ScriptedPrompter prompts;
+        FakePrintBackend backend;
+        TMainChildForm *first = newDocument(QStringLiteral("first"));
+        TMainChildForm *second = newDocument(QStringLiteral("second"));
+        QList<int> offered;
+        const auto note = [&offered](QPrinter &printer) { offered.append(printer.copyCount()); };
+
+        prompts.answerPrint(3, note).answerPrint(1, note).answerPrint(0, note);
+        first->action("MainMenu_Datei_Drucken")->trigger();
+        second->action("MainMenu_Datei_Drucken")->trigger();
+        first->action("MainMenu_Datei_Drucken")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(offered, QList<int>({1, 1, 3}));
+        QCOMPARE(backend.jobs.size(), 4);
+    }
+
     void printSystemFailureIsShownOnce()
     {
         ScriptedPrompter prompts;

@@ -6,7 +6,7 @@ QUILLNOTE_BUILD="$QUILLNOTE_ROOT/build"
 
 # Debian packages the build needs, and those the end-to-end tests need.
 QUILLNOTE_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libqscintilla2-qt6-dev libbenchmark-dev
-                          libcups2-dev poppler-utils)
+                          poppler-utils)
 QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils python3 fonts-dejavu-core
                         at-spi2-core python3-pyatspi dbus-daemon dbus-bin
                         cups-daemon cups-client printer-driver-cups-pdf python3-cups)

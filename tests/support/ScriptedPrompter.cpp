@@ -62,10 +62,10 @@ bool ScriptedPrompter::printDialog(QPrinter &printer)
         return false;
     }
     const auto [copies, choose] = m_prints.dequeue();
-    if (copies == 0)
-        return false;
     if (choose)
         choose(printer);
+    if (copies == 0)
+        return false;
     printer.setCopyCount(copies);
     return true;
 }

@@ -26,8 +26,9 @@ public:
     /// What a user does in a print dialog before OK: picks a printer, changes its settings.
     using PrinterChoice = std::function<void(QPrinter &printer)>;
 
-    /// Queues the answer to the next Print dialog: OK with that many copies (after `choose`
-    /// has made its changes), or Cancel for 0.
+    /// Queues the answer to the next Print dialog: OK with that many copies, or Cancel for 0.
+    /// `choose` runs first on the dialog's printer, as the user's doings in the dialog; with
+    /// Cancel it should only look.
     ScriptedPrompter &answerPrint(int copies, const PrinterChoice &choose = {});
 
     /// Queues the answer to the next Print Setup dialog: OK after `choose` has made its
