@@ -1,10 +1,8 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
-#include "platform/HugePages.h"
 
 int main(int argc, char *argv[])
 {
-    restartWithHugePages(argv);
     QuillnoteApplication application(argc, argv);
     TMainForm frame;
     frame.setCommandLine(QCoreApplication::arguments().mid(1));

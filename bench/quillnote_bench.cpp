@@ -11,7 +11,6 @@
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
 #include "document/TextStatistics.h"
-#include "platform/HugePages.h"
 #include "platform/Prompt.h"
 
 #include <benchmark/benchmark.h>
@@ -763,9 +762,6 @@ void makePrivateHome(Setup &s)
 
 int main(int argc, char **argv)
 {
-    // As the program does, so that the in-process figures are the program's;
-    // GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures both without.
-    restartWithHugePages(argv);
     const QString filesFolder = optionValue(argc, argv, "--files=");
     benchmark::Initialize(&argc, argv);
 

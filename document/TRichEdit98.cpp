@@ -2,6 +2,7 @@
 
 #include "document/LinkDetector.h"
 #include "document/TextSearch.h"
+#include "platform/HugePages.h"
 #include "platform/Printing.h"
 #include "platform/SafeSave.h"
 #include "platform/Errors.h"
@@ -37,7 +38,9 @@ constexpr int marginCount = 5;
 constexpr int fontPixelSize = 13;
 // Scintilla and QString positions are 32-bit here; the file is refused before reading.
 constexpr qint64 maxFileSize = 0x7FFFFFFF;
-constexpr qsizetype typingRoom = 1 << 20;
+// Scintilla fills the whole buffer at once, so the room is resident from the start: small,
+// yet far more than a stretch of typing.
+constexpr qsizetype typingRoom = 64 * 1024;
 constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
 
 // Links are drawn in blue and underlined by two indicators over the same ranges. The underline
@@ -98,6 +101,7 @@ QByteArray editorBytes(const QString &text)
 QByteArray readWhole(QFile &file)
 {
     QByteArray bytes(file.size(), Qt::Uninitialized);
+    adviseHugePages(bytes.data(), size_t(bytes.size()));
     qint64 got = 0;
     while (got < bytes.size()) {
         const qint64 n = file.read(bytes.data() + got, bytes.size() - got);

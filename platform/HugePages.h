@@ -1,9 +1,14 @@
 #pragma once
 
-/// Asks glibc for transparent huge pages under its large blocks, such as the text of a file:
-/// the kernel then hands that memory out in 2 MB pages instead of 4 KB ones, which halves the
-/// time to load or save a large file on machines that are slow to fault pages in. glibc reads
-/// its tunables only when a program starts, so the program starts itself once more with the
-/// tunable set; the tunable being there keeps it from doing so again. Call it first thing in
-/// main(); should the restart fail, the program goes on as it is. Does nothing off Linux.
-void restartWithHugePages(char *argv[]);
+#include <cstddef>
+
+/// Blocks at least this large are asked to come in transparent huge pages.
+inline constexpr std::size_t HugeBlockSize = std::size_t(4) << 20;
+
+/// Asks the kernel to back the block with 2 MB pages instead of 4 KB ones, which takes a
+/// quarter of the time to fault in the text of a large file. Call it before the block is
+/// first written; only the whole 2 MB stretches inside it are advised. Blocks smaller than
+/// HugeBlockSize are left alone: a huge page under a few kilobytes of small allocations would
+/// keep a whole 2 MB resident. Does nothing off Linux, or with QUILLNOTE_NO_HUGE_PAGES set
+/// (for measuring without).
+void adviseHugePages(void *block, std::size_t size);
