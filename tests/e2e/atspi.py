@@ -361,6 +361,11 @@ class AccessibleApp:
         """The text in the editor of a document window (see document_window)."""
         return self.editor(title).queryText().getText(0, -1)
 
+    def extents(self, node):
+        """The box (x, y, width, height) of a node on screen."""
+        box = node.queryComponent().getExtents(self._a.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
     def character_extents(self, offset, title=None):
         """The box (x, y, width, height) on screen of the character at offset in the editor
         of a document window (see document_window)."""

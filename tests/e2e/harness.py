@@ -17,6 +17,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -111,11 +112,31 @@ def _remove_stale_roots():
 SKIP_EXIT_CODE = 77
 
 
+# The settings file the program looks for in its working folder first.
+SETTINGS_FILE = "Quillnote.ini"
+
+
+def skip(reason):
+    """Ends the test run as skipped, saying why."""
+    print(f"skipped: {reason}")
+    raise SystemExit(SKIP_EXIT_CODE)
+
+
 def skip_unless_enabled():
     """Ends the test run as skipped when ./test could not install the X server's packages."""
     if os.environ.get("QUILLNOTE_SKIP_E2E"):
-        print("skipped: the end-to-end packages are not installed")
-        raise SystemExit(SKIP_EXIT_CODE)
+        skip("the end-to-end packages are not installed")
+
+
+def program_from_command_line(usage):
+    """The program a test module runs: its first argument; the others are left for unittest.
+    Without one, ends with the module's usage; ends the run as skipped when ./test could not
+    install the end-to-end packages."""
+    if len(sys.argv) < 2:
+        sys.exit(usage.strip())
+    binary = sys.argv.pop(1)
+    skip_unless_enabled()
+    return binary
 
 
 def ini_section(text, name):
@@ -552,6 +573,40 @@ class Program:
             [self.session.program_path, *args], cwd=self.cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=self._stdout_path, stderr=self._stderr_path)
         return self
+
+    def start_frame(self, *args, settings=None, extra_env=None):
+        """Starts the program, with settings written to the settings file in its working
+        folder first when given (so that it asks nothing), and waits for its frame in the
+        accessible tree; returns the tree and the frame's window."""
+        if settings is not None:
+            self.write_file(os.path.join(self.cwd, SETTINGS_FILE), settings)
+        self.start(*args, extra_env=extra_env)
+        app = self.accessible()
+        return app, self.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
+
+    def open_file(self, name, content, settings="[General]\n", extra_env=None):
+        """Starts the program on a new file in its working folder holding content and waits
+        until the file is loaded; returns the accessible tree, the frame's window and the
+        file's path."""
+        path = self.write_file(os.path.join(self.cwd, name), content)
+        app, frame = self.start_frame(path, settings=settings, extra_env=extra_env)
+        app.wait_for(app.document_titles, [path], "the document window")
+        app.wait_for(lambda: "Unchanged" in app.status_texts(path), True, "the file to load")
+        return app, frame, path
+
+    def focus_editor(self, app, frame, path):
+        """Activates the frame and waits until the editor of the document window titled path
+        has the keyboard focus, so that typed keys go to the text."""
+        self.session.activate(frame)
+        app.wait_for(lambda: app.has_state(app.editor(path), "STATE_FOCUSED"), True,
+                     "the editor to have the keyboard focus")
+
+    def quit(self, frame):
+        """File > Exit by its key (Alt+X); fails unless the program ends with code 0."""
+        self.key(frame, "alt+x")
+        code = self.wait_exit()
+        if code != 0:
+            raise HarnessError(f"program exited with code {code}" + self._state())
 
     def stderr(self):
         try:

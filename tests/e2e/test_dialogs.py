@@ -10,9 +10,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi import MessageBox  # noqa: E402
-from harness import XSession, skip_unless_enabled, wait_until, ini_section  # noqa: E402
+from harness import (XSession, program_from_command_line, wait_until, ini_section,  # noqa: E402
+                     SETTINGS_FILE)
 
-SETTINGS = "Quillnote.ini"
 UNTITLED = "<Untitled>"
 FIND = "Find"
 PROPERTIES = "Properties"
@@ -33,24 +33,6 @@ def setUpModule():
 def tearDownModule():
     if session:
         session.close()
-
-
-def start(p, *args):
-    """Starts the program with a settings file in its working folder (so that it asks
-    nothing); returns its accessible tree and the frame's window."""
-    p.write_file(os.path.join(p.cwd, SETTINGS), "[General]\n")
-    p.start(*args)
-    app = p.accessible()
-    return app, p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
-
-
-def open_file(p, name, content):
-    """Starts the program on a new file; returns the tree, the frame and the file's path."""
-    path = p.write_file(os.path.join(p.cwd, name), content)
-    app, frame = start(p, path)
-    app.wait_for(app.document_titles, [path], "the document window")
-    app.wait_for(lambda: "Unchanged" in app.status_texts(path), True, "the file to be loaded")
-    return app, frame, path
 
 
 def controls(app, dialog):
@@ -80,10 +62,6 @@ def read_text(path):
 
 
 class DialogsTest(unittest.TestCase):
-    def quit(self, p, frame):
-        p.key(frame, "alt+x")
-        self.assertEqual(p.wait_exit(), 0, p.stderr())
-
     def wait_dialogs_gone(self, app, what):
         app.wait_for(lambda: [b.name for b in app.message_boxes()], [], what)
 
@@ -97,7 +75,7 @@ class DialogsTest(unittest.TestCase):
 
     def test_find_next_then_search_again_to_the_end(self):
         with session.program() as p:
-            app, frame, path = open_file(p, "colours.txt", "red green blue\ngreen again\n")
+            app, frame, path = p.open_file("colours.txt", "red green blue\ngreen again\n")
             p.key(frame, "ctrl+f")
             find = p.wait_window(FIND)
             dialog = app.wait_for(lambda: app.dialog(FIND), what="the Find dialog")
@@ -124,13 +102,13 @@ class DialogsTest(unittest.TestCase):
             self.wait_dialogs_gone(app, "the question and the Find dialog to close")
             self.assertEqual(session.find_windows(FIND), [])
             self.wait_hit(app, path, (15, 20), "1:2", "the selection to stay on line 2")
-            self.quit(p, frame)
+            p.quit(frame)
 
     def test_properties_from_the_file_menu(self):
         content = b"0123456789\n" * 112 + b"x\n"
         self.assertEqual(len(content), 1234)
         with session.program() as p:
-            app, frame, path = open_file(p, "sized.txt", content)
+            app, frame, path = p.open_file("sized.txt", content)
             p.key(frame, "alt+f")
             app.wait_for(lambda: app.menu_open("File"), True, "the File menu to open")
             p.key(frame, "t")
@@ -143,12 +121,12 @@ class DialogsTest(unittest.TestCase):
             p.key(properties, "Escape")
             self.wait_dialogs_gone(app, "the Properties dialog to close")
             self.assertEqual(session.find_windows(PROPERTIES), [])
-            self.quit(p, frame)
+            p.quit(frame)
 
     def test_preferences_start_with_a_new_document(self):
         with session.program() as p:
-            settings = os.path.join(p.cwd, SETTINGS)
-            app, frame = start(p)
+            settings = os.path.join(p.cwd, SETTINGS_FILE)
+            app, frame = p.start_frame(settings="[General]\n")
             p.key(frame, "ctrl+p")
             preferences = p.wait_window(PREFERENCES)
             dialog = app.wait_for(lambda: app.dialog(PREFERENCES), what="the Preferences dialog")
@@ -185,19 +163,14 @@ class DialogsTest(unittest.TestCase):
             wait_until(lambda: ini_section(read_text(settings), "General").get("StartWithNewDoc")
                        == "1", 30, "StartWithNewDoc=1 in the settings file",
                        lambda: f"\nsettings file:\n{read_text(settings)}")
-            self.quit(p, frame)
+            p.quit(frame)
 
-            p.start()
-            app = p.accessible()
-            frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
+            app, frame = p.start_frame()
             app.wait_for(app.document_titles, [UNTITLED], "one new document")
             self.assertEqual(app.tab_captions(), [UNTITLED])
-            self.quit(p, frame)
+            p.quit(frame)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BINARY = sys.argv.pop(1)
-    skip_unless_enabled()
+    BINARY = program_from_command_line(__doc__)
     unittest.main()

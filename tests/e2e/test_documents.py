@@ -9,9 +9,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, skip_unless_enabled  # noqa: E402
+from harness import XSession, program_from_command_line  # noqa: E402
 
-SETTINGS = "Quillnote.ini"
 UNTITLED = "<Untitled>"
 FILE_NAME = "my long name.txt"
 
@@ -28,21 +27,7 @@ def tearDownModule():
         session.close()
 
 
-def start(p, settings, *args):
-    """Starts the program with a settings file in its working folder (so that it asks
-    nothing); returns its accessible tree and the frame's window."""
-    p.write_file(os.path.join(p.cwd, SETTINGS), settings)
-    p.start(*args)
-    app = p.accessible()
-    title = app.wait_for(lambda: app.frame().name, what="the frame")
-    return app, p.wait_window(title)
-
-
 class DocumentsTest(unittest.TestCase):
-    def quit(self, p, frame):
-        p.key(frame, "alt+x")
-        self.assertEqual(p.wait_exit(), 0, p.stderr())
-
     def test_documents_at_start_up(self):
         # settings, command line, file to create, expected tab captions and window titles
         # (file names stand for their full path in the working folder)
@@ -56,28 +41,25 @@ class DocumentsTest(unittest.TestCase):
             with self.subTest(name), session.program() as p:
                 if file:
                     p.write_file(os.path.join(p.cwd, file), b"hello\r\n")
-                app, frame = start(p, settings, *args)
+                app, frame = p.start_frame(*args, settings=settings)
                 titles = [t if t == UNTITLED else os.path.join(p.cwd, t) for t in titles]
                 app.wait_for(app.document_titles, titles, "the document windows")
                 app.wait_for(app.tab_captions, tabs, "the tab captions")
                 for title in titles:
                     app.wait_for(lambda: "Unchanged" in app.status_texts(title), True,
                                  f"'Unchanged' in the status bar of {title!r}")
-                self.quit(p, frame)
+                p.quit(frame)
 
     def test_ctrl_n_opens_a_tab_per_new_document(self):
         with session.program() as p:
-            app, frame = start(p, "[General]\n")
+            app, frame = p.start_frame(settings="[General]\n")
             app.wait_for(app.tab_captions, [], "the empty tab bar")
             p.key(frame, "ctrl+n", "ctrl+n", "ctrl+n")
             app.wait_for(app.tab_captions, [UNTITLED] * 3, "three new tabs")
             app.wait_for(app.document_titles, [UNTITLED] * 3, "three new document windows")
-            self.quit(p, frame)
+            p.quit(frame)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BINARY = sys.argv.pop(1)
-    skip_unless_enabled()
+    BINARY = program_from_command_line(__doc__)
     unittest.main()

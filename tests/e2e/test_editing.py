@@ -10,9 +10,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi import MessageBox  # noqa: E402
-from harness import XSession, skip_unless_enabled  # noqa: E402
+from harness import XSession, program_from_command_line  # noqa: E402
 
-SETTINGS = "Quillnote.ini"
 CAPTION = "Quillnote 1.0"
 FILE_NAME = "notes.txt"
 
@@ -41,22 +40,12 @@ def question(path):
 
 class EditingTest(unittest.TestCase):
     def open(self, p, content):
-        """Starts the program on a file holding content (with a settings file, so that it
-        asks nothing) and waits until the file's editor has the keyboard focus; returns the
-        accessible tree, the frame's window and the file's path."""
-        path = p.write_file(os.path.join(p.cwd, FILE_NAME), content)
-        p.write_file(os.path.join(p.cwd, SETTINGS), "[General]\n")
-        p.start(path)
-        app = p.accessible()
-        frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
-        app.wait_for(app.document_titles, [path], "the document window")
-        session.activate(frame)
-        app.wait_for(lambda: app.has_state(self.editor(app, path), "STATE_FOCUSED"), True,
-                     "the editor to have the keyboard focus")
+        """Starts the program on a file holding content and waits until the file's editor
+        has the keyboard focus; returns the accessible tree, the frame's window and the
+        file's path."""
+        app, frame, path = p.open_file(FILE_NAME, content)
+        p.focus_editor(app, frame, path)
         return app, frame, path
-
-    def editor(self, app, path):
-        return app.one(app.find_all("ROLE_TEXT", node=app.document_window(path)), "editor")
 
     def wait_status(self, app, path, state):
         app.wait_for(lambda: state in app.status_texts(path), True,
@@ -89,8 +78,7 @@ class EditingTest(unittest.TestCase):
                 self.wait_status(app, path, "Unchanged")
                 self.assertEqual(self.read(path), saved)
                 # A question would keep the program from ending.
-                p.key(frame, "alt+x")
-                self.assertEqual(p.wait_exit(), 0, p.stderr())
+                p.quit(frame)
 
     def test_close_with_changes_cancel_then_no(self):
         content = b"unchanged on disk\n"
@@ -111,8 +99,7 @@ class EditingTest(unittest.TestCase):
             self.assertEqual(app.document_titles(), [])
             self.assertEqual(self.read(path), content)
 
-            p.key(frame, "alt+x")
-            self.assertEqual(p.wait_exit(), 0, p.stderr())
+            p.quit(frame)
 
     def test_exit_with_changes_saves_on_yes(self):
         with session.program() as p:
@@ -126,8 +113,5 @@ class EditingTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BINARY = sys.argv.pop(1)
-    skip_unless_enabled()
+    BINARY = program_from_command_line(__doc__)
     unittest.main()

@@ -10,9 +10,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, skip_unless_enabled, wait_until  # noqa: E402
+from harness import XSession, program_from_command_line, wait_until  # noqa: E402
 
-SETTINGS = "Quillnote.ini"
 FILE_NAME = "links.txt"
 URL = "http://example.org/a?b=1&c=2"
 LINE = f"see {URL} now"
@@ -78,16 +77,10 @@ class LinksTest(unittest.TestCase):
     def open(self, p, desktop):
         """Starts the program with link detection on, on a file whose first line is LINE;
         returns the accessible tree, the frame's window and the file's path."""
-        path = p.write_file(os.path.join(p.cwd, FILE_NAME), LINE + "\nsecond line\n")
-        p.write_file(os.path.join(p.cwd, SETTINGS), "[General]\nAutoUrlDetection=1\n")
-        p.start(path, extra_env=desktop.env())
-        app = p.accessible()
-        frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
-        app.wait_for(app.document_titles, [path], "the document window")
-        app.wait_for(lambda: "Unchanged" in app.status_texts(path), True, "the file to be loaded")
-        session.activate(frame)
-        app.wait_for(lambda: app.has_state(app.editor(path), "STATE_FOCUSED"), True,
-                     "the editor to have the keyboard focus")
+        app, frame, path = p.open_file(FILE_NAME, LINE + "\nsecond line\n",
+                                       settings="[General]\nAutoUrlDetection=1\n",
+                                       extra_env=desktop.env())
+        p.focus_editor(app, frame, path)
         return app, frame, path
 
     def point(self, app, path, offset):
@@ -127,14 +120,10 @@ class LinksTest(unittest.TestCase):
                 p.click(frame, *self.point(app, path, middle))
                 self.assertEqual(self.wait_calls(desktop, 2), [[URL], [URL]])
 
-                p.key(frame, "alt+x")
-                self.assertEqual(p.wait_exit(), 0, p.stderr())
+                p.quit(frame)
                 self.assertEqual(desktop.calls(), [[URL], [URL]])
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BINARY = sys.argv.pop(1)
-    skip_unless_enabled()
+    BINARY = program_from_command_line(__doc__)
     unittest.main()

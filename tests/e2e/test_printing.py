@@ -19,13 +19,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (XSession, skip_unless_enabled, wait_until, _spawn,  # noqa: E402
-                     _kill_group, _DIE_WITH_US, SKIP_EXIT_CODE)
+from harness import (XSession, program_from_command_line, skip, wait_until,  # noqa: E402
+                     _spawn, _kill_group, _DIE_WITH_US)
 
 PRINTER = "QuillnotePDF"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 CUPS_PDF_BACKEND = "/usr/lib/cups/backend/cups-pdf"
-SETTINGS = "Quillnote.ini"
 JOB_COMPLETED = 9
 
 CUPSD_CONF = """\
@@ -66,11 +65,6 @@ Log {root}/log
 Label 1
 PDFVer 1.4
 """
-
-
-def skip(reason):
-    print(f"skipped: {reason}")
-    raise SystemExit(SKIP_EXIT_CODE)
 
 
 class PrintServer:
@@ -212,20 +206,6 @@ def tearDownModule():
 
 
 class PrintingTest(unittest.TestCase):
-    def start(self, p, name, content):
-        p.write_file(os.path.join(p.cwd, SETTINGS), "[General]\n")
-        path = p.write_file(os.path.join(p.cwd, name), content)
-        p.start(path, extra_env=server.env())
-        app = p.accessible()
-        frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
-        app.wait_for(app.document_titles, [path], "the document window")
-        app.wait_for(lambda: "Unchanged" in app.status_texts(path), True, "the file to load")
-        return app, frame, path
-
-    def extents(self, app, node):
-        box = node.queryComponent().getExtents(app._a.DESKTOP_COORDS)
-        return box.x, box.y, box.width, box.height
-
     def print_copies(self, p, app, frame, copies):
         """File > Print; Options; the number of copies typed into the Copies box; Print."""
         p.key(frame, "alt+f", "p")
@@ -239,7 +219,7 @@ class PrintingTest(unittest.TestCase):
             p.key(window, "alt+o")
             app.wait_for(lambda: app.has_state(spin, "STATE_SHOWING"), True,
                          "the Copies box to show")
-        x, y, width, height = self.extents(app, spin)
+        x, y, width, height = app.extents(spin)
         p.click(window, x + width // 3, y + height // 2)
         app.wait_for(lambda: app.has_state(spin, "STATE_FOCUSED"), True,
                      "the Copies box to have the focus")
@@ -263,7 +243,7 @@ class PrintingTest(unittest.TestCase):
         lines = [f"Line {i:03} of the printed letter" for i in range(1, 121)]
         content = "\r\n".join(lines) + "\r\n"
         with session.program() as p:
-            app, frame, path = self.start(p, "letter.txt", content)
+            app, frame, path = p.open_file("letter.txt", content, extra_env=server.env())
 
             self.print_copies(p, app, frame, 3)
             jobs = self.wait_jobs(p, 3)
@@ -285,7 +265,7 @@ class PrintingTest(unittest.TestCase):
                                       what="the Page Setup dialog")
                 landscape = app.one(app.find_all("ROLE_RADIO_BUTTON", node=dialog,
                                                  name="Landscape"), "the Landscape button")
-                x, y, width, height = self.extents(app, landscape)
+                x, y, width, height = app.extents(landscape)
                 p.click(window, x + 8, y + height // 2)
                 app.wait_for(lambda: app.has_state(landscape, "STATE_CHECKED"), True,
                              "Landscape to be chosen")
@@ -320,15 +300,11 @@ class PrintingTest(unittest.TestCase):
                 time.sleep(1)
                 self.assertEqual(len(server.jobs()), 4)
 
-            p.key(frame, "alt+x")
-            self.assertEqual(p.wait_exit(), 0, p.stderr())
+            p.quit(frame)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BINARY = sys.argv.pop(1)
-    skip_unless_enabled()
+    BINARY = program_from_command_line(__doc__)
     if os.geteuid() != 0:
         skip("printing through CUPS needs root (cups-pdf runs only as root and its queue's "
              "settings go into /etc/cups); run ./test as root to include it")

@@ -9,11 +9,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, skip_unless_enabled, ini_section  # noqa: E402
+from harness import XSession, program_from_command_line, ini_section, SETTINGS_FILE  # noqa: E402
 
 FRAME = "Quillnote 1.0"
 WARNING = "Warning:"
-SETTINGS = "Quillnote.ini"
 TOOL_WINDOWS = ["Toolbar_File", "Toolbar_Edit", "Toolbar_Selection", "Toolbar_Search",
                 "Toolbar_Options", "Toolbar_Windows", "MainMenu981"]
 TOOLBAR_KEYS = ["Rev", "Visible", "DockedTo", "LastDock", "DockRow", "DockPos", "FloatLeft",
@@ -37,7 +36,7 @@ def settings_files(*folders):
     found = []
     for folder in folders:
         for parent, _, files in os.walk(folder):
-            found += [os.path.join(parent, f) for f in files if f.lower() == SETTINGS.lower()]
+            found += [os.path.join(parent, f) for f in files if f.lower() == SETTINGS_FILE.lower()]
     return found
 
 
@@ -67,10 +66,9 @@ class StartupTest(unittest.TestCase):
                          "the frame showed before the question was answered")
         p.key(box, "Return")
         frame = p.wait_window(FRAME)
-        p.key(frame, "alt+x")
-        self.assertEqual(p.wait_exit(), 0, p.stderr())
+        p.quit(frame)
 
-        saved = os.path.join(p.config_dir, SETTINGS)
+        saved = os.path.join(p.config_dir, SETTINGS_FILE)
         self.assertTrue(os.path.isfile(saved), f"{saved} not written; stderr:\n{p.stderr()}")
         with open(saved, encoding="utf-8", errors="replace") as f:
             text = f.read()
@@ -83,14 +81,13 @@ class StartupTest(unittest.TestCase):
     def test_maximized_state_opens_maximized_and_leaves_the_file_alone(self):
         p = self.program
         content = b"[MainWindow]\nState=2\n"
-        ini = p.write_file(os.path.join(p.cwd, SETTINGS), content)
+        ini = p.write_file(os.path.join(p.cwd, SETTINGS_FILE), content)
         with p.watch() as watcher:
             p.start()
             frame = p.wait_window(FRAME)
             p.wait_maximized(frame)
         self.assertNotIn(WARNING, watcher.seen, "asked for settings although they exist")
-        p.key(frame, "alt+x")
-        self.assertEqual(p.wait_exit(), 0, p.stderr())
+        p.quit(frame)
         with open(ini, "rb") as f:
             written = f.read()
         # [MainWindow] stays as it was; only the toolbar layout is added, as at every close.
@@ -105,8 +102,5 @@ class StartupTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BINARY = sys.argv.pop(1)
-    skip_unless_enabled()
+    BINARY = program_from_command_line(__doc__)
     unittest.main()

@@ -13,9 +13,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, skip_unless_enabled, ini_section  # noqa: E402
+from harness import XSession, program_from_command_line, ini_section, SETTINGS_FILE  # noqa: E402
 
-SETTINGS = "Quillnote.ini"
 SEARCH = "Search"
 FRAME = "Quillnote 1.0"
 FLOAT_AT = (700, 500)
@@ -89,10 +88,6 @@ class Layout:
     def __init__(self, app):
         self.app = app
 
-    def extents(self, node):
-        box = node.queryComponent().getExtents(self.app._a.DESKTOP_COORDS)
-        return box.x, box.y, box.width, box.height
-
     def showing(self, node):
         return self.app.has_state(node, "STATE_SHOWING")
 
@@ -115,7 +110,7 @@ class Layout:
     def search_floats(self):
         # A floating toolbar is a top-level of the application, not a part of the frame.
         bar = self.toolbar(SEARCH, self.app.accessible)
-        x, y, _, _ = self.extents(bar)
+        x, y, _, _ = self.app.extents(bar)
         wids = session.find_windows(SEARCH)
         if not self.showing(bar) or len(wids) != 1:
             return False
@@ -139,10 +134,10 @@ class Layout:
 
     def menu_bar_at_bottom(self):
         menu_bar = self.app._menu_bar()
-        _, menu_y, _, menu_height = self.extents(menu_bar)
-        _, frame_y, _, frame_height = self.extents(self.app.frame())
+        _, menu_y, _, menu_height = self.app.extents(menu_bar)
+        _, frame_y, _, frame_height = self.app.extents(self.app.frame())
         # The menu bar sits in a toolbar of its own; the others must all be above it.
-        others = [self.extents(bar)[1] for bar in self.docked_toolbars()
+        others = [self.app.extents(bar)[1] for bar in self.docked_toolbars()
                   if not self.app.find_all("ROLE_MENU_BAR", node=bar)]
         bottom_gap = frame_y + frame_height - (menu_y + menu_height)
         return bool(others) and all(y < menu_y for y in others) and 0 <= bottom_gap <= 10
@@ -154,7 +149,7 @@ class Layout:
     def edit_buttons_stacked(self):
         """The names of the showing Edit buttons while they form one column (same centre,
         each lower than the one before); otherwise how they lie."""
-        boxes = [(b.name, self.extents(b)) for b in self.edit_buttons()]
+        boxes = [(b.name, self.app.extents(b)) for b in self.edit_buttons()]
         centres = {x + width // 2 for _, (x, _, width, _) in boxes}
         tops = [y for _, (_, y, _, _) in boxes]
         if max(centres, default=0) - min(centres, default=0) <= 2 and tops == sorted(set(tops)):
@@ -162,8 +157,8 @@ class Layout:
         return boxes
 
     def edit_at_left_edge(self):
-        bar_x, _, bar_width, bar_height = self.extents(self.toolbar("Edit", self.app.frame()))
-        frame_x = self.extents(self.app.frame())[0]
+        bar_x, _, bar_width, bar_height = self.app.extents(self.toolbar("Edit", self.app.frame()))
+        frame_x = self.app.extents(self.app.frame())[0]
         return bar_x == frame_x and bar_height > bar_width
 
     def options_checked(self):
@@ -177,17 +172,10 @@ class Layout:
 
 
 class ToolbarsTest(unittest.TestCase):
-    def start(self, p):
-        p.start()
-        app = p.accessible()
-        title = app.wait_for(lambda: app.frame().name, what="the frame")
-        frame = p.wait_window(title)
+    def start(self, p, settings=None):
+        app, frame = p.start_frame(settings=settings)
         app.wait_for(Layout(app).read, EXPECTED, "the toolbars where the settings put them")
         return frame
-
-    def quit(self, p, frame):
-        p.key(frame, "alt+x")
-        self.assertEqual(p.wait_exit(), 0, p.stderr())
 
     def screenshot(self, name):
         folder = tempfile.mkdtemp(prefix="toolbars-")
@@ -202,12 +190,11 @@ class ToolbarsTest(unittest.TestCase):
 
     def test_saved_layout_is_restored_and_survives_a_restart(self):
         with session.program() as p:
-            ini = p.write_file(os.path.join(p.cwd, SETTINGS), LAYOUT)
-            frame = self.start(p)
+            frame = self.start(p, settings=LAYOUT)
             self.screenshot("toolbars.xwd")
-            self.quit(p, frame)
+            p.quit(frame)
 
-            with open(ini, encoding="utf-8") as f:
+            with open(os.path.join(p.cwd, SETTINGS_FILE), encoding="utf-8") as f:
                 text = f.read()
             saved = {name: ini_section(text, "ToolbarPosition" + name)
                      for name in ("Toolbar_Edit", "Toolbar_Search", "Toolbar_Options",
@@ -218,12 +205,9 @@ class ToolbarsTest(unittest.TestCase):
             self.assertEqual(saved["MainMenu981"].get("DockedTo"), "DockBottom", text)
 
             frame = self.start(p)
-            self.quit(p, frame)
+            p.quit(frame)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__.strip())
-    BINARY = sys.argv.pop(1)
-    skip_unless_enabled()
+    BINARY = program_from_command_line(__doc__)
     unittest.main()
