@@ -77,10 +77,7 @@ private:
 
     TMainChildForm *newDocument(const QString &text = QString())
     {
-        m_frame->MainMenu_Datei_Neu_OnClick();
-        TMainChildForm *document = m_frame->activeDocument();
-        document->richEdit()->setText(text);
-        return document;
+        return newTestDocument(*m_frame, text);
     }
 
     TMainChildForm *openDocument(const QString &name, const QByteArray &content)

@@ -47,10 +47,7 @@ private:
     TMainChildForm *newDocument(const QString &text)
     {
         m_frame = startTestFrame(*m_home);
-        m_frame->MainMenu_Datei_Neu_OnClick();
-        TMainChildForm *document = m_frame->activeDocument();
-        document->richEdit()->setText(text);
-        return document;
+        return newTestDocument(*m_frame, text);
     }
 
 private slots:

@@ -1,6 +1,8 @@
 #include "TestFrame.h"
 
 #include "app/MainForm.h"
+#include "document/MainChildForm.h"
+#include "document/TRichEdit98.h"
 
 std::unique_ptr<TMainForm> startTestFrame(const TempHome &home, const QByteArray &settings,
                                           const QStringList &arguments, bool activate)
@@ -15,4 +17,12 @@ std::unique_ptr<TMainForm> startTestFrame(const TempHome &home, const QByteArray
     if (activate)
         frame->OnActivate();
     return frame;
+}
+
+TMainChildForm *newTestDocument(TMainForm &frame, const QString &text)
+{
+    frame.MainMenu_Datei_Neu_OnClick();
+    TMainChildForm *document = frame.activeDocument();
+    document->richEdit()->setText(text);
+    return document;
 }

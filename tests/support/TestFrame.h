@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QString;
+class TMainChildForm;
 class TMainForm;
 
 /// A frame created and shown the way the program does it, over a settings file written to
@@ -16,3 +18,6 @@ std::unique_ptr<TMainForm> startTestFrame(const TempHome &home,
                                           const QByteArray &settings = "[General]\n",
                                           const QStringList &arguments = {},
                                           bool activate = true);
+
+/// File > New in the frame, the new document holding text (not modified, no undo history).
+TMainChildForm *newTestDocument(TMainForm &frame, const QString &text);
