@@ -1,15 +1,19 @@
-# Shared by ./run and ./test: installs what is missing and builds into build/.
-# Sourced, not run.
+# Shared by ./run and ./test: installs what is missing, checks that every program the scripts
+# and tests start is there, and builds into build/. Sourced, not run.
 
 QUILLNOTE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUILLNOTE_BUILD="$QUILLNOTE_ROOT/build"
+QUILLNOTE_PROGRAMS="$QUILLNOTE_ROOT/tools/programs.txt"
 
-# Debian packages the build needs, and those the end-to-end tests need.
-QUILLNOTE_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libqscintilla2-qt6-dev libbenchmark-dev
-                          poppler-utils)
-QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils python3 fonts-dejavu-core
+# Debian packages: what building and running the editor need (./run), what the tests and the
+# benchmark add, and what the end-to-end tests add. tools/programs.txt says which program
+# comes from which package and list.
+QUILLNOTE_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libqscintilla2-qt6-dev)
+QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev desktop-file-utils appstream librsvg2-bin)
+QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps python3 fonts-dejavu-core
                         at-spi2-core python3-pyatspi dbus-daemon dbus-bin
-                        cups-daemon cups-client printer-driver-cups-pdf python3-cups)
+                        cups-daemon cups-client printer-driver-cups-pdf python3-cups
+                        poppler-utils)
 
 missing_packages() {
     local package
@@ -37,7 +41,47 @@ ensure_packages() {
     fi
 }
 
+# Checks the programs of tools/programs.txt whose list is one of the given ones (build, test,
+# e2e) or base: a package must be in its list, and the program must be there. Every fault is
+# reported, naming the package to add, before it fails.
+check_programs() {
+    local lists=" $* " program package list faults=0
+    while read -r program package list; do
+        case "$program" in ''|'#'*) continue ;; esac
+        [ "$list" = base ] || [[ "$lists" == *" $list "* ]] || continue
+        if [ "$list" != base ]; then
+            local -n packages="QUILLNOTE_${list^^}_PACKAGES"
+            if [[ " ${packages[*]} " != *" $package "* ]]; then
+                echo "tools/programs.txt: $program comes from the package $package, which" \
+                     "QUILLNOTE_${list^^}_PACKAGES in tools/setup.sh does not list: add $package there." >&2
+                faults=$((faults + 1))
+                continue
+            fi
+        fi
+        if ! program_present "$program"; then
+            echo "$program is missing: install the Debian package $package" \
+                 "(apt-get install $package)." >&2
+            faults=$((faults + 1))
+        fi
+    done < "$QUILLNOTE_PROGRAMS"
+    [ "$faults" -eq 0 ]
+}
+
+# Admin tools live in sbin, which a user's PATH may leave out.
+program_present() {
+    case "$1" in
+        python3:*) /usr/bin/python3 -c "import ${1#python3:}" 2>/dev/null ;;
+        */*) [ -e "$1" ] ;;
+        *) PATH="$PATH:/usr/sbin:/sbin" command -v "$1" >/dev/null ;;
+    esac
+}
+
+# Extra arguments go to the configure step (e.g. -DQUILLNOTE_BUILD_BENCHMARKS=ON).
+configure_quillnote() {
+    cmake -S "$QUILLNOTE_ROOT" -B "$QUILLNOTE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+# Extra arguments go to the build step (e.g. --target quillnote).
 build_quillnote() {
-    cmake -S "$QUILLNOTE_ROOT" -B "$QUILLNOTE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null \
-        && cmake --build "$QUILLNOTE_BUILD" -j "$(nproc)" "$@"
+    cmake --build "$QUILLNOTE_BUILD" -j "$(nproc)" "$@"
 }
