@@ -9,11 +9,11 @@ QUILLNOTE_PROGRAMS="$QUILLNOTE_ROOT/tools/programs.txt"
 # benchmark add, and what the end-to-end tests add. tools/programs.txt says which program
 # comes from which package and list.
 QUILLNOTE_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libqscintilla2-qt6-dev)
-QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev desktop-file-utils appstream librsvg2-bin)
+QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev poppler-utils desktop-file-utils appstream
+                         librsvg2-bin groff-base)
 QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps python3 fonts-dejavu-core
-                        at-spi2-core python3-pyatspi dbus-daemon dbus-bin
-                        cups-daemon cups-client printer-driver-cups-pdf python3-cups
-                        poppler-utils)
+                        at-spi2-core python3-pyatspi python3-gi dbus-daemon dbus-bin
+                        cups-daemon cups-client printer-driver-cups-pdf python3-cups)
 
 missing_packages() {
     local package
@@ -41,14 +41,13 @@ ensure_packages() {
     fi
 }
 
-# Checks the programs of tools/programs.txt whose list is one of the given ones (build, test,
-# e2e) or base: a package must be in its list, and the program must be there. Every fault is
-# reported, naming the package to add, before it fails.
+# Checks tools/programs.txt: every package must be in the list its line names, and the
+# programs of the given lists (build, test, e2e) and of the base system must be there. Every
+# fault is reported, naming the package to add, before it fails.
 check_programs() {
     local lists=" $* " program package list faults=0
     while read -r program package list; do
         case "$program" in ''|'#'*) continue ;; esac
-        [ "$list" = base ] || [[ "$lists" == *" $list "* ]] || continue
         if [ "$list" != base ]; then
             local -n packages="QUILLNOTE_${list^^}_PACKAGES"
             if [[ " ${packages[*]} " != *" $package "* ]]; then
@@ -58,6 +57,7 @@ check_programs() {
                 continue
             fi
         fi
+        [ "$list" = base ] || [[ "$lists" == *" $list "* ]] || continue
         if ! program_present "$program"; then
             echo "$program is missing: install the Debian package $package" \
                  "(apt-get install $package)." >&2
