@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/StartupOptions.h"
 
 #include <QSet>
 #include <QTest>
@@ -54,6 +55,82 @@ private slots:
         const QSet<QString> existing(files.begin(), files.end());
         const auto isFile = [&](const QString &name) { return existing.contains(name); };
         QCOMPARE(rejoinCommandLine(arguments, isFile), opened);
+    }
+
+    // What the application object may take its options from, and what are file names before
+    // it has taken them: Qt's options count only before the first "--".
+    void split_data()
+    {
+        using Request = CommandLineParts::Request;
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Request>("request");
+        QTest::addColumn<QStringList>("qtSees");
+        QTest::addColumn<QStringList>("files");
+
+        QTest::newRow("no arguments") << QStringList{} << Request::Run << QStringList{}
+                                      << QStringList{};
+        QTest::newRow("file names only")
+            << QStringList{"a.txt", "b.txt"} << Request::Run << QStringList{"a.txt", "b.txt"}
+            << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("Qt's options before the separator")
+            << QStringList{"-reverse", "a.txt"} << Request::Run
+            << QStringList{"-reverse", "a.txt"} << QStringList{"-reverse", "a.txt"};
+        QTest::newRow("after the separator everything is a file name")
+            << QStringList{"--", "-reverse", "-style=fusion", "plain.txt"} << Request::Run
+            << QStringList{} << QStringList{"-reverse", "-style=fusion", "plain.txt"};
+        QTest::newRow("a plugin folder after the separator is a file name")
+            << QStringList{"-style", "fusion", "--", "-platformpluginpath", "/tmp/evil"}
+            << Request::Run << QStringList{"-style", "fusion"}
+            << QStringList{"-style", "fusion", "-platformpluginpath", "/tmp/evil"};
+        QTest::newRow("a second separator is a file name")
+            << QStringList{"--", "--", "x"} << Request::Run << QStringList{}
+            << QStringList{"--", "x"};
+        QTest::newRow("fragments after the separator stay for re-joining")
+            << QStringList{"--", "my", "long", "name.txt"} << Request::Run << QStringList{}
+            << QStringList{"my", "long", "name.txt"};
+        QTest::newRow("empty arguments kept")
+            << QStringList{"", "--", ""} << Request::Run << QStringList{""}
+            << QStringList{"", ""};
+        QTest::newRow("help") << QStringList{"--help"} << Request::Help
+                              << QStringList{"--help"} << QStringList{"--help"};
+        QTest::newRow("short help among file names")
+            << QStringList{"a.txt", "-h"} << Request::Help << QStringList{"a.txt", "-h"}
+            << QStringList{"a.txt", "-h"};
+        QTest::newRow("version") << QStringList{"--version"} << Request::Version
+                                 << QStringList{"--version"} << QStringList{"--version"};
+        QTest::newRow("help wins over version")
+            << QStringList{"--version", "--help"} << Request::Help
+            << QStringList{"--version", "--help"} << QStringList{"--version", "--help"};
+        QTest::newRow("help after the separator is a file name")
+            << QStringList{"--", "--help", "--version"} << Request::Run << QStringList{}
+            << QStringList{"--help", "--version"};
+    }
+
+    void split()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(CommandLineParts::Request, request);
+        QFETCH(QStringList, qtSees);
+        QFETCH(QStringList, files);
+
+        std::vector<QByteArray> bytes{QByteArrayLiteral("quillnote")};
+        for (const QString &argument : arguments)
+            bytes.push_back(argument.toUtf8());
+        std::vector<char *> argv;
+        for (QByteArray &argument : bytes)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int argc = int(argv.size()) - 1;
+
+        QCOMPARE(splitCommandLine(QByteArrayList(bytes.begin(), bytes.end())).request, request);
+        StartupOptions options(argc, argv.data());
+        QStringList seen;
+        for (int i = 1; i < options.qtArgc(); ++i)
+            seen.append(QString::fromUtf8(options.qtArgv()[i]));
+        QCOMPARE(seen, qtSees);
+        QCOMPARE(options.qtArgv()[0], argv[0]);
+        QCOMPARE(options.qtArgv()[options.qtArgc()], nullptr);
+        QCOMPARE(options.fileArguments(), files);
     }
 };
 
