@@ -9,6 +9,8 @@ QuillnoteApplication::QuillnoteApplication(int &argc, char **argv) : QApplicatio
 {
     setApplicationName(QStringLiteral("Quillnote"));
     setApplicationVersion(QStringLiteral("1.0"));
+    // Lets window managers and Wayland compositors match our windows to quillnote.desktop.
+    setDesktopFileName(QStringLiteral("quillnote"));
     installEventFilter(new ToolTipTimings(500, 3500, this));
 }
 
