@@ -8,10 +8,13 @@
 #include "TestFrame.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QSettings>
 #include <QToolBar>
 
 #include <memory>
@@ -85,6 +88,18 @@ private slots:
         QVERIFY(frame->pageControl()->isVisible());
         QCOMPARE(frame->findChild<QWidget *>("PagePanel")->height(), 22);
         QCOMPARE(frame->pageControl()->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Window managers and compositors match our windows to the installed desktop entry by
+    // its file name (Wayland's app id) and by the window class (X11: the application name).
+    void applicationMatchesItsDesktopEntry()
+    {
+        const QString entryPath = QStringLiteral(QUILLNOTE_DESKTOP_ENTRY);
+        QVERIFY(QFileInfo::exists(entryPath));
+        QCOMPARE(QGuiApplication::desktopFileName(), QFileInfo(entryPath).completeBaseName());
+        QSettings entry(entryPath, QSettings::IniFormat);
+        QCOMPARE(entry.value("Desktop Entry/StartupWMClass").toString(),
+                 QCoreApplication::applicationName());
     }
 
     void menuItems_data()

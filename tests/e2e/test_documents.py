@@ -29,25 +29,42 @@ def tearDownModule():
 
 class DocumentsTest(unittest.TestCase):
     def test_documents_at_start_up(self):
-        # settings, command line, file to create, expected tab captions and window titles
-        # (file names stand for their full path in the working folder)
+        # settings, command line, files to create, expected tab captions and window titles
+        # (file names stand for their full path in the working folder), whether the window
+        # is laid out right to left
+        qt_like = ["-reverse", "-style=fusion", "plain.txt"]
         cases = {
             "a file name split over several arguments is joined": (
-                "[General]\n", ["my", "long", "name.txt"], FILE_NAME, [FILE_NAME], [FILE_NAME]),
+                "[General]\n", ["my", "long", "name.txt"], [FILE_NAME], [FILE_NAME],
+                [FILE_NAME], False),
             "start with a new document": (
-                "[General]\nStartWithNewDoc=1\n", [], None, [UNTITLED], [UNTITLED]),
+                "[General]\nStartWithNewDoc=1\n", [], [], [UNTITLED], [UNTITLED], False),
+            "after -- names like Qt's options are files": (
+                "[General]\n", ["--", *qt_like], qt_like, qt_like, qt_like, False),
+            "after -- split names are joined too": (
+                "[General]\n", ["--", "my", "long", "name.txt"], [FILE_NAME], [FILE_NAME],
+                [FILE_NAME], False),
+            "Qt's option before -- is Qt's": (
+                "[General]\n", ["-reverse", "--", "plain.txt"], qt_like, ["plain.txt"],
+                ["plain.txt"], True),
         }
-        for name, (settings, args, file, tabs, titles) in cases.items():
+        for name, (settings, args, files, tabs, titles, mirrored) in cases.items():
             with self.subTest(name), session.program() as p:
-                if file:
+                for file in files:
                     p.write_file(os.path.join(p.cwd, file), b"hello\r\n")
                 app, frame = p.start_frame(*args, settings=settings)
                 titles = [t if t == UNTITLED else os.path.join(p.cwd, t) for t in titles]
-                app.wait_for(app.document_titles, titles, "the document windows")
-                app.wait_for(app.tab_captions, tabs, "the tab captions")
+                app.wait_for(lambda: sorted(app.document_titles()), sorted(titles),
+                             "the document windows")
+                app.wait_for(app.tab_captions, tabs,
+                             "the tab captions")
                 for title in titles:
                     app.wait_for(lambda: "Unchanged" in app.status_texts(title), True,
                                  f"'Unchanged' in the status bar of {title!r}")
+                x, _, width, _ = app.extents(app.frame())
+                file_x, _, _, _ = app.extents(app.menu_item("File"))
+                self.assertEqual(file_x > x + width // 2, mirrored,
+                                 f"File menu at x={file_x} in a frame at x={x}, {width} wide")
                 p.quit(frame)
 
     def test_ctrl_n_opens_a_tab_per_new_document(self):

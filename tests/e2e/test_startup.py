@@ -1,8 +1,10 @@
-"""Start-up of the real program: the missing-settings question and the saved window state.
+"""Start-up of the real program: the missing-settings question, the saved window state and
+the window class that matches the desktop entry.
 
 Usage: test_startup.py PATH-TO-quillnote [unittest options]
 """
 
+import configparser
 import os
 import re
 import sys
@@ -17,6 +19,8 @@ TOOL_WINDOWS = ["Toolbar_File", "Toolbar_Edit", "Toolbar_Selection", "Toolbar_Se
                 "Toolbar_Options", "Toolbar_Windows", "MainMenu981"]
 TOOLBAR_KEYS = ["Rev", "Visible", "DockedTo", "LastDock", "DockRow", "DockPos", "FloatLeft",
                 "FloatTop", "FloatRightX"]
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "desktop",
+                             "quillnote.desktop")
 
 session = None
 
@@ -99,6 +103,19 @@ class StartupTest(unittest.TestCase):
         for name in TOOL_WINDOWS:
             self.assertEqual(list(ini_section(text, "ToolbarPosition" + name)), TOOLBAR_KEYS, name)
         self.assertEqual(settings_files(p.home, session.program_dir), [])
+
+    def test_window_class_matches_the_desktop_entry(self):
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(DESKTOP_ENTRY, encoding="utf-8")
+        p = self.program
+        p.write_file(os.path.join(p.cwd, SETTINGS_FILE), "[General]\n")
+        p.start()
+        frame = p.wait_window(FRAME)
+        out = session.x(["xprop", "-id", str(frame), "WM_CLASS"])
+        self.assertEqual(re.findall(r'"([^"]*)"', out)[1],
+                         entry["Desktop Entry"]["StartupWMClass"], out)
+        p.quit(frame)
 
 
 if __name__ == "__main__":
