@@ -141,6 +141,8 @@ TAboutForm::TAboutForm(QWidget *owner) : QDialog(owner)
 
     auto *notice = new QLabel(QStringLiteral("Quillnote is free software. Use it, share it."));
     notice->setFont(boldFont(notice));
+    auto *licence = new QLabel(QStringLiteral("Licence: GPL-3.0-or-later"));
+    licence->setObjectName(QStringLiteral("Label_Licence"));
 
     const QUrl help = helpLink();
     auto *contact = new QGridLayout;
@@ -185,6 +187,7 @@ TAboutForm::TAboutForm(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(notice);
+    layout->addWidget(licence);
     layout->addLayout(contact);
     layout->addWidget(credits);
     layout->addLayout(bottom);

@@ -549,6 +549,20 @@ private slots:
         QVERIFY(button(dialog, "ButtonOk")->isDefault());
     }
 
+    void aboutNamesTheLicenceAndShowsEveryText()
+    {
+        TAboutForm dialog(nullptr);
+        dialog.show();
+        QCOMPARE(labelText(dialog, "Label_Licence"), "Licence: GPL-3.0-or-later");
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty())
+                continue;
+            const QRect inDialog(label->mapTo(&dialog, QPoint(0, 0)), label->size());
+            QVERIFY2(dialog.rect().contains(inDialog), qPrintable(label->text()));
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+    }
+
     void aboutClosesWithEnterOrEscape_data()
     {
         QTest::addColumn<Qt::Key>("key");
