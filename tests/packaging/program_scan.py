@@ -34,7 +34,7 @@ SHELL_BUILTINS = {
 # Words after which the next word is again a command.
 SHELL_PREFIXES = {"!", "if", "then", "else", "elif", "do", "while", "until", "exec", "time",
                   "command", "{"}
-SHELL_SEPARATORS = {";", ";;", "&", "&&", "||", "|", "|&", "(", ")", "\n", "$(", "`"}
+SHELL_SEPARATORS = {";", ";;", "&", "&&", "||", "|", "|&", "(", ")", "\n", "`"}
 
 # A process started with its program as a string literal, or as a name (then the name of a
 # parameter of a function of ours that starts what it is given).
@@ -312,7 +312,7 @@ def shell_programs(script, functions=()):
         if case_patterns:
             # case WORD in PATTERN) ... ;; PATTERN) ... esac
             if token == "esac":
-                case_patterns = False
+                case_patterns, depth = False, depth - 1
             elif token == ")":
                 case_patterns, at_command = False, True
             continue
