@@ -45,12 +45,12 @@ ensure_packages() {
 # programs of the given lists (build, test, e2e) and of the base system must be there. Every
 # fault is reported, naming the package to add, before it fails.
 check_programs() {
-    local lists=" $* " program package list faults=0
+    local lists=" $* " program package list listed faults=0
     while read -r program package list; do
         case "$program" in ''|'#'*) continue ;; esac
         if [ "$list" != base ]; then
-            local -n packages="QUILLNOTE_${list^^}_PACKAGES"
-            if [[ " ${packages[*]} " != *" $package "* ]]; then
+            listed="QUILLNOTE_${list^^}_PACKAGES[*]"
+            if [[ " ${!listed} " != *" $package "* ]]; then
                 echo "tools/programs.txt: $program comes from the package $package, which" \
                      "QUILLNOTE_${list^^}_PACKAGES in tools/setup.sh does not list: add $package there." >&2
                 faults=$((faults + 1))
