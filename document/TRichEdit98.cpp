@@ -807,7 +807,7 @@ int TRichEdit98::length() const
     return int(characterPosition(sci(Sci::SCI_GETTEXTLENGTH)));
 }
 
-void TRichEdit98::loadFile(const QString &fileName)
+TextFormat TRichEdit98::loadFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -823,7 +823,7 @@ void TRichEdit98::loadFile(const QString &fileName)
         if (decoded.utf8.size() > maxFileSize)
             throw QuillnoteError(tooLargeMessage(fileName));
         setDocumentText(decoded.utf8);
-        m_format = decoded.format;
+        return decoded.format;
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage(fileName));
     }
@@ -853,24 +853,24 @@ void TRichEdit98::print(QPrinter &printer, const QString &title)
     });
 }
 
-void TRichEdit98::saveFile(const QString &fileName)
+TextFormat TRichEdit98::saveFile(const QString &fileName, const TextFormat &format)
 {
     // Encoded piece by piece as it is written: a large document is never held twice.
     const QByteArrayView text = textView();
-    TextFormat written = m_format;
+    TextFormat written = format;
     const QString failure =
         saveFileSafely(fileName, [&](const AtomicFile::ContentSink &sink) {
-            return encodeTextInPieces(text, m_format, sink, &written);
+            return encodeTextInPieces(text, format, sink, &written);
         });
     if (!failure.isEmpty())
         throw QuillnoteError(failure);
-    m_format = written;
     setModified(false);
+    return written;
 }
 
-QByteArray TRichEdit98::fileContent() const
+QByteArray TRichEdit98::fileContent(const TextFormat &format) const
 {
-    QByteArray content = encodeText(rawText(), m_format);
+    QByteArray content = encodeText(rawText(), format);
     // The text may come back as it is: it must not point into the editor's buffer.
     content.detach();
     return content;

@@ -104,18 +104,17 @@ public:
     void setText(const QString &text);
     int length() const;
 
-    /// Reads the whole file, replacing the text; the encoding and line-break convention of
-    /// the file are kept for saving. Throws QuillnoteError "Cannot open file <name>" when
+    /// Reads the whole file, replacing the text, and returns its encoding and line-break
+    /// convention, which saving needs. Throws QuillnoteError "Cannot open file <name>" when
     /// the file cannot be read, and a QuillnoteError with its own message when it is too
     /// large to hold.
-    void loadFile(const QString &fileName);
-    /// Writes the text in the encoding and with the line breaks it was read with (UTF-8
-    /// and CR LF for a new document), so that the old content is never lost. Throws
-    /// QuillnoteError with a sentence for the user on failure.
-    void saveFile(const QString &fileName);
+    TextFormat loadFile(const QString &fileName);
+    /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
+    /// document), so that the old content is never lost, and returns the format written.
+    /// Throws QuillnoteError with a sentence for the user on failure.
+    TextFormat saveFile(const QString &fileName, const TextFormat &format);
     /// The bytes saveFile would write.
-    QByteArray fileContent() const;
-    TextFormat format() const { return m_format; }
+    QByteArray fileContent(const TextFormat &format) const;
 
     /// Prints the whole text as one job titled title on printer: page after page over the
     /// printable area, long lines wrapped at the page width, no header, footer or page
@@ -167,7 +166,6 @@ private:
     long linkAtPoint(const QPoint &point) const;
 
     QsciScintilla *m_editor = nullptr;
-    TextFormat m_format;
     bool m_autoUrlDetect = true;
     bool m_scrollBars = true;
     // Where the left button went down on a link, or -1.

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
+#include "document/TextDocument.h"
 #include "document/TRichEdit98.h"
 
 #include "ScriptedPrompter.h"
@@ -170,9 +171,9 @@ private slots:
         TMainChildForm *first = newDocument("1");
         TMainChildForm *second = newDocument("2");
         TMainChildForm *third = newDocument("3");
-        first->setCaption("first");
-        second->setCaption("second");
-        third->setCaption("third");
+        first->document()->setPath("first");
+        second->document()->setPath("second");
+        third->document()->setPath("third");
         // Activation order, latest first: second, third, first.
         frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(third->parentWidget()));
         frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(second->parentWidget()));
@@ -210,7 +211,7 @@ private slots:
     {
         TMainForm &frame = startFrame();
         TMainChildForm *other = newDocument("other");
-        other->setCaption("other");
+        other->document()->setPath("other");
         TMainChildForm *document = newDocument("text");
         ScriptedPrompter prompts;
         prompts.answer(PromptButton::No).answer(PromptButton::Cancel);
@@ -266,8 +267,8 @@ private slots:
     void windowMenuListsTheDocuments()
     {
         TMainForm &frame = startFrame();
-        newDocument()->setCaption("one");
-        newDocument()->setCaption("two");
+        newDocument()->document()->setPath("one");
+        newDocument()->document()->setPath("two");
         QMenu *windowMenu = frame.menu("MainMenu_Fenster");
         QMetaObject::invokeMethod(windowMenu, "aboutToShow");
         QStringList entries;

@@ -1,6 +1,6 @@
 #include "Browser.h"
 
-#include "Globals.h"
+#include "platform/Globals.h"
 #include "platform/Associations.h"
 #include "platform/Prompt.h"
 #include "platform/ShellLaunch.h"

@@ -4,15 +4,13 @@
 #include "platform/ShellLaunch.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
-QString FormatThousands(qint32 n)
+QString FormatThousands(qint64 n)
 {
-    // The magnitude of INT_MIN does not fit in 32 bits.
-    const qint64 value = n;
-    QString digits = QString::number(value < 0 ? -value : value);
-    for (qsizetype k = 3; k < digits.size(); k += 4)
-        digits.insert(digits.size() - k, QLatin1Char('.'));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
+    // German numbers are grouped exactly so: "." between groups of three, "-" in front.
+    static const QLocale dotted(QLocale::German, QLocale::Germany);
+    return dotted.toString(n);
 }
 
 bool IsReadOnlyFile(const QString &name)

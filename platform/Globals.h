@@ -6,7 +6,7 @@
 /// Writes n in decimal with a "." before every group of three digits counted from the
 /// right, whatever the locale: 1234567 gives "1.234.567". A negative number gets "-"
 /// before the grouped digits of its magnitude.
-QString FormatThousands(qint32 n);
+QString FormatThousands(qint64 n);
 
 /// True when the file (or folder) exists and its owner may not write to it.
 bool IsReadOnlyFile(const QString &name);

@@ -1,0 +1,59 @@
+#include "TextDocument.h"
+
+TextDocument::TextDocument(QObject *parent) : QObject(parent) {}
+
+void TextDocument::setPath(const QString &path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    emit pathChanged(m_path);
+}
+
+QString TextDocument::displayName() const
+{
+    return m_path.isEmpty() ? UntitledName : m_path;
+}
+
+QString TextDocument::shortName() const
+{
+    return namePart(displayName());
+}
+
+QString TextDocument::windowTitle() const
+{
+    return literalWindowTitle(displayName());
+}
+
+void TextDocument::setModified(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(m_modified);
+}
+
+void TextDocument::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    m_readOnly = readOnly;
+    emit readOnlyChanged(m_readOnly);
+}
+
+QString namePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString folderPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString literalWindowTitle(const QString &text)
+{
+    // Qt shows a doubled placeholder as one literal "[*]".
+    QString title = text;
+    return title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
