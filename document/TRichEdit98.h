@@ -8,6 +8,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class LinkMarker;
 class QsciScintilla;
 
 /// The editing control of a document window: a plain-text editor over QScintilla. It is the
@@ -153,6 +154,8 @@ private:
     long lineFromCharacter(qint64 characterPosition) const;
     qint64 lineCharacterStart(long line) const;
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
+    /// Font, margins, keys, scroll bars and link marking of a new control.
+    void setUpView();
     void applyScrollBarPolicy();
     void moveCaret(int line, int column);
     bool lastLineEmpty() const;
@@ -160,18 +163,10 @@ private:
     QByteArray textRange(long start, long end) const;
     void replaceRange(long start, long end, const QByteArray &bytes);
     void setDocumentText(const QByteArray &utf8);
-    void updateLinks();
-    void markLinks(long line);
-    void clearLinks();
-    long linkAtPoint(const QPoint &point) const;
 
     QsciScintilla *m_editor = nullptr;
-    bool m_autoUrlDetect = true;
+    LinkMarker *m_links = nullptr;
     bool m_scrollBars = true;
-    // Where the left button went down on a link, or -1.
-    long m_linkPress = -1;
-    // The lines on the screen changed in a way Scintilla settles only while painting.
-    bool m_linksAfterPaint = false;
     // Modified by the program's own edits or setModified(true), which Scintilla's save
     // point does not record.
     bool m_modified = false;
