@@ -203,10 +203,13 @@ void TMainForm::OnClose()
 {
     if (!appSettings().AutoSaveSettings)
         return;
-    // A settings file that cannot be written must never keep anyone from quitting.
+    // A settings file that cannot be written must never keep anyone from quitting. The
+    // frame's keys and the toolbars' go to the file in one replace.
     reportErrors([this] {
-        storeFrameSettings(appSettings(), currentGeometry());
-        SaveToolbarLayout(*this, appSettings().SettingsFileName, ToolbarSectionPrefix);
+        const Settings &settings = appSettings();
+        Profile::writeStrings(settings.SettingsFileName,
+                              frameSettingsWrites(settings, currentGeometry())
+                                  + toolbarLayoutEntries(*this, ToolbarSectionPrefix));
     });
 }
 

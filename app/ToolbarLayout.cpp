@@ -652,8 +652,9 @@ void LoadToolbarLayout(TMainForm &frame, const QString &fileName, const QString 
     }
 }
 
-void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix)
+QList<Profile::Entry> toolbarLayoutEntries(TMainForm &frame, const QString &prefix)
 {
+    QList<Profile::Entry> entries;
     const Layout layout = currentLayout(frame).value_or(Layout());
     for (const char *name : ToolWindowNames) {
         const QString barName = QString::fromUtf8(name);
@@ -668,17 +669,23 @@ void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString 
         const WrappedButtons *wrapped = wrappedButtons(bar);
         const int wrapAt = floating && wrapped && wrapped->rowCount() > 1 ? wrapped->wrapAt() : 0;
 
-        Profile::writeInteger(fileName, section, QStringLiteral("Rev"), 3);
-        Profile::writeInteger(fileName, section, QStringLiteral("Visible"), bar->isHidden() ? 0 : 1);
-        Profile::writeString(fileName, section, QStringLiteral("DockedTo"),
-                             floating ? QStringLiteral("+") : dock);
-        Profile::writeString(fileName, section, QStringLiteral("LastDock"),
-                             floating ? bar->property(LastDockProperty).toString() : dock);
-        Profile::writeInteger(fileName, section, QStringLiteral("DockRow"), place ? place->row : 0);
-        Profile::writeInteger(fileName, section, QStringLiteral("DockPos"),
-                              place ? place->item.pos : 0);
-        Profile::writeInteger(fileName, section, QStringLiteral("FloatLeft"), floatPosition.x());
-        Profile::writeInteger(fileName, section, QStringLiteral("FloatTop"), floatPosition.y());
-        Profile::writeInteger(fileName, section, QStringLiteral("FloatRightX"), wrapAt);
+        const auto add = [&](const char *key, const QString &value) {
+            entries.append({section, QString::fromUtf8(key), value});
+        };
+        add("Rev", QStringLiteral("3"));
+        add("Visible", QString::number(bar->isHidden() ? 0 : 1));
+        add("DockedTo", floating ? QStringLiteral("+") : dock);
+        add("LastDock", floating ? bar->property(LastDockProperty).toString() : dock);
+        add("DockRow", QString::number(place ? place->row : 0));
+        add("DockPos", QString::number(place ? place->item.pos : 0));
+        add("FloatLeft", QString::number(floatPosition.x()));
+        add("FloatTop", QString::number(floatPosition.y()));
+        add("FloatRightX", QString::number(wrapAt));
     }
+    return entries;
+}
+
+void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix)
+{
+    Profile::writeStrings(fileName, toolbarLayoutEntries(frame, prefix));
 }

@@ -199,7 +199,7 @@ private slots:
         settings.MainWindowState = storedState;
 
         QStringList writes;
-        for (const SettingsWrite &write : frameSettingsWrites(settings, {width, height, state})) {
+        for (const Profile::Entry &write : frameSettingsWrites(settings, {width, height, state})) {
             QCOMPARE(write.section, "MainWindow");
             writes.append(QStringLiteral("%1=%2").arg(write.key).arg(write.value));
         }
