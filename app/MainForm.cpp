@@ -431,9 +431,8 @@ QString TMainForm::askSaveFileName(const QString &folder, const QString &fileNam
                                                     appSettings().SaveFilter, m_saveDialogFolder,
                                                     m_saveDialogName});
     if (!chosen.isEmpty()) {
-        const qsizetype slash = chosen.lastIndexOf('/');
-        m_saveDialogFolder = chosen.left(slash + 1);
-        m_saveDialogName = chosen.mid(slash + 1);
+        m_saveDialogFolder = folderPart(chosen);
+        m_saveDialogName = namePart(chosen);
     }
     return chosen;
 }
@@ -505,10 +504,9 @@ void TMainForm::MainMenu_Datei_Oeffnen_OnClick()
     const QString start = QFileInfo(path).isFile()
                               ? path
                               : QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    const qsizetype slash = start.lastIndexOf('/');
     const QString chosen = prompter().openFileName({QStringLiteral("Open File..."),
-                                                    appSettings().OpenFilter,
-                                                    start.left(slash + 1), start.mid(slash + 1)});
+                                                    appSettings().OpenFilter, folderPart(start),
+                                                    namePart(start)});
     if (!chosen.isEmpty())
         OpenDocumentFile(QFileInfo(chosen).absoluteFilePath());
 }

@@ -1,5 +1,7 @@
 #include "TextDocument.h"
 
+#include "platform/Globals.h"
+
 TextDocument::TextDocument(QObject *parent) : QObject(parent) {}
 
 void TextDocument::setPath(const QString &path)
@@ -39,16 +41,6 @@ void TextDocument::setReadOnly(bool readOnly)
         return;
     m_readOnly = readOnly;
     emit readOnlyChanged(m_readOnly);
-}
-
-QString namePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString folderPart(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString literalWindowTitle(const QString &text)

@@ -51,10 +51,6 @@ private:
     bool m_readOnly = false;
 };
 
-/// The part of a path after its last "/".
-QString namePart(const QString &path);
-/// The part of a path up to and including its last "/".
-QString folderPart(const QString &path);
 /// A title that Qt shows exactly as `text`: its "[*]" would otherwise be taken for the
 /// place of the modified mark.
 QString literalWindowTitle(const QString &text);

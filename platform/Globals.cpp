@@ -13,6 +13,16 @@ QString FormatThousands(qint64 n)
     return dotted.toString(n);
 }
 
+QString namePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString folderPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 bool IsReadOnlyFile(const QString &name)
 {
     const QFileInfo info(name);
@@ -23,13 +33,9 @@ bool IsReadOnlyFile(const QString &name)
 
 void ExecuteFile(const QString &file, const QString &parameters)
 {
-    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
-    const QString folder = file.left(slash + 1);
-    const QString name = file.mid(slash + 1);
-
     int code;
     try {
-        code = shellOpen(folder, name, parameters);
+        code = shellOpen(folderPart(file), namePart(file), parameters);
     } catch (...) {
         // A launch that blows up is still only a failed launch, not a reason to stop.
         code = 0;

@@ -8,6 +8,11 @@
 /// before the grouped digits of its magnitude.
 QString FormatThousands(qint64 n);
 
+/// The part of a path after its last "/".
+QString namePart(const QString &path);
+/// The part of a path up to and including its last "/".
+QString folderPart(const QString &path);
+
 /// True when the file (or folder) exists and its owner may not write to it.
 bool IsReadOnlyFile(const QString &name);
 
