@@ -29,7 +29,8 @@ constexpr long linkReach = 2 * 1024;
 
 } // namespace
 
-LinkMarker::LinkMarker(QsciScintilla *editor) : QObject(editor), m_editor(editor)
+LinkMarker::LinkMarker(QsciScintilla *editor, TextRange textRange)
+    : QObject(editor), m_editor(editor), m_textRange(std::move(textRange))
 {
     sci(Sci::SCI_INDICSETSTYLE, linkTextIndicator, Sci::INDIC_TEXTFORE);
     sci(Sci::SCI_INDICSETFORE, linkTextIndicator, linkColour);
@@ -58,16 +59,6 @@ void LinkMarker::setEnabled(bool enabled)
         update();
     else
         clear();
-}
-
-QByteArray LinkMarker::textRange(long start, long end) const
-{
-    if (end <= start)
-        return QByteArray();
-    QByteArray bytes(end - start + 1, Qt::Uninitialized);
-    m_editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, bytes.data());
-    bytes.chop(1);
-    return bytes;
 }
 
 bool LinkMarker::isLinkAt(long position) const
@@ -109,7 +100,7 @@ void LinkMarker::markLine(long line)
         start = std::max(start, shownStart - linkReach);
         end = std::min(end, std::max(shownStart, shownEnd) + linkReach);
     }
-    QByteArray piece = textRange(start, end);
+    QByteArray piece = m_textRange(start, end);
     // A piece cut out of a line begins and ends at blanks, so that no link is cut in two.
     if (start > sci(Sci::SCI_POSITIONFROMLINE, line)) {
         if (const qsizetype blank = piece.indexOf(' '); blank >= 0 && blank < linkReach) {
@@ -191,8 +182,8 @@ bool LinkMarker::eventFilter(QObject *watched, QEvent *event)
             if (mouse->button() == Qt::LeftButton && pressed >= 0
                 && linkAtPoint(mouse->position().toPoint()) == pressed) {
                 const QString url = QString::fromUtf8(
-                    textRange(sci(Sci::SCI_INDICATORSTART, linkLineIndicator, pressed),
-                              sci(Sci::SCI_INDICATOREND, linkLineIndicator, pressed)));
+                    m_textRange(sci(Sci::SCI_INDICATORSTART, linkLineIndicator, pressed),
+                                sci(Sci::SCI_INDICATOREND, linkLineIndicator, pressed)));
                 // After the control has taken the release: opening the link may ask the user.
                 if (url.size() > 1) {
                     QMetaObject::invokeMethod(

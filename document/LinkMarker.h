@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QPoint;
 class QsciScintilla;
@@ -16,7 +19,10 @@ class LinkMarker : public QObject
     Q_OBJECT
 
 public:
-    explicit LinkMarker(QsciScintilla *editor);
+    /// The bytes between two positions of the editor's text.
+    using TextRange = std::function<QByteArray(long start, long end)>;
+
+    LinkMarker(QsciScintilla *editor, TextRange textRange);
 
     bool isEnabled() const { return m_enabled; }
     /// On, the lines on the screen are marked at once; off, every mark goes.
@@ -43,12 +49,12 @@ protected:
 
 private:
     long sci(unsigned int message, long wParam = 0, long lParam = 0) const;
-    QByteArray textRange(long start, long end) const;
     void markLine(long line);
     void clear();
     long linkAtPoint(const QPoint &point) const;
 
     QsciScintilla *m_editor;
+    TextRange m_textRange;
     bool m_enabled = true;
     bool m_afterPaint = false;
     // Where the left button went down on a link, or -1.

@@ -82,7 +82,8 @@ void TRichEdit98::setUpView()
     sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
     setShowSelectionBar(true);
     setScrollBars(true);
-    m_links = new LinkMarker(m_editor);
+    m_links = new LinkMarker(m_editor,
+                             [this](long start, long end) { return textRange(start, end); });
     connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
 }
 
