@@ -8,15 +8,15 @@
 
 class QKeyEvent;
 class QMouseEvent;
-class LinkMarker;
-class QsciScintilla;
-
-/// The editing control of a document window: a plain-text editor over QScintilla. It is the
-/// only class that speaks to QScintilla. Positions, lengths and columns count characters,
-/// and a line break is one position whatever the file uses; the file's encoding and its
-/// line-break convention are kept for saving.
 class QPrinter;
+class QsciScintilla;
+class LinkMarker;
 
+/// The editing control of a document window: a plain-text editor over QScintilla. With its
+/// link marking and its accessibility bridge it is the only code that speaks to QScintilla.
+/// Positions, lengths and columns count characters, and a line break is one position
+/// whatever the file uses; the file's encoding and line-break convention are the document's,
+/// given to it for saving.
 class TRichEdit98 : public QWidget
 {
     Q_OBJECT
