@@ -1,174 +1,35 @@
 #include "MainForm.h"
 
 #include "app/CommandLine.h"
-#include "app/Globals.h"
-#include "app/MenuTable.h"
 #include "app/ToolbarIcons.h"
 #include "app/ToolbarLayout.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
+#include "platform/Globals.h"
 #include "platform/HelpViewer.h"
 #include "platform/Prompt.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QMdiSubWindow>
-#include <QStatusBar>
-
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-// The frame's own menus, in the order they stand in the bar.
-const MenuSpec FrameMenus[] = {
-    {"MainMenu_Datei", "&File", "File menu",
-     {{"MainMenu_Datei_Neu", "&New...", "Ctrl+N", "New document"},
-      {"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
-      MenuSeparator,
-      {"MainMenu_Datei_Beenden", "E&xit", "Alt+X", "Quit program"}}},
-    {"MainMenu_Optionen", "&View", "View menu",
-     {{"MainMenu_Optionen_ToolbarDateiEinblenden", "&File Toolbar ", "", "Show file toolbar", true},
-      {"MainMenu_Optionen_ToolbarBearbeitenEinblenden", "&Edit Toolbar", "", "Show edit toolbar",
-       true},
-      {"MainMenu_Optionen_ToolbarMarkierungEinblenden", "Se&lection Toolbar", "",
-       "Show selection toolbar", true},
-      {"MainMenu_Optionen_ToolbarSuchenEinblenden", "&Searh Toolbar", "", "Show search toolbar",
-       true},
-      {"MainMenu_Optionen_ToolbarOptionenEinblenden", "&Options Toolbar ", "",
-       "Show options toolbar", true},
-      {"MainMenu_Optionen_ToolbarFensterEinblenden", "&Window Toolbar", "", "Show window toolbar",
-       true},
-      MenuSeparator,
-      {"MainMenu_Optionen_EinstellungenKonfigurieren", "&Preferences", "Ctrl+P", "Preferences"}}},
-    {"MainMenu_Fenster", "&Window", "Window menu",
-     {{"MainMenu_Fenster_Vorheriges", "&Previous", "Ctrl+F8", "Previous window"},
-      {"MainMenu_Fenster_Naechstes", "&Next", "Shift+F8", "Next window"},
-      MenuSeparator,
-      {"MainMenu_Fenster_Laengsteilen", "Tile &Horizontally", "", "Tile windows horizontally"},
-      {"MainMenu_Fenster_Querteilen", "Tile &Vertically", "", "Tile windows vertically"},
-      {"MainMenu_Fenster_Ueberlappen", "Tile &Cascade", "", "Tile cascade"},
-      {"MainMenu_Fenster_SymboleAnordnen", "Arrange &Icons", "", "Arrange icons"}}},
-    {"MainMenu_Hilfe", "&Help", "Help menu",
-     {{"MainMenu_Hilfe_Hilfethemen", "&Contents", "F1", "Contents"},
-      MenuSeparator,
-      {"MainMenu_Hilfe_Infos", "&About...", "", "About Quillnote"}}},
-};
-
-struct ToolButtonSpec
-{
-    const char *name; // nullptr: a separator
-    const char *hint;
-    const char *icon;
-    // The frame command the button shares, or nullptr for a button that forwards to the
-    // active document and so has an action of its own, disabled while no document is open.
-    const char *command;
-};
-
-struct ToolbarSpec
-{
-    const char *name;
-    const char *caption;
-    std::initializer_list<ToolButtonSpec> buttons;
-};
-
-const ToolButtonSpec ToolSeparator{nullptr, nullptr, nullptr, nullptr};
-
-// The toolbars in the order they are laid out in the top dock, rows broken after the
-// Selection toolbar.
-const ToolbarSpec Toolbars[] = {
-    {"Toolbar_File", "File",
-     {{"Button_Neu", "New Document", "document-new", "MainMenu_Datei_Neu"},
-      {"Button_Oeffnen", "Open File", "document-open", "MainMenu_Datei_Oeffnen"},
-      {"Button_Speichern", "Save File", "document-save", nullptr},
-      ToolSeparator,
-      {"Button_Drucken", "Print File", "document-print", nullptr},
-      ToolSeparator,
-      {"tbbClose", "Close Program", "application-exit", "MainMenu_Datei_Beenden"}}},
-    {"Toolbar_Edit", "Edit",
-     {{"Button_Rueckgaengig", "Undo", "edit-undo", nullptr},
-      {"Button_Wiederherstellen", "Redo", "edit-redo", nullptr},
-      ToolSeparator,
-      {"Button_Ausschneiden", "Cut to Clipboard", "edit-cut", nullptr},
-      {"Button_Kopieren", "Copy to Clipboard", "edit-copy", nullptr},
-      {"Button_Einfuegen", "Paste from Clipboard", "edit-paste", nullptr},
-      {"Button_Loeschen", "Delete selection", "edit-delete", nullptr}}},
-    {"Toolbar_Selection", "Selection",
-     {{"Button_Grossbuchstaben", "Upper Case", "format-text-uppercase", nullptr},
-      {"Button_Kleinbuchstaben", "Lower Case", "format-text-lowercase", nullptr},
-      ToolSeparator,
-      {"Button_NichtsMarkieren", "Unselect All", "edit-select-none", nullptr},
-      {"Button_AllesMarkieren", "Select All...", "edit-select-all", nullptr}}},
-    {"Toolbar_Search", "Search",
-     {{"Button_Suchen", "Find", "edit-find", nullptr},
-      {"Button_Weitersuchen", "Search Again...", "go-down-search", nullptr}}},
-    {"Toolbar_Options", "Options",
-     {{"Button_EinstellungenKonfigurieren", "Preferences", "preferences-system",
-       "MainMenu_Optionen_EinstellungenKonfigurieren"},
-      ToolSeparator,
-      {"Button_Infos", "About...", "help-about", "MainMenu_Hilfe_Infos"}}},
-    {"Toolbar_Windows", "Windows",
-     {{"Button_Laengsteilen", "Tile Horizontally", "view-split-top-bottom",
-       "MainMenu_Fenster_Laengsteilen"},
-      {"Button_Querteilen", "Tile Vertically", "view-split-left-right",
-       "MainMenu_Fenster_Querteilen"},
-      {"Button_Ueberlappen", "Cascade", "window-duplicate", "MainMenu_Fenster_Ueberlappen"}}},
-};
-
-// Commands that act on document windows: off until the first document opens.
-const char *const DocumentWindowCommands[] = {
-    "MainMenu_Fenster_Laengsteilen",
-    "MainMenu_Fenster_Querteilen",
-    "MainMenu_Fenster_Ueberlappen",
-};
-
-// Buttons that work on any open document; the others follow the active document's state.
-const char *const AnyDocumentButtons[] = {
-    "Button_Drucken",       "Button_Einfuegen", "Button_NichtsMarkieren",
-    "Button_AllesMarkieren", "Button_Suchen",    "Button_Weitersuchen",
-};
-
-// The View menu's toolbar toggles, the toolbar each one shows and hides, and its handler.
-const struct
-{
-    const char *item;
-    const char *toolbar;
-    void (TMainForm::*handler)();
-} ViewToggles[] = {
-    {"MainMenu_Optionen_ToolbarDateiEinblenden", "Toolbar_File",
-     &TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarBearbeitenEinblenden", "Toolbar_Edit",
-     &TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarMarkierungEinblenden", "Toolbar_Selection",
-     &TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarSuchenEinblenden", "Toolbar_Search",
-     &TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarOptionenEinblenden", "Toolbar_Options",
-     &TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarFensterEinblenden", "Toolbar_Windows",
-     &TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick},
-};
-
-// The file name part of a path, as shown on a document's tab.
-QString namePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
 
 const QSize DesignedClientSize(414, 312);
 
@@ -179,11 +40,6 @@ FrameState frameStateOf(const QWidget *window)
     if (window->isMaximized())
         return FrameState::Maximized;
     return FrameState::Normal;
-}
-
-QString withoutAccessKey(const char *caption)
-{
-    return QString::fromUtf8(caption).remove('&');
 }
 
 } // namespace
@@ -206,155 +62,6 @@ TMainForm::~TMainForm()
     // The MDI area announces activations while its windows are destroyed, after this frame
     // has stopped being a TMainForm.
     disconnect(m_mdiArea, nullptr, this, nullptr);
-}
-
-void TMainForm::createMenus()
-{
-    // The menu bar lives in a movable tool window of its own, not in the frame's menu slot.
-    m_menuBar = new QMenuBar;
-    m_menuBar->setObjectName(QStringLiteral("MainMenu"));
-    m_menuBar->setNativeMenuBar(false);
-    for (const MenuSpec &menuSpec : FrameMenus) {
-        QMenu *menu = buildMenu(menuSpec, this, m_actions);
-        m_menus.insert(menu->objectName(), menu);
-    }
-    for (QAction *toggle : m_menus.value(QStringLiteral("MainMenu_Optionen"))->actions()) {
-        if (toggle->isCheckable())
-            toggle->setChecked(true);
-    }
-    QMenu *windowMenu = m_menus.value(QStringLiteral("MainMenu_Fenster"));
-    windowMenu->menuAction()->setVisible(false);
-    // Captions change on Save As, so the list is brought up to date whenever it opens.
-    connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::updateWindowList);
-    for (const char *name : DocumentWindowCommands)
-        m_actions.value(QString::fromUtf8(name))->setEnabled(false);
-    mergeMenus(nullptr);
-
-    connectFrameCommand("MainMenu_Datei_Beenden", &TMainForm::MainMenu_Datei_Beenden_OnClick);
-    connectFrameCommand("MainMenu_Optionen_EinstellungenKonfigurieren",
-                        &TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick);
-    connectFrameCommand("MainMenu_Hilfe_Infos", &TMainForm::MainMenu_Hilfe_Infos_OnClick);
-    connectFrameCommand("MainMenu_Hilfe_Hilfethemen", &TMainForm::MainMenu_Hilfe_Hilfethemen_OnClick);
-    connectFrameCommand("MainMenu_Datei_Neu", &TMainForm::MainMenu_Datei_Neu_OnClick);
-    connectFrameCommand("MainMenu_Datei_Oeffnen", &TMainForm::MainMenu_Datei_Oeffnen_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Vorheriges",
-                        &TMainForm::MainMenu_Fenster_Vorheriges_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Naechstes", &TMainForm::MainMenu_Fenster_Naechstes_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Laengsteilen",
-                        &TMainForm::MainMenu_Fenster_Laengsteilen_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Querteilen",
-                        &TMainForm::MainMenu_Fenster_Querteilen_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Ueberlappen",
-                        &TMainForm::MainMenu_Fenster_Ueberlappen_OnClick);
-    connectFrameCommand("MainMenu_Fenster_SymboleAnordnen",
-                        &TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick);
-    for (const auto &toggle : ViewToggles)
-        connectFrameCommand(toggle.item, toggle.handler);
-}
-
-void TMainForm::connectForwardingButtons()
-{
-    // These buttons run the command of the same name on the active document.
-    const struct
-    {
-        const char *button;
-        void (TMainChildForm::*handler)();
-    } forwards[] = {
-        {"Button_Speichern", &TMainChildForm::MainMenu_Datei_Speichern_OnClick},
-        {"Button_Drucken", &TMainChildForm::MainMenu_Datei_Drucken_OnClick},
-        {"Button_Rueckgaengig", &TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick},
-        {"Button_Wiederherstellen", &TMainChildForm::MainMenu_Bearbeiten_Wiederherstellen_OnClick},
-        {"Button_Ausschneiden", &TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick},
-        {"Button_Kopieren", &TMainChildForm::MainMenu_Bearbeiten_Kopieren_OnClick},
-        {"Button_Einfuegen", &TMainChildForm::MainMenu_Bearbeiten_Einfuegen_OnClick},
-        {"Button_Loeschen", &TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick},
-        {"Button_Grossbuchstaben",
-         &TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick},
-        {"Button_Kleinbuchstaben",
-         &TMainChildForm::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick},
-        {"Button_NichtsMarkieren", &TMainChildForm::MainMenu_Markierung_NichtsMarkieren_OnClick},
-        {"Button_AllesMarkieren", &TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick},
-        {"Button_Suchen", &TMainChildForm::MainMenu_Suchen_Suchen_OnClick},
-        {"Button_Weitersuchen", &TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick},
-    };
-    for (const auto &forward : forwards) {
-        const auto handler = forward.handler;
-        connect(action(QString::fromUtf8(forward.button)), &QAction::triggered, this,
-                [this, handler] {
-                    if (TMainChildForm *document = activeDocument())
-                        reportErrors([document, handler] { (document->*handler)(); });
-                });
-    }
-}
-
-void TMainForm::connectFrameCommand(const char *name, void (TMainForm::*handler)())
-{
-    connect(action(QString::fromUtf8(name)), &QAction::triggered, this,
-            [this, handler] { reportErrors([this, handler] { (this->*handler)(); }); });
-}
-
-void TMainForm::mergeMenus(const TMainChildForm *document)
-{
-    // The document's File menu takes the place of the frame's; its other menus stand
-    // before the frame's View, Window and Help.
-    m_menuBar->clear();
-    if (document) {
-        for (QMenu *menu : document->menus())
-            m_menuBar->addMenu(menu);
-    } else {
-        m_menuBar->addMenu(m_menus.value(QStringLiteral("MainMenu_Datei")));
-    }
-    for (const char *name : {"MainMenu_Optionen", "MainMenu_Fenster", "MainMenu_Hilfe"})
-        m_menuBar->addMenu(m_menus.value(QString::fromUtf8(name)));
-    // New and Open keep working from their toolbar buttons; their shortcuts give way to
-    // the document's File menu, which has the same ones.
-    for (const char *name : {"MainMenu_Datei_Neu", "MainMenu_Datei_Oeffnen"}) {
-        QAction *command = action(QString::fromUtf8(name));
-        command->setShortcutContext(document ? Qt::WidgetShortcut : Qt::WindowShortcut);
-    }
-}
-
-void TMainForm::createToolbars()
-{
-    auto *menuBarWindow = new QToolBar(QStringLiteral("Menu Bar"), this);
-    menuBarWindow->setObjectName(QStringLiteral("MainMenu981"));
-    menuBarWindow->setFloatable(false);
-    menuBarWindow->addWidget(m_menuBar);
-    addToolBar(Qt::TopToolBarArea, menuBarWindow);
-    m_toolbars.insert(menuBarWindow->objectName(), menuBarWindow);
-    addToolBarBreak(Qt::TopToolBarArea);
-
-    for (const ToolbarSpec &declared : Toolbars) {
-        auto *bar = new QToolBar(QString::fromUtf8(declared.caption), this);
-        bar->setObjectName(QString::fromUtf8(declared.name));
-        bar->setIconSize(QSize(16, 16));
-        for (const ToolButtonSpec &button : declared.buttons) {
-            if (!button.name) {
-                bar->addSeparator();
-                continue;
-            }
-            QAction *buttonAction = nullptr;
-            if (button.command) {
-                buttonAction = m_actions.value(QString::fromUtf8(button.command));
-            } else {
-                buttonAction = new QAction(withoutAccessKey(button.hint), this);
-                buttonAction->setObjectName(QString::fromUtf8(button.name));
-                buttonAction->setEnabled(false);
-                m_actions.insert(buttonAction->objectName(), buttonAction);
-            }
-            buttonAction->setIcon(toolbarIcon(QString::fromUtf8(button.icon)));
-            buttonAction->setToolTip(QString::fromUtf8(button.hint));
-            bar->addAction(buttonAction);
-            QWidget *widget = bar->widgetForAction(buttonAction);
-            widget->setObjectName(QString::fromUtf8(button.name));
-            widget->setAccessibleName(QString::fromUtf8(button.hint));
-            widget->setToolTip(QString::fromUtf8(button.hint));
-        }
-        addToolBar(Qt::TopToolBarArea, bar);
-        m_toolbars.insert(bar->objectName(), bar);
-        if (bar->objectName() == QLatin1String("Toolbar_Selection"))
-            addToolBarBreak(Qt::TopToolBarArea);
-    }
 }
 
 void TMainForm::createClientArea()
@@ -403,10 +110,7 @@ bool TMainForm::OnCreate()
     }
     loadSettings(settings);
     LoadToolbarLayout(*this, settings.SettingsFileName, ToolbarSectionPrefix);
-    for (const auto &toggle : ViewToggles) {
-        action(QString::fromUtf8(toggle.item))
-            ->setChecked(!toolbar(QString::fromUtf8(toggle.toolbar))->isHidden());
-    }
+    checkViewToggles();
     applyStoredSize();
     centerOnScreen();
     return true;
@@ -456,11 +160,7 @@ void TMainForm::OnActivate()
     }
     repaint();
     // The normal pointer comes back however the opening ends, an error included.
-    struct RestorePointer
-    {
-        std::optional<WaitCursor> &cursor;
-        ~RestorePointer() { cursor.reset(); }
-    } restorePointer{m_startCursor};
+    const auto restorePointer = qScopeGuard([this] { m_startCursor.reset(); });
     reportErrors([this] {
         // A file that cannot be read ends the start-up work here: the names after it are
         // not opened, and no new document is made.
@@ -503,10 +203,13 @@ void TMainForm::OnClose()
 {
     if (!appSettings().AutoSaveSettings)
         return;
-    // A settings file that cannot be written must never keep anyone from quitting.
+    // A settings file that cannot be written must never keep anyone from quitting. The
+    // frame's keys and the toolbars' go to the file in one replace.
     reportErrors([this] {
-        storeFrameSettings(appSettings(), currentGeometry());
-        SaveToolbarLayout(*this, appSettings().SettingsFileName, ToolbarSectionPrefix);
+        const Settings &settings = appSettings();
+        Profile::writeStrings(settings.SettingsFileName,
+                              frameSettingsWrites(settings, currentGeometry())
+                                  + toolbarLayoutEntries(*this, ToolbarSectionPrefix));
     });
 }
 
@@ -520,7 +223,15 @@ void TMainForm::MainMenu_Datei_Beenden_OnClick() { close(); }
 
 void TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick()
 {
-    TPreferencesForm::execute(this);
+    TPreferencesForm dialog(this);
+    connect(&dialog, &TPreferencesForm::urlSettingsStored, this, &TMainForm::applyUrlSettings);
+    dialog.exec();
+}
+
+void TMainForm::applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection)
+{
+    for (TMainChildForm *document : documents())
+        document->applyUrlSettings(activeUrlLinks, autoUrlDetection);
 }
 
 void TMainForm::MainMenu_Hilfe_Infos_OnClick() { TAboutForm::execute(this); }
@@ -529,49 +240,6 @@ void TMainForm::MainMenu_Hilfe_Hilfethemen_OnClick()
 {
     // The document is asked for by its bare name; the viewer finds it and reports it missing.
     showHelpContents(this, QStringLiteral("Quillnote.hlp"));
-}
-
-void TMainForm::toggleToolbar(const char *item)
-{
-    for (const auto &toggle : ViewToggles) {
-        if (qstrcmp(toggle.item, item) != 0)
-            continue;
-        // Hiding keeps the toolbar's place, floating or docked; showing puts it back there.
-        QToolBar *bar = toolbar(QString::fromUtf8(toggle.toolbar));
-        const bool show = bar->isHidden();
-        bar->setVisible(show);
-        action(QString::fromUtf8(item))->setChecked(show);
-    }
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick()
-{
-    toggleToolbar("MainMenu_Optionen_ToolbarDateiEinblenden");
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick()
-{
-    toggleToolbar("MainMenu_Optionen_ToolbarBearbeitenEinblenden");
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick()
-{
-    toggleToolbar("MainMenu_Optionen_ToolbarMarkierungEinblenden");
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick()
-{
-    toggleToolbar("MainMenu_Optionen_ToolbarSuchenEinblenden");
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick()
-{
-    toggleToolbar("MainMenu_Optionen_ToolbarOptionenEinblenden");
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick()
-{
-    toggleToolbar("MainMenu_Optionen_ToolbarFensterEinblenden");
 }
 
 namespace {
@@ -611,30 +279,38 @@ TMainChildForm *TMainForm::activeDocument() const
 void TMainForm::showEmptyState()
 {
     m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(false);
-    for (const ToolbarSpec &bar : Toolbars) {
-        for (const ToolButtonSpec &button : bar.buttons) {
-            if (button.name && !button.command)
-                action(QString::fromUtf8(button.name))->setEnabled(false);
-        }
-    }
-    for (const char *name : DocumentWindowCommands)
-        action(QString::fromUtf8(name))->setEnabled(false);
+    applyButtonUpdates(CommandTrigger::LastDocumentClosing);
     m_pageCtrl->hide();
 }
 
 void TMainForm::showDocumentState()
 {
     m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(true);
-    for (const char *name : AnyDocumentButtons)
-        action(QString::fromUtf8(name))->setEnabled(true);
-    for (const char *name : DocumentWindowCommands)
-        action(QString::fromUtf8(name))->setEnabled(true);
+    applyButtonUpdates(CommandTrigger::FirstDocument);
     m_pageCtrl->show();
+}
+
+void TMainForm::applyButtonUpdates(CommandTrigger trigger)
+{
+    for (const CommandUpdate &update : commandUpdates(trigger, {})) {
+        if (update.button)
+            setButtonEnabled(update.command, *update.button);
+    }
+}
+
+bool TMainForm::isButtonEnabled(Command command) const
+{
+    return m_buttons.value(command)->isEnabled();
+}
+
+void TMainForm::setButtonEnabled(Command command, bool enabled)
+{
+    m_buttons.value(command)->setEnabled(enabled);
 }
 
 TMainChildForm *TMainForm::createDocumentWindow()
 {
-    auto *document = new TMainChildForm(this);
+    auto *document = new TMainChildForm(*this);
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
     document->OnCreate();
@@ -643,12 +319,12 @@ TMainChildForm *TMainForm::createDocumentWindow()
     return document;
 }
 
-void TMainForm::addDocumentTab(TMainChildForm *document, const QString &caption)
+void TMainForm::addDocumentTab(TMainChildForm *document)
 {
     document->setTag(++m_documentCounter);
     // Selecting the tab from here must not bring any window forward.
     const QSignalBlocker quiet(m_pageCtrl);
-    const int index = m_pageCtrl->addTab(caption);
+    const int index = m_pageCtrl->addTab(document->document()->shortName());
     m_pageCtrl->setTabData(index, document->tag());
     m_pageCtrl->setCurrentIndex(index);
 }
@@ -684,11 +360,11 @@ void TMainForm::removeTab(int tag)
     m_pageCtrl->removeTab(index);
 }
 
-void TMainForm::setActiveTabText(const QString &text)
+void TMainForm::setTabText(int tag, const QString &text)
 {
-    const int current = m_pageCtrl->currentIndex();
-    if (current >= 0)
-        m_pageCtrl->setTabText(current, text);
+    const int index = tabIndex(tag);
+    if (index >= 0)
+        m_pageCtrl->setTabText(index, text);
 }
 
 void TMainForm::PageCtrlChange()
@@ -755,9 +431,8 @@ QString TMainForm::askSaveFileName(const QString &folder, const QString &fileNam
                                                     appSettings().SaveFilter, m_saveDialogFolder,
                                                     m_saveDialogName});
     if (!chosen.isEmpty()) {
-        const qsizetype slash = chosen.lastIndexOf('/');
-        m_saveDialogFolder = chosen.left(slash + 1);
-        m_saveDialogName = chosen.mid(slash + 1);
+        m_saveDialogFolder = folderPart(chosen);
+        m_saveDialogName = namePart(chosen);
     }
     return chosen;
 }
@@ -818,22 +493,20 @@ void TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick()
 void TMainForm::MainMenu_Datei_Neu_OnClick()
 {
     TMainChildForm *document = createDocumentWindow();
-    document->setCaption(TMainChildForm::UntitledCaption);
     document->showPanels();
-    addDocumentTab(document, TMainChildForm::UntitledCaption);
+    addDocumentTab(document);
 }
 
 void TMainForm::MainMenu_Datei_Oeffnen_OnClick()
 {
     const TMainChildForm *active = activeDocument();
-    const QString caption = active ? active->caption() : QString();
-    const QString start = QFileInfo(caption).isFile()
-                              ? caption
+    const QString path = active ? active->document()->path() : QString();
+    const QString start = QFileInfo(path).isFile()
+                              ? path
                               : QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    const qsizetype slash = start.lastIndexOf('/');
     const QString chosen = prompter().openFileName({QStringLiteral("Open File..."),
-                                                    appSettings().OpenFilter,
-                                                    start.left(slash + 1), start.mid(slash + 1)});
+                                                    appSettings().OpenFilter, folderPart(start),
+                                                    namePart(start)});
     if (!chosen.isEmpty())
         OpenDocumentFile(QFileInfo(chosen).absoluteFilePath());
 }
@@ -852,7 +525,7 @@ void TMainForm::OpenDocumentFile(const QString &name)
         document->showSingleText(QStringLiteral("Loading file..."));
         document->statusBar()->repaint();
         try {
-            document->richEdit()->loadFile(name);
+            document->loadFile(name);
         } catch (...) {
             // A window that holds no file is of no use to anyone: it goes again at once.
             delete document->parentWidget();
@@ -862,10 +535,8 @@ void TMainForm::OpenDocumentFile(const QString &name)
             }
             throw;
         }
-        document->richEdit()->setModified(false);
         document->UpdateCommandState(StateUnchanged);
-        document->setCaption(name);
-        addDocumentTab(document, namePart(name));
+        addDocumentTab(document);
         if (appSettings().OpenAsReadOnlyIfIsReadOnly && IsReadOnlyFile(name))
             document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
         document->showPanels();

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "app/Settings.h"
+#include "document/DocumentHost.h"
+#include "platform/Settings.h"
 #include "platform/WaitCursor.h"
 
 #include <QHash>
+#include <QMap>
 #include <QMainWindow>
 
 #include <optional>
@@ -19,7 +21,7 @@ class TMainChildForm;
 
 /// The frame window: menus, toolbars, the tab strip and the area the document windows
 /// live in. It reads the settings when it is created and stores them when it closes.
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public DocumentHost
 {
     Q_OBJECT
 
@@ -60,24 +62,22 @@ public:
     /// The document windows, in the order they were created.
     QList<TMainChildForm *> documents() const;
     TMainChildForm *activeDocument() const;
-    /// The document windows, the active one first and the one activated longest ago last.
-    QList<TMainChildForm *> documentsByActivation() const;
-    /// Puts the frame into its state with documents: Window menu, tab strip and the
-    /// buttons that work on any document.
-    void showDocumentState();
-    /// Puts the frame into its state without documents.
-    void showEmptyState();
-
-    /// Selects the tab of document `tag` without bringing any window forward.
-    void selectTab(int tag);
-    void removeTab(int tag);
-    void setActiveTabText(const QString &text);
     /// The user chose another tab: its document comes to the front.
     void PageCtrlChange();
 
-    /// Shows the Save dialog, which keeps its folder and name between uses; a `folder`
-    /// that exists replaces them first. Returns the chosen path, or empty for Cancel.
-    QString askSaveFileName(const QString &folder, const QString &fileName);
+    // What the document windows ask of the frame.
+    void newDocument() override { MainMenu_Datei_Neu_OnClick(); }
+    void openDocument() override { MainMenu_Datei_Oeffnen_OnClick(); }
+    void closeFrame() override { MainMenu_Datei_Beenden_OnClick(); }
+    QString askSaveFileName(const QString &folder, const QString &fileName) override;
+    QList<TMainChildForm *> documentsByActivation() const override;
+    void selectTab(int tag) override;
+    void setTabText(int tag, const QString &text) override;
+    void removeTab(int tag) override;
+    void showDocumentState() override;
+    void showEmptyState() override;
+    bool isButtonEnabled(Command command) const override;
+    void setButtonEnabled(Command command, bool enabled) override;
 
     void MainMenu_Fenster_Vorheriges_OnClick();
     void MainMenu_Fenster_Naechstes_OnClick();
@@ -103,6 +103,8 @@ protected:
 
 private:
     void createMenus();
+    /// The View menu's check marks from the toolbars' visibility.
+    void checkViewToggles();
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
     void createToolbars();
@@ -111,7 +113,10 @@ private:
     void centerOnScreen();
     void openCommandLineFiles();
     TMainChildForm *createDocumentWindow();
-    void addDocumentTab(TMainChildForm *document, const QString &caption);
+    void addDocumentTab(TMainChildForm *document);
+    /// The Preferences dialog stored the link settings: every open document takes them.
+    void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
+    void applyButtonUpdates(CommandTrigger trigger);
     void documentActivated(QMdiSubWindow *window);
     /// The Window menu's entries for the open documents, the active one checked.
     void updateWindowList();
@@ -129,6 +134,7 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QToolBar *> m_toolbars;
+    QMap<Command, QAction *> m_buttons;
     bool m_firstActivation = true;
     int m_documentCounter = 0;
     QStringList m_commandLine;

@@ -1,7 +1,7 @@
 #include "ToolbarLayout.h"
 
-#include "app/FlowLayout.h"
 #include "app/MainForm.h"
+#include "app/ToolbarRows.h"
 #include "platform/Profile.h"
 
 #include <QDataStream>
@@ -9,12 +9,8 @@
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QMap>
-#include <QPainter>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOption>
 #include <QToolBar>
-#include <QToolButton>
 
 #include <optional>
 
@@ -39,8 +35,6 @@ constexpr int StateVersion = 0;
 
 const char *const LastDockProperty = "lastDock";
 const char *const FloatPositionProperty = "floatPosition";
-// The x at which a floating toolbar's buttons wrap to a further row; 0 for one row.
-const char *const WrapWidthProperty = "floatWrapWidth";
 
 struct Item
 {
@@ -283,19 +277,6 @@ struct Docks
     }
 };
 
-// The size a toolbar has on its own, laid out horizontally.
-QSize floatingSize(QToolBar *bar)
-{
-    if (bar->isWindow())
-        return bar->size();
-    if (bar->orientation() == Qt::Horizontal)
-        return bar->sizeHint();
-    bar->setOrientation(Qt::Horizontal);
-    const QSize size = bar->sizeHint();
-    bar->setOrientation(Qt::Vertical);
-    return size;
-}
-
 // A place wholly outside every screen's usable area is moved onto the primary screen.
 QRect onScreen(QRect rect)
 {
@@ -316,165 +297,6 @@ QRect onScreen(QRect rect)
 bool isMenuBarWindow(const QToolBar *bar)
 {
     return bar->objectName() == QLatin1String("MainMenu981");
-}
-
-// Where a horizontal toolbar's first button starts: after its frame, margin and handle.
-int buttonsLeft(const QToolBar *bar)
-{
-    const QStyle *style = bar->style();
-    const int handle =
-        bar->isMovable() ? style->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar) : 0;
-    return bar->layout()->contentsMargins().left() + handle;
-}
-
-// A line between groups of buttons, drawn as the toolbar draws its own.
-class RowSeparator : public QWidget
-{
-public:
-    QSize sizeHint() const override
-    {
-        const int extent = style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, this);
-        return {extent, extent};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStyleOption option;
-        option.initFrom(this);
-        option.state |= QStyle::State_Horizontal;
-        QPainter painter(this);
-        style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
-    }
-};
-
-const QString WrappedButtonsName = QStringLiteral("WrappedButtons");
-
-// Qt's toolbar keeps its buttons in one line and hides what does not fit behind an extension
-// button. While a toolbar of buttons floats with a wrap width, its actions are taken out of it
-// and this panel holds buttons for the same actions in rows; docking gives them back.
-class WrappedButtons : public QWidget
-{
-public:
-    struct Button
-    {
-        QAction *action;
-        QString name;
-        QString accessibleName;
-        QString toolTip;
-    };
-
-    WrappedButtons(QToolBar *bar, int wrapAt) : m_wrapAt(wrapAt)
-    {
-        setObjectName(WrappedButtonsName);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        m_rows = new FlowLayout(this);
-        m_rows->setContentsMargins(0, 0, 0, 0);
-        m_rows->setSpacing(bar->layout()->spacing());
-        // The wrap width counts from the toolbar's own left edge.
-        m_rows->setWrapWidth(qMax(1, wrapAt - buttonsLeft(bar)));
-        const QList<QAction *> actions = bar->actions();
-        for (QAction *action : actions) {
-            // Tests and screen readers know the buttons by the names the toolbar's ones have.
-            const QWidget *own = bar->widgetForAction(action);
-            const Button button{action, own->objectName(), own->accessibleName(), own->toolTip()};
-            m_buttons.append(button);
-            if (action->isSeparator()) {
-                m_rows->addSeparator(new RowSeparator);
-                continue;
-            }
-            auto *toolButton = new QToolButton;
-            toolButton->setAutoRaise(true);
-            toolButton->setFocusPolicy(Qt::NoFocus);
-            toolButton->setIconSize(bar->iconSize());
-            toolButton->setToolButtonStyle(bar->toolButtonStyle());
-            toolButton->setDefaultAction(action);
-            toolButton->setObjectName(button.name);
-            toolButton->setAccessibleName(button.accessibleName);
-            toolButton->setToolTip(button.toolTip);
-            QObject::connect(toolButton, &QToolButton::triggered, bar, &QToolBar::actionTriggered);
-            m_rows->addWidget(toolButton);
-        }
-    }
-
-    int wrapAt() const { return m_wrapAt; }
-    int rowCount() const { return m_rows->rowCount(); }
-    const QList<Button> &buttons() const { return m_buttons; }
-
-private:
-    int m_wrapAt;
-    FlowLayout *m_rows;
-    QList<Button> m_buttons;
-};
-
-WrappedButtons *wrappedButtons(const QToolBar *bar)
-{
-    return dynamic_cast<WrappedButtons *>(
-        bar->findChild<QWidget *>(WrappedButtonsName, Qt::FindDirectChildrenOnly));
-}
-
-void wrap(QToolBar *bar, int wrapAt)
-{
-    auto *panel = new WrappedButtons(bar, wrapAt);
-    const QList<QAction *> actions = bar->actions();
-    for (QAction *action : actions) {
-        QWidget *own = bar->widgetForAction(action);
-        bar->removeAction(action);
-        // Qt lets go of the button only when the event loop it was dropped in ends; until then
-        // it would stay in the toolbar, hidden, under the name the new one has.
-        delete own;
-    }
-    bar->addWidget(panel);
-}
-
-void unwrap(QToolBar *bar, const WrappedButtons *panel)
-{
-    const QList<WrappedButtons::Button> buttons = panel->buttons();
-    const QList<QAction *> held = bar->actions();
-    for (QAction *holder : held) {
-        if (bar->widgetForAction(holder) != panel)
-            continue;
-        bar->removeAction(holder);
-        // The panel goes with its action, later: the event that docks the toolbar may have
-        // come through it.
-        holder->deleteLater();
-    }
-    for (const WrappedButtons::Button &button : buttons) {
-        bar->addAction(button.action);
-        QWidget *own = bar->widgetForAction(button.action);
-        own->setObjectName(button.name);
-        own->setAccessibleName(button.accessibleName);
-        own->setToolTip(button.toolTip);
-    }
-}
-
-// A floating toolbar with a wrap width shows its buttons in rows; a docked one in its line.
-void updateWrap(QToolBar *bar)
-{
-    const int wrapAt = bar->isWindow() ? bar->property(WrapWidthProperty).toInt() : 0;
-    const WrappedButtons *panel = wrappedButtons(bar);
-    if ((panel ? panel->wrapAt() : 0) == wrapAt)
-        return;
-    if (panel)
-        unwrap(bar, panel);
-    if (wrapAt > 0)
-        wrap(bar, wrapAt);
-    // A floating toolbar is a window of its own: nothing else sizes it to its new rows. Its
-    // minimum size, kept from before, would stop it from getting narrower.
-    if (bar->isWindow()) {
-        bar->layout()->activate();
-        bar->resize(bar->sizeHint());
-    }
-}
-
-// A toolbar about to float gets its rows first, so that its window opens in its final shape:
-// a window manager may keep the first size of a window it has taken on.
-QSize wrappedFloatingSize(QToolBar *bar)
-{
-    const int wrapAt = bar->property(WrapWidthProperty).toInt();
-    if (wrapAt > 0 && !wrappedButtons(bar))
-        wrap(bar, wrapAt);
-    return floatingSize(bar);
 }
 
 class ToolWindowEvents : public QObject
@@ -652,8 +474,9 @@ void LoadToolbarLayout(TMainForm &frame, const QString &fileName, const QString 
     }
 }
 
-void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix)
+QList<Profile::Entry> toolbarLayoutEntries(TMainForm &frame, const QString &prefix)
 {
+    QList<Profile::Entry> entries;
     const Layout layout = currentLayout(frame).value_or(Layout());
     for (const char *name : ToolWindowNames) {
         const QString barName = QString::fromUtf8(name);
@@ -665,20 +488,25 @@ void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString 
         const QPoint floatPosition =
             floating ? bar->pos() : bar->property(FloatPositionProperty).toPoint();
         // Only buttons that do take more than one row keep their wrap width.
-        const WrappedButtons *wrapped = wrappedButtons(bar);
-        const int wrapAt = floating && wrapped && wrapped->rowCount() > 1 ? wrapped->wrapAt() : 0;
+        const int wrapAt = floating ? rowsWrapWidth(bar) : 0;
 
-        Profile::writeInteger(fileName, section, QStringLiteral("Rev"), 3);
-        Profile::writeInteger(fileName, section, QStringLiteral("Visible"), bar->isHidden() ? 0 : 1);
-        Profile::writeString(fileName, section, QStringLiteral("DockedTo"),
-                             floating ? QStringLiteral("+") : dock);
-        Profile::writeString(fileName, section, QStringLiteral("LastDock"),
-                             floating ? bar->property(LastDockProperty).toString() : dock);
-        Profile::writeInteger(fileName, section, QStringLiteral("DockRow"), place ? place->row : 0);
-        Profile::writeInteger(fileName, section, QStringLiteral("DockPos"),
-                              place ? place->item.pos : 0);
-        Profile::writeInteger(fileName, section, QStringLiteral("FloatLeft"), floatPosition.x());
-        Profile::writeInteger(fileName, section, QStringLiteral("FloatTop"), floatPosition.y());
-        Profile::writeInteger(fileName, section, QStringLiteral("FloatRightX"), wrapAt);
+        const auto add = [&](const char *key, const QString &value) {
+            entries.append({section, QString::fromUtf8(key), value});
+        };
+        add("Rev", QStringLiteral("3"));
+        add("Visible", QString::number(bar->isHidden() ? 0 : 1));
+        add("DockedTo", floating ? QStringLiteral("+") : dock);
+        add("LastDock", floating ? bar->property(LastDockProperty).toString() : dock);
+        add("DockRow", QString::number(place ? place->row : 0));
+        add("DockPos", QString::number(place ? place->item.pos : 0));
+        add("FloatLeft", QString::number(floatPosition.x()));
+        add("FloatTop", QString::number(floatPosition.y()));
+        add("FloatRightX", QString::number(wrapAt));
     }
+    return entries;
+}
+
+void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix)
+{
+    Profile::writeStrings(fileName, toolbarLayoutEntries(frame, prefix));
 }

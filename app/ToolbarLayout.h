@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Profile.h"
+
 #include <QString>
 
 class QToolBar;
@@ -19,7 +21,10 @@ inline constexpr const char *ToolWindowNames[] = {
 /// left alone.
 void LoadToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix);
 
-/// Writes every key of every tool window's section; a refused write throws and stops there.
+/// Every key of every tool window's section, in the order they are written.
+QList<Profile::Entry> toolbarLayoutEntries(TMainForm &frame, const QString &prefix);
+
+/// Writes toolbarLayoutEntries in one replace of the file; a refused write throws.
 void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix);
 
 /// Lets every tool window dock in all four docks and float or dock again on a double-click

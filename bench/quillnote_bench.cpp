@@ -10,7 +10,7 @@
 #include "dialogs/FindDialog.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
-#include "document/TextStatistics.h"
+#include "dialogs/TextStatistics.h"
 #include "platform/Prompt.h"
 
 #include <benchmark/benchmark.h>

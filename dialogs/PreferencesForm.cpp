@@ -1,10 +1,7 @@
 #include "PreferencesForm.h"
 
-#include "app/MainForm.h"
-#include "app/Settings.h"
-#include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
 #include "platform/ErrorReport.h"
+#include "platform/Settings.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -75,7 +72,7 @@ QString filterText(const QPlainTextEdit *memo)
 
 } // namespace
 
-TPreferencesForm::TPreferencesForm(TMainForm *frame) : QDialog(frame), m_frame(frame)
+TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
 {
     m_busy.emplace();
     setObjectName(QStringLiteral("TPreferencesForm"));
@@ -136,7 +133,7 @@ TPreferencesForm::TPreferencesForm(TMainForm *frame) : QDialog(frame), m_frame(f
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(ClientSize));
-    const QScreen *screen = frame ? frame->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move(screen->availableGeometry().center() - rect().center());
 
     for (QPlainTextEdit *memo : {m_filterOpen, m_filterSave})
@@ -149,12 +146,6 @@ TPreferencesForm::TPreferencesForm(TMainForm *frame) : QDialog(frame), m_frame(f
 
     m_ok->setEnabled(false);
     m_cancel->setFocus();
-}
-
-void TPreferencesForm::execute(TMainForm *frame)
-{
-    TPreferencesForm dialog(frame);
-    dialog.exec();
 }
 
 bool TPreferencesForm::event(QEvent *event)
@@ -206,12 +197,7 @@ void TPreferencesForm::store()
                                   m_activeLinks->isChecked(),     m_autoUrl->isChecked(),
                                   m_startWithNew->isChecked(),    m_readOnly->isChecked(),
                                   m_autoSave->isChecked()};
-    const QList<TMainChildForm *> documents = m_frame ? m_frame->documents()
-                                                      : QList<TMainChildForm *>();
-    writePreferences(appSettings(), preferences, [&documents](const Settings &settings) {
-        for (TMainChildForm *document : documents) {
-            document->richEdit()->setShowSelectionBar(settings.ActiveUrlLinks);
-            document->richEdit()->setAutoUrlDetect(settings.AutoUrlDetection);
-        }
+    writePreferences(appSettings(), preferences, [this](const Settings &settings) {
+        emit urlSettingsStored(settings.ActiveUrlLinks, settings.AutoUrlDetection);
     });
 }

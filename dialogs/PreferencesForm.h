@@ -10,20 +10,16 @@ class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class TMainForm;
 
 /// The Preferences dialog: the two file-dialog filters and the five on/off preferences.
-/// OK writes all of them to the settings file, takes them into memory and applies the link
-/// settings to every open document; Cancel leaves everything as it was.
+/// OK writes all of them to the settings file and takes them into memory, announcing the
+/// link settings for the open documents on the way; Cancel leaves everything as it was.
 class TPreferencesForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TPreferencesForm(TMainForm *frame);
-
-    /// Shows the dialog modally over the frame and destroys it when it closes.
-    static void execute(TMainForm *frame);
+    explicit TPreferencesForm(QWidget *parent = nullptr);
 
     /// Fills the controls from the values in memory, with OK disabled until something
     /// changes. Only the first activation fills: coming back from another window keeps
@@ -35,6 +31,11 @@ public:
     /// with OK all the same.
     void Button_Ok_OnClick();
 
+signals:
+    /// The link settings are stored: the open documents take them now, before the
+    /// remaining preferences are written.
+    void urlSettingsStored(bool activeUrlLinks, bool autoUrlDetection);
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -42,7 +43,6 @@ protected:
 private:
     void store();
 
-    TMainForm *m_frame;
     QTabWidget *m_pages;
     QPlainTextEdit *m_filterOpen;
     QPlainTextEdit *m_filterSave;

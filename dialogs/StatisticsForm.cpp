@@ -1,9 +1,7 @@
 #include "StatisticsForm.h"
 
-#include "app/Globals.h"
-#include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
-#include "document/TextStatistics.h"
+#include "dialogs/TextStatistics.h"
+#include "platform/Globals.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -18,8 +16,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace {
 
@@ -126,14 +122,6 @@ void addRow(QGridLayout *rows, const QString &caption, QLabel *value)
     rows->addWidget(value, row, 1);
 }
 
-QString groupedByThousands(qint64 n)
-{
-    QString digits = QString::number(n < 0 ? -n : n);
-    for (qsizetype k = 3; k < digits.size(); k += 4)
-        digits.insert(digits.size() - k, QLatin1Char('.'));
-    return n < 0 ? QLatin1Char('-') + digits : digits;
-}
-
 // The counts follow the user's locale, grouped even where the locale would leave them bare.
 QString localeNumber(qint64 n)
 {
@@ -180,15 +168,11 @@ QString FormatFileTime(const QDateTime &time)
 
 QString fileSizeText(qint64 size)
 {
-    // Sizes past 2 GiB no longer fit the shared formatter; they are grouped the same way.
-    const QString digits = size <= std::numeric_limits<qint32>::max()
-                               ? FormatThousands(qint32(size))
-                               : groupedByThousands(size);
-    return digits + QStringLiteral(" Bytes.");
+    return FormatThousands(size) + QStringLiteral(" Bytes.");
 }
 
-TStatisticsForm::TStatisticsForm(TMainChildForm *document)
-    : QDialog(document), m_document(document)
+TStatisticsForm::TStatisticsForm(QWidget *parent, const PropertiesSource &document)
+    : QDialog(parent), m_document(document)
 {
     m_busy.emplace();
     setObjectName(QStringLiteral("TStatisticsForm"));
@@ -247,14 +231,14 @@ TStatisticsForm::TStatisticsForm(TMainChildForm *document)
     layout->addWidget(pages);
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(ClientSize));
-    const QScreen *screen = document ? document->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move(screen->availableGeometry().center() - rect().center());
     ok->setFocus();
 }
 
-void TStatisticsForm::execute(TMainChildForm *document)
+void TStatisticsForm::execute(QWidget *parent, const PropertiesSource &document)
 {
-    TStatisticsForm dialog(document);
+    TStatisticsForm dialog(parent, document);
     dialog.exec();
 }
 
@@ -292,11 +276,9 @@ void TStatisticsForm::OnActivate()
 
 void TStatisticsForm::showFileFacts()
 {
-    const QString caption = m_document->caption();
-    // A new document's caption is no file name, whatever may lie in the working folder.
-    const FileFacts facts = caption == TMainChildForm::UntitledCaption ? FileFacts()
-                                                                       : fileFacts(caption);
-    const QString path = facts.exists ? caption : UnsavedText;
+    const QString file = m_document.filePath();
+    const FileFacts facts = fileFacts(file);
+    const QString path = facts.exists ? file : UnsavedText;
     const QString unknown = QStringLiteral("?");
     m_size->setText(facts.exists ? fileSizeText(facts.size) : unknown);
     m_attributes->setText(facts.exists ? facts.attributes : unknown);
@@ -312,11 +294,8 @@ void TStatisticsForm::showFileFacts()
 
 void TStatisticsForm::showCounts()
 {
-    const TRichEdit98 *edit = m_document->richEdit();
-    // With word wrap on, the rows on the screen are what the user sees as lines.
-    m_lines->setText(FormatThousands(edit->wordWrap() ? edit->displayLineCount()
-                                                      : edit->lineCount()));
-    const TextCounts counts = countText(edit->textView());
+    m_lines->setText(FormatThousands(m_document.lineCount()));
+    const TextCounts counts = countText(m_document.text());
     m_words->setText(localeNumber(counts.words));
     m_spaces->setText(localeNumber(counts.spaces));
     m_characters->setText(localeNumber(counts.characters));

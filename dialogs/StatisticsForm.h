@@ -2,13 +2,13 @@
 
 #include "platform/WaitCursor.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QDialog>
 
 #include <optional>
 
 class QLabel;
-class TMainChildForm;
 
 /// What the properties dialog shows of a file.
 struct FileFacts
@@ -35,6 +35,19 @@ QString FormatFileTime(const QDateTime &time);
 /// A size in bytes, its digits grouped by three with ".", then " Bytes.".
 QString fileSizeText(qint64 size);
 
+/// What the Properties dialog reads of its document, anew at every activation.
+class PropertiesSource
+{
+public:
+    virtual ~PropertiesSource() = default;
+    /// The document's file, or empty for a document that was never saved.
+    virtual QString filePath() const = 0;
+    /// The lines as the user sees them.
+    virtual int lineCount() const = 0;
+    /// The text as UTF-8 with "\n" line breaks, valid while the dialog counts.
+    virtual QByteArrayView text() const = 0;
+};
+
 /// The Properties dialog of a document: its file's facts and the counts of its text.
 class TStatisticsForm : public QDialog
 {
@@ -44,10 +57,10 @@ public:
     static inline const QString UnsavedText =
         QStringLiteral("Untitled, this file has not been saved yet...");
 
-    explicit TStatisticsForm(TMainChildForm *document);
+    TStatisticsForm(QWidget *parent, const PropertiesSource &document);
 
     /// Shows the dialog modally over the document window and destroys it when it closes.
-    static void execute(TMainChildForm *document);
+    static void execute(QWidget *parent, const PropertiesSource &document);
 
     /// Fills every field: the file facts, then the counts, repainting after each. Runs
     /// whenever the dialog becomes the active window again.
@@ -61,7 +74,7 @@ private:
     void showFileFacts();
     void showCounts();
 
-    TMainChildForm *m_document;
+    const PropertiesSource &m_document;
     QLabel *m_image1;
     QLabel *m_image2;
     QLabel *m_path;

@@ -5,10 +5,6 @@
 #include <QString>
 #include <QTime>
 
-/// The text with its ASCII letters turned to upper (or lower) case; every other character,
-/// accented letters included, stays as it is.
-QString convertAsciiCase(const QString &text, bool upper);
-
 /// A time with hours, minutes and seconds in the locale's own order and clock, without a
 /// time zone.
 QString timeText(const QTime &time, const QLocale &locale);

@@ -1,96 +1,39 @@
 #include "MainChildForm.h"
 
-#include "app/Browser.h"
-#include "app/Globals.h"
-#include "app/MainForm.h"
-#include "app/MenuTable.h"
-#include "app/Settings.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/StatisticsForm.h"
+#include "document/DocumentHost.h"
 #include "document/EditCommands.h"
+#include "document/TextDocument.h"
 #include "document/TRichEdit98.h"
+#include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"
 #include "platform/Errors.h"
+#include "platform/Globals.h"
 #include "platform/Printing.h"
 #include "platform/Prompt.h"
 #include "platform/SafeSave.h"
+#include "platform/Settings.h"
 #include "platform/WaitCursor.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QMimeData>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace {
-
-const MenuSpec DocumentMenus[] = {
-    {"MainMenu_Datei", "&File", "File menu",
-     {{"MainMenu_Datei_Neu", "&New...", "Ctrl+N", "New documents"},
-      {"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
-      {"MainMenu_Datei_Speichern", "&Save", "Ctrl+S", "Save document", false, false},
-      {"MainMenu_Datei_SpeichernUnter", "Save &As..", "", "Save file as..."},
-      {"MainMenu_Datei_Schliessen", "&Close", "Shift+Ctrl+O", "Close document"},
-      {"MainMenu_Datei_AlleSchliessen", "C&lose All", "", "Close all documents"},
-      MenuSeparator,
-      {"MainMenu_Datei_Statistik", "Proper&ties", "", "Document properties"},
-      MenuSeparator,
-      {"MainMenu_Datei_Drucken", "&Print", "", "Print document"},
-      {"MainMenu_Datei_DruckerEinrichten", "Print Set&up...", "", "Printer setup"},
-      MenuSeparator,
-      {"MainMenu_Datei_Beenden", "E&xit", "", "Quit program"}}},
-    {"MainMenu_Bearbeiten", "&Edit", "Edit menu",
-     {{"MainMenu_Bearbeiten_Rueckgaengig", "&Undo", "Ctrl+Z", "Undo", false, false},
-      {"MainMenu_Bearbeiten_Wiederherstellen", "&Redo", "Shift+Ctrl+Z", "Redo", false, false},
-      MenuSeparator,
-      {"MainMenu_Bearbeiten_Ausschneiden", "Cu&t", "Ctrl+X", "Cut to clipboard", false, false},
-      {"MainMenu_Bearbeiten_Kopieren", "&Copy", "Ctrl+C", "Copy to clipboard", false, false},
-      {"MainMenu_Bearbeiten_Einfuegen", "&Paste", "Ctrl+V", "Paste from clipboard"},
-      {"MainMenu_Bearbeiten_Loeschen", "&Delete", "Ctrl+Del", "Delete selection", false, false},
-      MenuSeparator,
-      {"MainMenu_Bearbeiten_NurLesenZulassen", "Read &Only", "", "Read Only", true},
-      {"MainMenu_Bearbeiten_ZeilenUmbrechen", "Word &Wrap", "Ctrl+W", "", true}}},
-    {"MainMenu_Suchen", "&Search", "Search menu",
-     {{"MainMenu_Suchen_Suchen", "&Find...", "Ctrl+F", "Find word in document"},
-      {"MainMenu_Suchen_Weitersuchen", "&Search Again", "F3", "Search again"}}},
-    {"MainMenu_Markierung", "Se&lection", "Selection menu",
-     {{"MainMenu_Markierung_InGrobuchstabenUmwandeln", "&Upper Case", "Ctrl+U",
-       "Convert selection uppercase", false, false},
-      {"MainMenu_Markierung_InKleinbuchstabenUmwandeln", "&Lower Case", "Ctrl+L",
-       "Convert selection lowercase", false, false},
-      MenuSeparator,
-      {"MainMenu_Markierung_NichtsMarkieren", "U&nselect ALL", "", "Unselect all text"},
-      {"MainMenu_Markierung_AllesMarkieren", "Select &All", "Ctrl+A", "Select all text"}}},
-    {"Insert1", "&Insert", "",
-     {{"MainMenu_Bearbeiten_DatumUhrzeitEinfuegen", "&Time", "", "Insert time"},
-      {"Date1", "&Date", "", "Insert date"},
-      {"MainMenu_Bearbeiten_DateinameEinfuegen", "&File Name", "", "Insert Filename"}}},
-};
-
-const MenuSpec PopupMenuSpec{
-    "PopupMenu", "", "",
-    {{"Close1", "Clos&e...", "Shift+Ctrl+O", ""},
-     {"Properties1", "Proper&ties", "", "Properties"},
-     MenuSeparator,
-     {"PopupMenu_Rueckgaengig", "&Undo", "Ctrl+Z", "Undo", false, false},
-     MenuSeparator,
-     {"PopupMenu_Ausschneiden", "&Cut", "Ctrl+X", "Cut to clipboard", false, false},
-     {"PopupMenu_Kopieren", "&Copy", "Ctrl+C", "Copy to clipboard", false, false},
-     {"PopupMenu_Einfuegen", "&Paste", "Ctrl+V", "Paste from clipboard"},
-     {"PopupMenu_Loeschen", "&Delete", "Ctrl+Del", " Delete selection", false, false},
-     MenuSeparator,
-     {"PopupMenu_AllesMarkieren", "Se&lect All", "Ctrl+A", "Select all text"}}};
 
 struct PanelSpec
 {
@@ -109,41 +52,33 @@ const PanelSpec Panels[] = {
     {"StatusPanel_Caret", "0:0", 0, Qt::AlignLeft, QFrame::Panel},
 };
 
-// The commands that read-only mode switches off: the menu item, then its frame button.
-const char *const ReadOnlyCommands[][2] = {
-    {"MainMenu_Markierung_InGrobuchstabenUmwandeln", "Button_Grossbuchstaben"},
-    {"MainMenu_Markierung_InKleinbuchstabenUmwandeln", "Button_Kleinbuchstaben"},
-    {"MainMenu_Bearbeiten_Rueckgaengig", "Button_Rueckgaengig"},
-    {"MainMenu_Bearbeiten_Wiederherstellen", "Button_Wiederherstellen"},
-    {"MainMenu_Bearbeiten_Ausschneiden", "Button_Ausschneiden"},
-    {"MainMenu_Bearbeiten_Kopieren", "Button_Kopieren"},
-    {"MainMenu_Bearbeiten_Einfuegen", "Button_Einfuegen"},
-    {"MainMenu_Bearbeiten_Loeschen", "Button_Loeschen"},
-};
-const char *const ReadOnlyPopupCommands[] = {
-    "PopupMenu_Rueckgaengig", "PopupMenu_Ausschneiden", "PopupMenu_Kopieren",
-    "PopupMenu_Einfuegen",    "PopupMenu_Loeschen",
-};
-
-// The folder part of a name, up to and including its last "/".
-QString folderPart(const QString &name)
-{
-    return name.left(name.lastIndexOf('/') + 1);
-}
-
-QString namePart(const QString &name)
-{
-    return name.mid(name.lastIndexOf('/') + 1);
-}
-
-bool isExistingFile(const QString &name)
-{
-    return QFileInfo(name).isFile();
-}
-
 } // namespace
 
-TMainChildForm::TMainChildForm(TMainForm *frame) : m_frame(frame)
+class TMainChildForm::Properties : public PropertiesSource
+{
+public:
+    explicit Properties(const TMainChildForm &window) : m_window(window) {}
+
+    QString filePath() const override { return m_window.m_document->path(); }
+
+    int lineCount() const override
+    {
+        // With word wrap on, the rows on the screen are what the user sees as lines.
+        const TRichEdit98 *edit = m_window.m_richEdit;
+        return edit->wordWrap() ? edit->displayLineCount() : edit->lineCount();
+    }
+
+    QByteArrayView text() const override { return m_window.m_richEdit->textView(); }
+
+private:
+    const TMainChildForm &m_window;
+};
+
+TMainChildForm::TMainChildForm(DocumentHost &host, QWidget *parent)
+    : QWidget(parent),
+      m_host(host),
+      m_document(new TextDocument(this)),
+      m_properties(std::make_unique<Properties>(*this))
 {
     setObjectName(QStringLiteral("MainChildForm"));
     auto *layout = new QVBoxLayout(this);
@@ -183,6 +118,14 @@ TMainChildForm::TMainChildForm(TMainForm *frame) : m_frame(frame)
     showSingleText(QString());
 
     createMenus();
+    showPath();
+    connect(m_document, &TextDocument::pathChanged, this, &TMainChildForm::showPath);
+    connect(m_document, &TextDocument::readOnlyChanged, this, &TMainChildForm::showReadOnly);
+    // The control learns of a mark set by the program, so that its next report agrees.
+    connect(m_document, &TextDocument::modifiedChanged, this, [this](bool modified) {
+        if (m_richEdit->isModified() != modified)
+            m_richEdit->setModified(modified);
+    });
     connect(m_richEdit, &TRichEdit98::changed, this, &TMainChildForm::RichEdit_OnChange);
     connect(m_richEdit, &TRichEdit98::selectionChanged, this,
             &TMainChildForm::RichEdit_OnSelectionChange);
@@ -196,74 +139,33 @@ TMainChildForm::TMainChildForm(TMainForm *frame) : m_frame(frame)
 
 TMainChildForm::~TMainChildForm() = default;
 
-void TMainChildForm::createMenus()
-{
-    for (const MenuSpec &declared : DocumentMenus)
-        m_menus.append(buildMenu(declared, this, m_actions));
-    m_popupMenu = buildMenu(PopupMenuSpec, this, m_actions);
+QString TMainChildForm::caption() const { return m_document->displayName(); }
 
-    connectCommand("MainMenu_Datei_Neu", &TMainChildForm::MainMenu_Datei_Neu_OnClick);
-    connectCommand("MainMenu_Datei_Oeffnen", &TMainChildForm::MainMenu_Datei_Oeffnen_OnClick);
-    connectCommand("MainMenu_Datei_Speichern", &TMainChildForm::MainMenu_Datei_Speichern_OnClick);
-    connectCommand("MainMenu_Datei_SpeichernUnter",
-                   &TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick);
-    connectCommand("MainMenu_Datei_Schliessen", &TMainChildForm::MainMenu_Datei_Schliessen_OnClick);
-    connectCommand("Close1", &TMainChildForm::MainMenu_Datei_Schliessen_OnClick);
-    connectCommand("MainMenu_Datei_AlleSchliessen",
-                   &TMainChildForm::MainMenu_Datei_AlleSchliessen_OnClick);
-    connectCommand("MainMenu_Datei_Beenden", &TMainChildForm::MainMenu_Datei_Beenden_OnClick);
-    const struct
-    {
-        const char *name;
-        void (TMainChildForm::*handler)();
-    } editCommands[] = {
-        {"MainMenu_Bearbeiten_Rueckgaengig", &TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick},
-        {"PopupMenu_Rueckgaengig", &TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick},
-        {"MainMenu_Bearbeiten_Wiederherstellen",
-         &TMainChildForm::MainMenu_Bearbeiten_Wiederherstellen_OnClick},
-        {"MainMenu_Bearbeiten_Ausschneiden", &TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick},
-        {"PopupMenu_Ausschneiden", &TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick},
-        {"MainMenu_Bearbeiten_Kopieren", &TMainChildForm::MainMenu_Bearbeiten_Kopieren_OnClick},
-        {"PopupMenu_Kopieren", &TMainChildForm::MainMenu_Bearbeiten_Kopieren_OnClick},
-        {"MainMenu_Bearbeiten_Einfuegen", &TMainChildForm::MainMenu_Bearbeiten_Einfuegen_OnClick},
-        {"PopupMenu_Einfuegen", &TMainChildForm::MainMenu_Bearbeiten_Einfuegen_OnClick},
-        {"MainMenu_Bearbeiten_Loeschen", &TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick},
-        {"PopupMenu_Loeschen", &TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick},
-        {"MainMenu_Bearbeiten_NurLesenZulassen",
-         &TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick},
-        {"MainMenu_Bearbeiten_ZeilenUmbrechen",
-         &TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick},
-        {"MainMenu_Markierung_InGrobuchstabenUmwandeln",
-         &TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick},
-        {"MainMenu_Markierung_InKleinbuchstabenUmwandeln",
-         &TMainChildForm::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick},
-        {"MainMenu_Markierung_NichtsMarkieren",
-         &TMainChildForm::MainMenu_Markierung_NichtsMarkieren_OnClick},
-        {"MainMenu_Markierung_AllesMarkieren",
-         &TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick},
-        {"PopupMenu_AllesMarkieren", &TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick},
-        {"MainMenu_Bearbeiten_DatumUhrzeitEinfuegen",
-         &TMainChildForm::MainMenu_Bearbeiten_DatumUhrzeitEinfuegen_OnClick},
-        {"Date1", &TMainChildForm::Date1Click},
-        {"MainMenu_Bearbeiten_DateinameEinfuegen",
-         &TMainChildForm::MainMenu_Bearbeiten_DateinameEinfuegen_OnClick},
-        {"MainMenu_Suchen_Suchen", &TMainChildForm::MainMenu_Suchen_Suchen_OnClick},
-        {"MainMenu_Datei_Statistik", &TMainChildForm::MainMenu_Datei_Statistik_OnClick},
-        {"Properties1", &TMainChildForm::MainMenu_Datei_Statistik_OnClick},
-        {"MainMenu_Datei_Drucken", &TMainChildForm::MainMenu_Datei_Drucken_OnClick},
-        {"MainMenu_Datei_DruckerEinrichten",
-         &TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick},
-        {"MainMenu_Suchen_Weitersuchen", &TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick},
-    };
-    for (const auto &command : editCommands)
-        connectCommand(command.name, command.handler);
-    connect(m_popupMenu, &QMenu::aboutToHide, this, &TMainChildForm::PopupMenu_OnPopup);
+const PropertiesSource &TMainChildForm::properties() const { return *m_properties; }
+
+void TMainChildForm::showPath()
+{
+    setWindowTitle(m_document->windowTitle());
+    m_host.setTabText(m_tag, m_document->shortName());
 }
 
-void TMainChildForm::connectCommand(const char *name, void (TMainChildForm::*handler)())
+bool TMainChildForm::hasFile() const
 {
-    connect(action(QString::fromUtf8(name)), &QAction::triggered, this,
-            [this, handler] { reportErrors([this, handler] { (this->*handler)(); }); });
+    // Decided anew each time: a file deleted since it was opened makes this a new document.
+    return QFileInfo(m_document->path()).isFile();
+}
+
+void TMainChildForm::loadFile(const QString &path)
+{
+    m_document->setFormat(m_richEdit->loadFile(path));
+    m_document->setModified(false);
+    m_document->setPath(path);
+}
+
+void TMainChildForm::applyUrlSettings(bool showSelectionBar, bool detectLinks)
+{
+    m_richEdit->setShowSelectionBar(showSelectionBar);
+    m_richEdit->setAutoUrlDetect(detectLinks);
 }
 
 QLabel *TMainChildForm::panel(int index) const { return m_panels[index]; }
@@ -291,7 +193,7 @@ void TMainChildForm::OnCreate()
     m_richEdit->setShowSelectionBar(settings.ActiveUrlLinks);
     if (!settings.AutoUrlDetection)
         m_richEdit->setAutoUrlDetect(false);
-    m_frame->showDocumentState();
+    m_host.showDocumentState();
 }
 
 void TMainChildForm::showEvent(QShowEvent *event)
@@ -302,14 +204,14 @@ void TMainChildForm::showEvent(QShowEvent *event)
 
 void TMainChildForm::OnShow()
 {
-    if (!m_richEdit->isModified())
+    if (!m_document->isModified())
         UpdateCommandState(StateUnchanged);
 }
 
 void TMainChildForm::OnActivate()
 {
-    UpdateCommandState(m_richEdit->isModified() ? StateModified : StateUnchanged);
-    m_frame->selectTab(m_tag);
+    UpdateCommandState(m_document->isModified() ? StateModified : StateUnchanged);
+    m_host.selectTab(m_tag);
     RichEdit_OnSelectionChange();
 }
 
@@ -327,7 +229,7 @@ void TMainChildForm::closeEvent(QCloseEvent *event)
 
 bool TMainChildForm::OnCloseQuery()
 {
-    if (m_richEdit->isModified()) {
+    if (m_document->isModified()) {
         const PromptButton answer = showMessage(
             QStringLiteral("Quillnote 1.0"),
             QStringLiteral("The text in the \"%1\" file has changed.\rDo you want to save the "
@@ -337,15 +239,15 @@ bool TMainChildForm::OnCloseQuery()
         if (answer == PromptButton::Cancel)
             return false;
         if (answer == PromptButton::Yes) {
-            const bool saved = isExistingFile(caption()) ? SaveDocument(caption())
-                                                         : SaveDocumentAs(caption());
+            const bool saved = hasFile() ? SaveDocument(m_document->path())
+                                         : SaveDocumentAs(caption());
             if (!saved)
                 return false;
         }
     }
-    if (m_frame->documents().size() < 2) {
+    if (m_host.documentsByActivation().size() < 2) {
         UpdateCommandState(StateUnchanged);
-        m_frame->showEmptyState();
+        m_host.showEmptyState();
     }
     return true;
 }
@@ -353,10 +255,13 @@ bool TMainChildForm::OnCloseQuery()
 void TMainChildForm::OnClose()
 {
     m_closed = true;
-    m_frame->removeTab(m_tag);
+    m_host.removeTab(m_tag);
 }
 
-void TMainChildForm::MainMenu_Datei_Statistik_OnClick() { TStatisticsForm::execute(this); }
+void TMainChildForm::MainMenu_Datei_Statistik_OnClick()
+{
+    TStatisticsForm::execute(this, *m_properties);
+}
 
 void TMainChildForm::MainMenu_Datei_Drucken_OnClick()
 {
@@ -378,30 +283,27 @@ void TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick()
     prompter().printerSetupDialog(currentPrinter());
 }
 
-void TMainChildForm::MainMenu_Datei_Neu_OnClick() { m_frame->MainMenu_Datei_Neu_OnClick(); }
+void TMainChildForm::MainMenu_Datei_Neu_OnClick() { m_host.newDocument(); }
 
-void TMainChildForm::MainMenu_Datei_Oeffnen_OnClick() { m_frame->MainMenu_Datei_Oeffnen_OnClick(); }
+void TMainChildForm::MainMenu_Datei_Oeffnen_OnClick() { m_host.openDocument(); }
 
 void TMainChildForm::MainMenu_Datei_Speichern_OnClick()
 {
-    if (isExistingFile(caption()))
-        SaveDocument(caption());
+    if (hasFile())
+        SaveDocument(m_document->path());
     else
         MainMenu_Datei_SpeichernUnter_OnClick();
 }
 
-void TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick()
-{
-    SaveDocumentAs(caption());
-    m_frame->setActiveTabText(namePart(caption()));
-}
+// The tab follows the document's path, whichever way a save gives it a new one.
+void TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick() { SaveDocumentAs(caption()); }
 
 void TMainChildForm::MainMenu_Datei_Schliessen_OnClick() { parentWidget()->close(); }
 
 void TMainChildForm::MainMenu_Datei_AlleSchliessen_OnClick()
 {
     // Oldest activation first, the active document last; a refusal ends nothing.
-    const QList<TMainChildForm *> documents = m_frame->documentsByActivation();
+    const QList<TMainChildForm *> documents = m_host.documentsByActivation();
     for (auto it = documents.crbegin(); it != documents.crend(); ++it)
         (*it)->parentWidget()->close();
 }
@@ -409,12 +311,12 @@ void TMainChildForm::MainMenu_Datei_AlleSchliessen_OnClick()
 void TMainChildForm::MainMenu_Datei_Beenden_OnClick()
 {
     parentWidget()->close();
-    m_frame->MainMenu_Datei_Beenden_OnClick();
+    m_host.closeFrame();
 }
 
 bool TMainChildForm::SaveDocumentAs(const QString &name)
 {
-    const QString chosen = m_frame->askSaveFileName(folderPart(name), namePart(name));
+    const QString chosen = m_host.askSaveFileName(folderPart(name), namePart(name));
     if (chosen.isEmpty())
         return false;
     return SaveDocument(QFileInfo(chosen).absoluteFilePath());
@@ -443,11 +345,7 @@ bool TMainChildForm::SaveDocument(const QString &name)
     const WaitCursor hourglass;
     showSingleText(QStringLiteral("Saving file..."));
     m_statusBar->repaint();
-    struct BackToPanels
-    {
-        TMainChildForm *window;
-        ~BackToPanels() { window->showPanels(); }
-    } backToPanels{this};
+    const auto backToPanels = qScopeGuard([this] { showPanels(); });
 
     const auto error = [](const QString &text) {
         showMessage(QStringLiteral("Error!"), text, PromptIcon::Error, PromptButton::Ok);
@@ -462,13 +360,13 @@ bool TMainChildForm::SaveDocument(const QString &name)
         break;
     }
     try {
-        m_richEdit->saveFile(name);
+        m_document->setFormat(m_richEdit->saveFile(name, m_document->format()));
     } catch (const QuillnoteError &failure) {
         return error(failure.message());
     }
+    m_document->setModified(false);
     UpdateCommandState(StateUnchanged);
-    if (caption() != name)
-        setCaption(name);
+    m_document->setPath(name);
     return true;
 }
 
@@ -476,54 +374,55 @@ void TMainChildForm::UpdateCommandState(int state)
 {
     // The frame's Save button is the one modified/unchanged switch of all documents: the
     // document's Save item and panel change only when the switch flips.
-    QAction *save = m_frame->action(QStringLiteral("Button_Speichern"));
+    QAction *save = action(QString::fromUtf8(elementsOf(Command::Save).menuItem));
     switch (state) {
     case StateModified:
-        if (!save->isEnabled()) {
+        if (!m_host.isButtonEnabled(Command::Save)) {
+            m_host.setButtonEnabled(Command::Save, true);
             save->setEnabled(true);
-            action(QStringLiteral("MainMenu_Datei_Speichern"))->setEnabled(true);
             m_panels[1]->setText(QStringLiteral("Modified"));
         }
         break;
     case StateUnchanged:
-        if (save->isEnabled()) {
+        if (m_host.isButtonEnabled(Command::Save)) {
+            m_host.setButtonEnabled(Command::Save, false);
             save->setEnabled(false);
-            action(QStringLiteral("MainMenu_Datei_Speichern"))->setEnabled(false);
             m_panels[1]->setText(QStringLiteral("Unchanged"));
         }
         break;
     case StateReadOnly:
-        for (const auto &command : ReadOnlyCommands) {
-            action(QString::fromUtf8(command[0]))->setEnabled(false);
-            m_frame->action(QString::fromUtf8(command[1]))->setEnabled(false);
-        }
-        for (const char *name : ReadOnlyPopupCommands)
-            action(QString::fromUtf8(name))->setEnabled(false);
+        applyCommandUpdates(CommandTrigger::ReadOnlyOn, {});
         break;
     default:
         break;
     }
 }
 
-void TMainChildForm::enableFrom(const char *item, const char *button, bool enabled)
+void TMainChildForm::applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs)
 {
-    QAction *menuItem = action(QString::fromUtf8(item));
-    menuItem->setEnabled(enabled);
-    m_frame->action(QString::fromUtf8(button))->setEnabled(menuItem->isEnabled());
+    for (const CommandUpdate &update : commandUpdates(trigger, inputs)) {
+        const CommandElements &elements = elementsOf(update.command);
+        if (update.menuItem && elements.menuItem)
+            action(QString::fromUtf8(elements.menuItem))->setEnabled(*update.menuItem);
+        if (update.popupItem && elements.popupItem)
+            action(QString::fromUtf8(elements.popupItem))->setEnabled(*update.popupItem);
+        if (update.button)
+            m_host.setButtonEnabled(update.command, *update.button);
+    }
 }
 
 void TMainChildForm::RichEdit_OnChange()
 {
-    UpdateCommandState(m_richEdit->isModified() ? StateModified : StateUnchanged);
+    m_document->setModified(m_richEdit->isModified());
+    UpdateCommandState(m_document->isModified() ? StateModified : StateUnchanged);
     ShowCaretPosition();
-    if (m_richEdit->isReadOnly()) {
-        UpdateCommandState(StateReadOnly);
-        return;
+    CommandInputs inputs;
+    inputs.readOnly = m_document->isReadOnly();
+    if (!inputs.readOnly) {
+        inputs.canUndo = m_richEdit->canUndo();
+        inputs.canRedo = m_richEdit->canRedo();
     }
-    action(QStringLiteral("PopupMenu_Rueckgaengig"))->setEnabled(m_richEdit->canUndo());
-    enableFrom("MainMenu_Bearbeiten_Rueckgaengig", "Button_Rueckgaengig", m_richEdit->canUndo());
-    enableFrom("MainMenu_Bearbeiten_Wiederherstellen", "Button_Wiederherstellen",
-               m_richEdit->canRedo());
+    applyCommandUpdates(CommandTrigger::TextChange, inputs);
 }
 
 void TMainChildForm::RichEdit_OnSelectionChange()
@@ -531,19 +430,10 @@ void TMainChildForm::RichEdit_OnSelectionChange()
     const qint64 selected = m_richEdit->selLength();
     m_panels[0]->setText(QStringLiteral("%1 Char/s Selected").arg(selected));
     ShowCaretPosition();
-    if (m_richEdit->isReadOnly()) {
-        UpdateCommandState(StateReadOnly);
-        return;
-    }
-    const bool any = selected > 0;
-    enableFrom("MainMenu_Markierung_InGrobuchstabenUmwandeln", "Button_Grossbuchstaben", any);
-    enableFrom("MainMenu_Markierung_InKleinbuchstabenUmwandeln", "Button_Kleinbuchstaben", any);
-    action(QStringLiteral("PopupMenu_Ausschneiden"))->setEnabled(any);
-    enableFrom("MainMenu_Bearbeiten_Ausschneiden", "Button_Ausschneiden", any);
-    action(QStringLiteral("PopupMenu_Kopieren"))->setEnabled(any);
-    enableFrom("MainMenu_Bearbeiten_Kopieren", "Button_Kopieren", any);
-    action(QStringLiteral("PopupMenu_Loeschen"))->setEnabled(any);
-    enableFrom("MainMenu_Bearbeiten_Loeschen", "Button_Loeschen", any);
+    CommandInputs inputs;
+    inputs.readOnly = m_document->isReadOnly();
+    inputs.selection = selected > 0;
+    applyCommandUpdates(CommandTrigger::SelectionChange, inputs);
 }
 
 void TMainChildForm::RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -587,20 +477,20 @@ void TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick() { m_richEdit->clearS
 
 void TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick()
 {
-    QAction *item = action(QStringLiteral("MainMenu_Bearbeiten_NurLesenZulassen"));
-    if (m_richEdit->isReadOnly()) {
-        m_richEdit->setReadOnly(false);
-        item->setChecked(false);
-        RichEdit_OnChange();
-        RichEdit_OnSelectionChange();
-        // Paste comes back whatever the clipboard holds.
-        action(QStringLiteral("PopupMenu_Einfuegen"))->setEnabled(true);
-        enableFrom("MainMenu_Bearbeiten_Einfuegen", "Button_Einfuegen", true);
-    } else {
-        m_richEdit->setReadOnly(true);
-        item->setChecked(true);
+    m_document->setReadOnly(!m_document->isReadOnly());
+}
+
+void TMainChildForm::showReadOnly(bool readOnly)
+{
+    m_richEdit->setReadOnly(readOnly);
+    action(QStringLiteral("MainMenu_Bearbeiten_NurLesenZulassen"))->setChecked(readOnly);
+    if (readOnly) {
         UpdateCommandState(StateReadOnly);
+        return;
     }
+    RichEdit_OnChange();
+    RichEdit_OnSelectionChange();
+    applyCommandUpdates(CommandTrigger::ReadOnlyOff, {});
 }
 
 void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
@@ -617,7 +507,9 @@ void TMainChildForm::convertSelection(bool upper)
 {
     const qint64 start = m_richEdit->selStart();
     const QString selected = m_richEdit->selText();
-    m_richEdit->setSelText(convertAsciiCase(selected, upper));
+    // Only the ASCII letters change: QByteArray's case conversion touches nothing else.
+    const QByteArray bytes = selected.toUtf8();
+    m_richEdit->setSelText(QString::fromUtf8(upper ? bytes.toUpper() : bytes.toLower()));
     m_richEdit->setSelStart(start);
     m_richEdit->setSelLength(selected.size());
 }
@@ -654,13 +546,12 @@ void TMainChildForm::MainMenu_Bearbeiten_DateinameEinfuegen_OnClick() { insertLi
 
 void TMainChildForm::PopupMenu_OnPopup()
 {
-    const bool any = m_richEdit->selLength() > 0;
-    action(QStringLiteral("PopupMenu_Rueckgaengig"))->setEnabled(m_richEdit->canUndo());
-    action(QStringLiteral("PopupMenu_Ausschneiden"))->setEnabled(any);
-    action(QStringLiteral("PopupMenu_Kopieren"))->setEnabled(any);
-    action(QStringLiteral("PopupMenu_Loeschen"))->setEnabled(any);
+    CommandInputs inputs;
+    inputs.selection = m_richEdit->selLength() > 0;
+    inputs.canUndo = m_richEdit->canUndo();
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
-    action(QStringLiteral("PopupMenu_Einfuegen"))->setEnabled(clipboard && clipboard->hasText());
+    inputs.clipboardHasText = clipboard && clipboard->hasText();
+    applyCommandUpdates(CommandTrigger::PopupClosed, inputs);
 }
 
 void TMainChildForm::MainMenu_Suchen_Suchen_OnClick()

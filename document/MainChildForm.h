@@ -1,36 +1,44 @@
 #pragma once
 
+#include "document/CommandState.h"
+
 #include <QHash>
 #include <QList>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class DocumentHost;
 class FindDialog;
-class TMainForm;
+class PropertiesSource;
+class TextDocument;
 class TRichEdit98;
 
 /// What UpdateCommandState is told about a document.
 enum CommandState { StateModified = 10, StateUnchanged = 11, StateReadOnly = 20 };
 
-/// A document window: one text in its editing control, with its menus and a status bar.
-/// Its caption is the document's file name, a full path or "<Untitled>"; its Tag is the
-/// document number that links it to its tab.
+/// A document window: one document shown in its editing control, with its menus and a
+/// status bar. Its caption is the document's name, a full path or "<Untitled>"; its Tag is
+/// the document number that links it to its tab.
 class TMainChildForm : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TMainChildForm(TMainForm *frame);
+    explicit TMainChildForm(DocumentHost &host, QWidget *parent = nullptr);
     ~TMainChildForm() override;
 
-    static inline const QString UntitledCaption = QStringLiteral("<Untitled>");
-
-    /// The document's file name.
-    QString caption() const { return windowTitle(); }
-    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    /// The document: its file, format, modified flag and read-only mode.
+    TextDocument *document() const { return m_document; }
+    /// The document's name in captions and messages.
+    QString caption() const;
+    /// Reads the file (a full path) into the control: the document is then that file,
+    /// unchanged. Throws QuillnoteError when the file cannot be read.
+    void loadFile(const QString &path);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     /// True once the window has agreed to close; it is about to go.
@@ -50,6 +58,10 @@ public:
     QList<QMenu *> menus() const { return m_menus; }
     QMenu *popupMenu() const { return m_popupMenu; }
     QAction *action(const QString &name) const;
+    /// What the Properties dialog reads of this document.
+    const PropertiesSource &properties() const;
+    /// The link settings the frame pushes into every open document.
+    void applyUrlSettings(bool showSelectionBar, bool detectLinks);
 
     // Life of the window.
     void OnCreate();
@@ -121,13 +133,21 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class Properties;
+
     void createMenus();
     void connectCommand(const char *name, void (TMainChildForm::*handler)());
-    void enableFrom(const char *item, const char *button, bool enabled);
+    /// Gives the commands the states the rules set for `trigger`.
+    void applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs);
+    void showPath();
+    void showReadOnly(bool readOnly);
+    bool hasFile() const;
     void convertSelection(bool upper);
     void insertLineAtCaret(const QString &text);
 
-    TMainForm *m_frame;
+    DocumentHost &m_host;
+    TextDocument *m_document;
+    std::unique_ptr<Properties> m_properties;
     TRichEdit98 *m_richEdit;
     QStatusBar *m_statusBar;
     QLabel *m_singleText;

@@ -1,30 +1,21 @@
 #include "TRichEdit98.h"
 
-#include "document/LinkDetector.h"
+#include "document/LinkMarker.h"
+#include "document/TRichEdit98Accessible.h"
 #include "document/TextSearch.h"
-#include "platform/HugePages.h"
-#include "platform/Printing.h"
-#include "platform/SafeSave.h"
 #include "platform/Errors.h"
+#include "platform/HugePages.h"
+#include "platform/SafeSave.h"
 
-#include <Qsci/qscicommand.h>
-#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 
-#include <QAccessibleWidget>
-#include <QContextMenuEvent>
+#include <QAccessible>
 #include <QFile>
-#include <QFontDatabase>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <utility>
 
@@ -32,53 +23,12 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-constexpr int selectionBarMargin = 1;
-constexpr int selectionBarWidth = 16;
-constexpr int marginCount = 5;
-constexpr int fontPixelSize = 13;
 // Scintilla and QString positions are 32-bit here; the file is refused before reading.
 constexpr qint64 maxFileSize = 0x7FFFFFFF;
 // Scintilla fills the whole buffer at once, so the room is resident from the start: small,
 // yet far more than a stretch of typing.
 constexpr qsizetype typingRoom = 64 * 1024;
 constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
-
-// Links are drawn in blue and underlined by two indicators over the same ranges. The underline
-// looks different under the mouse, which is what makes Scintilla show the hand pointer there.
-constexpr int linkTextIndicator = Sci::INDIC_CONTAINER;
-constexpr int linkLineIndicator = Sci::INDIC_CONTAINER + 1;
-constexpr long linkColour = 0xFF0000; // blue, as Scintilla reads colours (BGR)
-constexpr long hoveredLinkColour = 0x800000;
-// Lines above and below the screen examined as well, so that scrolling a line shows its links.
-constexpr long linkMarginLines = 2;
-// Of a line longer than this only what is on the screen is examined, give or take the length
-// of a long link.
-constexpr long longLine = 16 * 1024;
-constexpr long linkReach = 2 * 1024;
-
-// Keys of QScintilla's own commands that the program's menus use or may use: Ctrl or Alt with a
-// letter, except the plain editing ones (cut, copy, paste, select all, undo, redo), and Ctrl
-// with Delete, which is the menus' Delete rather than deleting words.
-bool isMenuKey(int key)
-{
-    const int letter = key & ~int(Qt::KeyboardModifierMask);
-    const int modifiers = key & int(Qt::KeyboardModifierMask);
-    if (letter == Qt::Key_Delete && (modifiers & Qt::CTRL))
-        return true;
-    if (letter < Qt::Key_A || letter > Qt::Key_Z || !(modifiers & (Qt::CTRL | Qt::ALT)))
-        return false;
-    static const int editingKeys[] = {
-        QKeyCombination(Qt::CTRL, Qt::Key_X).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_C).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_V).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_A).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_Z).toCombined(),
-        QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_Y).toCombined(),
-    };
-    return std::find(std::begin(editingKeys), std::end(editingKeys), key)
-           == std::end(editingKeys);
-}
 
 QString tooLargeMessage(const QString &fileName)
 {
@@ -133,211 +83,6 @@ bool isAscii(const char *p, qsizetype size)
     return true;
 }
 
-QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
-{
-    switch (type) {
-    case QAccessible::CharBoundary:
-        return QTextBoundaryFinder::Grapheme;
-    case QAccessible::WordBoundary:
-        return QTextBoundaryFinder::Word;
-    default:
-        return QTextBoundaryFinder::Sentence;
-    }
-}
-
-// The piece of a line around a position: a character, word or sentence.
-QString segmentAt(const QString &line, int position, QTextBoundaryFinder::BoundaryType type,
-                  int *start, int *end)
-{
-    const auto itemEdge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
-    QTextBoundaryFinder finder(type, line);
-    finder.setPosition(position);
-    while (!(finder.boundaryReasons() & itemEdge) && finder.toPreviousBoundary() > 0) {
-    }
-    *start = int(finder.position());
-    while (finder.toNextBoundary() >= 0 && finder.position() < line.size()
-           && !(finder.boundaryReasons() & itemEdge)) {
-    }
-    *end = finder.position() < 0 ? int(line.size()) : int(finder.position());
-    return line.mid(*start, *end - *start);
-}
-
-} // namespace
-
-// What assistive technology reads of the text. QScintilla's own interface is created even
-// with no screen reader running and then counts the characters from the start of the
-// document on every caret move; this one works within a line, like the control itself.
-class TRichEdit98Accessible : public QAccessibleWidget, public QAccessibleTextInterface
-{
-public:
-    TRichEdit98Accessible(QsciScintilla *editor, TRichEdit98 *edit)
-        : QAccessibleWidget(editor, QAccessible::EditableText), m_edit(edit)
-    {
-    }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = m_edit->isReadOnly();
-        state.editable = !state.readOnly;
-        state.multiLine = true;
-        state.selectableText = true;
-        return state;
-    }
-
-    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-        if (selectionIndex == 0 && m_edit->selLength() > 0) {
-            *startOffset = int(m_edit->selStart());
-            *endOffset = *startOffset + int(m_edit->selLength());
-        }
-    }
-
-    int selectionCount() const override { return m_edit->selLength() > 0 ? 1 : 0; }
-
-    void addSelection(int startOffset, int endOffset) override
-    {
-        setSelection(0, startOffset, endOffset);
-    }
-
-    void removeSelection(int selectionIndex) override
-    {
-        if (selectionIndex == 0)
-            m_edit->setSelStart(m_edit->selStart());
-    }
-
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override
-    {
-        if (selectionIndex == 0) {
-            m_edit->setSelStart(startOffset);
-            m_edit->setSelLength(endOffset - startOffset);
-        }
-    }
-
-    int cursorPosition() const override
-    {
-        return int(m_edit->characterPosition(m_edit->sci(Sci::SCI_GETCURRENTPOS)));
-    }
-
-    void setCursorPosition(int position) override { m_edit->setSelStart(position); }
-
-    QString text(int startOffset, int endOffset) const override
-    {
-        return QString::fromUtf8(m_edit->textRange(m_edit->bytePosition(startOffset),
-                                                   m_edit->bytePosition(endOffset)));
-    }
-
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                             int *startOffset, int *endOffset) const override
-    {
-        textAtOffset(offset, boundaryType, startOffset, endOffset);
-        if (*startOffset <= 0) {
-            *startOffset = *endOffset = -1;
-            return QString();
-        }
-        return textAtOffset(*startOffset - 1, boundaryType, startOffset, endOffset);
-    }
-
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                            int *startOffset, int *endOffset) const override
-    {
-        textAtOffset(offset, boundaryType, startOffset, endOffset);
-        if (*endOffset < 0 || *endOffset >= characterCount()) {
-            *startOffset = *endOffset = -1;
-            return QString();
-        }
-        return textAtOffset(*endOffset, boundaryType, startOffset, endOffset);
-    }
-
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                         int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = -1;
-        const int count = characterCount();
-        if (offset == -1)
-            offset = count;
-        if (offset < 0 || offset > count)
-            return QString();
-        if (boundaryType == QAccessible::NoBoundary) {
-            *startOffset = 0;
-            *endOffset = count;
-            return text(0, count);
-        }
-        const long line = m_edit->lineFromCharacter(offset);
-        const int lineStart = int(m_edit->lineCharacterStart(line));
-        const int lineEnd = line + 1 < m_edit->sci(Sci::SCI_GETLINECOUNT)
-            ? int(m_edit->lineCharacterStart(line + 1))
-            : count;
-        const QString lineText = text(lineStart, lineEnd);
-        if (boundaryType == QAccessible::LineBoundary
-            || boundaryType == QAccessible::ParagraphBoundary) {
-            *startOffset = lineStart;
-            *endOffset = lineEnd;
-            return lineText;
-        }
-        const QString segment = segmentAt(lineText, offset - lineStart,
-                                          finderType(boundaryType), startOffset, endOffset);
-        *startOffset += lineStart;
-        *endOffset += lineStart;
-        return segment;
-    }
-
-    int characterCount() const override { return m_edit->length(); }
-
-    QRect characterRect(int offset) const override
-    {
-        const long position = long(m_edit->bytePosition(offset));
-        const long next = m_edit->sci(Sci::SCI_POSITIONAFTER, position);
-        const int x = int(m_edit->sci(Sci::SCI_POINTXFROMPOSITION, 0, position));
-        const int y = int(m_edit->sci(Sci::SCI_POINTYFROMPOSITION, 0, position));
-        const int width = int(m_edit->sci(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
-        const int height = int(m_edit->sci(
-            Sci::SCI_TEXTHEIGHT, m_edit->sci(Sci::SCI_LINEFROMPOSITION, position)));
-        const QPoint topLeft = m_edit->m_editor->viewport()->mapToGlobal(QPoint(x, y));
-        return QRect(topLeft, QSize(std::max(width, 1), height));
-    }
-
-    int offsetAtPoint(const QPoint &point) const override
-    {
-        const QPoint local = m_edit->m_editor->viewport()->mapFromGlobal(point);
-        const long position = m_edit->sci(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
-        return position < 0 ? -1 : int(m_edit->characterPosition(position));
-    }
-
-    void scrollToSubstring(int startIndex, int endIndex) override
-    {
-        m_edit->sci(Sci::SCI_SCROLLRANGE, m_edit->bytePosition(endIndex),
-                    m_edit->bytePosition(startIndex));
-    }
-
-    QString attributes(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
-    }
-
-private:
-    TRichEdit98 *m_edit;
-};
-
-namespace {
-
-QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
-{
-    auto *editor = qobject_cast<QsciScintilla *>(object);
-    auto *edit = editor ? qobject_cast<TRichEdit98 *>(editor->parentWidget()) : nullptr;
-    return edit ? new TRichEdit98Accessible(editor, edit) : nullptr;
-}
-
 } // namespace
 
 long TRichEdit98::sci(unsigned int message, qint64 wParam, qint64 lParam) const
@@ -349,13 +94,7 @@ long TRichEdit98::sci(unsigned int message, qint64 wParam, qint64 lParam) const
 TRichEdit98::TRichEdit98(QWidget *parent)
     : QWidget(parent)
 {
-    // Consulted before QScintilla's factory: the walk up the class tree meets
-    // "QsciScintilla" before "QsciScintillaBase".
-    static bool factoryInstalled = false;
-    if (!factoryInstalled) {
-        QAccessible::installFactory(accessibleFactory);
-        factoryInstalled = true;
-    }
+    installRichEditAccessibility();
     m_editor = new QsciScintilla(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -369,39 +108,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     // (see hasCharacterIndex).
     sci(Sci::SCI_SETMODEVENTMASK, 0);
 
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    // Scintilla takes sizes in points.
-    font.setPointSizeF(fontPixelSize * 72.0 / m_editor->logicalDpiY());
-    font.setBold(true);
-    m_editor->setFont(font);
-
-    // A command bound in the control takes its key before the menus see it: line cut, case
-    // change, transposing lines and the like go, so that the menu commands get their keys.
-    for (QsciCommand *command : m_editor->standardCommands()->commands()) {
-        if (isMenuKey(command->key()))
-            command->setKey(0);
-        if (isMenuKey(command->alternateKey()))
-            command->setAlternateKey(0);
-    }
-
-    sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
-    sci(Sci::SCI_SETSCROLLWIDTH, 1);
-    sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
-    sci(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
-    for (int margin = 0; margin < marginCount; ++margin)
-        sci(Sci::SCI_SETMARGINWIDTHN, margin, 0);
-    // A margin that is not click-sensitive selects whole lines when clicked.
-    sci(Sci::SCI_SETMARGINTYPEN, selectionBarMargin, Sci::SC_MARGIN_BACK);
-    sci(Sci::SCI_SETMARGINMASKN, selectionBarMargin, 0);
-    sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
-    setShowSelectionBar(true);
-    setScrollBars(true);
-    sci(Sci::SCI_INDICSETSTYLE, linkTextIndicator, Sci::INDIC_TEXTFORE);
-    sci(Sci::SCI_INDICSETFORE, linkTextIndicator, linkColour);
-    sci(Sci::SCI_INDICSETSTYLE, linkLineIndicator, Sci::INDIC_PLAIN);
-    sci(Sci::SCI_INDICSETFORE, linkLineIndicator, linkColour);
-    sci(Sci::SCI_INDICSETHOVERSTYLE, linkLineIndicator, Sci::INDIC_PLAIN);
-    sci(Sci::SCI_INDICSETHOVERFORE, linkLineIndicator, hoveredLinkColour);
+    setUpView();
     setDocumentText(QByteArray());
 
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -412,7 +119,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
             });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
-            updateLinks();
+            m_links->update();
         if (updated & Sci::SC_UPDATE_CONTENT)
             emit changed();
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_SELECTION)) {
@@ -423,10 +130,6 @@ TRichEdit98::TRichEdit98(QWidget *parent)
                 QAccessible::updateAccessibility(&event);
             }
         }
-    });
-    connect(m_editor, &QsciScintillaBase::SCN_PAINTED, this, [this] {
-        if (std::exchange(m_linksAfterPaint, false))
-            updateLinks();
     });
     m_editor->installEventFilter(this);
     m_editor->viewport()->installEventFilter(this);
@@ -461,167 +164,6 @@ bool TRichEdit98::isReadOnly() const
 void TRichEdit98::setReadOnly(bool readOnly)
 {
     sci(Sci::SCI_SETREADONLY, readOnly ? 1 : 0);
-}
-
-bool TRichEdit98::wordWrap() const
-{
-    return sci(Sci::SCI_GETWRAPMODE) != Sci::SC_WRAP_NONE;
-}
-
-void TRichEdit98::setWordWrap(bool wrap)
-{
-    sci(Sci::SCI_SETWRAPMODE, wrap ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
-    applyScrollBarPolicy();
-    // Other lines come into view without a scroll, known once the lines are (un)wrapped.
-    m_linksAfterPaint = true;
-}
-
-void TRichEdit98::setScrollBars(bool both)
-{
-    m_scrollBars = both;
-    sci(Sci::SCI_SETHSCROLLBAR, both ? 1 : 0);
-    sci(Sci::SCI_SETVSCROLLBAR, both ? 1 : 0);
-    applyScrollBarPolicy();
-}
-
-// Scintilla shows its bars only as needed (and hides the horizontal one while wrapping)
-// whenever the wrap mode or the bars change; they are to stay.
-void TRichEdit98::applyScrollBarPolicy()
-{
-    const Qt::ScrollBarPolicy policy = m_scrollBars ? Qt::ScrollBarAlwaysOn
-                                                    : Qt::ScrollBarAlwaysOff;
-    m_editor->setHorizontalScrollBarPolicy(policy);
-    m_editor->setVerticalScrollBarPolicy(policy);
-}
-
-bool TRichEdit98::showSelectionBar() const
-{
-    return sci(Sci::SCI_GETMARGINWIDTHN, selectionBarMargin) > 0;
-}
-
-void TRichEdit98::setShowSelectionBar(bool show)
-{
-    sci(Sci::SCI_SETMARGINWIDTHN, selectionBarMargin, show ? selectionBarWidth : 0);
-}
-
-bool TRichEdit98::autoUrlDetect() const
-{
-    return m_autoUrlDetect;
-}
-
-void TRichEdit98::setAutoUrlDetect(bool detect)
-{
-    if (detect == m_autoUrlDetect)
-        return;
-    m_autoUrlDetect = detect;
-    if (detect)
-        updateLinks();
-    else
-        clearLinks();
-}
-
-bool TRichEdit98::isLinkAt(qint64 position) const
-{
-    if (position < 0 || position >= length())
-        return false;
-    return sci(Sci::SCI_INDICATORVALUEAT, linkLineIndicator, bytePosition(position)) != 0;
-}
-
-// Marks the links of the lines on the screen and a few around them; the rest of the text is
-// left alone, so that its size costs nothing.
-void TRichEdit98::updateLinks()
-{
-    if (!m_autoUrlDetect)
-        return;
-    const long lastLine = sci(Sci::SCI_GETLINECOUNT) - 1;
-    const long firstRow = sci(Sci::SCI_GETFIRSTVISIBLELINE);
-    const long rows = sci(Sci::SCI_LINESONSCREEN);
-    const long first = std::max(0L, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow) - linkMarginLines);
-    const long last = std::min(
-        lastLine, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow + rows) + linkMarginLines);
-    for (long line = first; line <= last; ++line)
-        markLinks(line);
-}
-
-// Sets the link indicators of a line anew, unless they are right already: changing them costs
-// a repaint.
-void TRichEdit98::markLinks(long line)
-{
-    long start = sci(Sci::SCI_POSITIONFROMLINE, line);
-    long end = sci(Sci::SCI_GETLINEENDPOSITION, line);
-    if (end - start > longLine) {
-        // The part of the line on the screen, in rows when wrapped.
-        const QWidget *viewport = m_editor->viewport();
-        const long left = sci(Sci::SCI_GETMARGINLEFT)
-                          + sci(Sci::SCI_GETMARGINWIDTHN, selectionBarMargin);
-        const long top = std::max(0L, sci(Sci::SCI_POINTYFROMPOSITION, 0, start));
-        const long bottom = std::min(long(viewport->height()) - 1,
-                                     sci(Sci::SCI_POINTYFROMPOSITION, 0, end));
-        const long shownStart = sci(Sci::SCI_POSITIONFROMPOINT, left, top);
-        const long shownEnd = sci(Sci::SCI_POSITIONFROMPOINT, viewport->width(), bottom);
-        start = std::max(start, shownStart - linkReach);
-        end = std::min(end, std::max(shownStart, shownEnd) + linkReach);
-    }
-    QByteArray piece = textRange(start, end);
-    // A piece cut out of a line begins and ends at blanks, so that no link is cut in two.
-    if (start > sci(Sci::SCI_POSITIONFROMLINE, line)) {
-        if (const qsizetype blank = piece.indexOf(' '); blank >= 0 && blank < linkReach) {
-            piece.remove(0, blank + 1);
-            start += blank + 1;
-        }
-    }
-    if (end < sci(Sci::SCI_GETLINEENDPOSITION, line)) {
-        if (const qsizetype blank = piece.lastIndexOf(' '); blank > piece.size() - linkReach) {
-            piece.truncate(blank);
-            end = start + blank;
-        }
-    }
-    const QList<LinkRange> links = findLinks(piece);
-
-    bool same = true;
-    qsizetype next = 0;
-    for (long position = start; position < end && same;) {
-        const long runEnd = std::min(end, sci(Sci::SCI_INDICATOREND, linkLineIndicator, position));
-        if (runEnd <= position)
-            break;
-        if (sci(Sci::SCI_INDICATORVALUEAT, linkLineIndicator, position) != 0) {
-            same = next < links.size() && links[next].start == position - start
-                   && links[next].length == runEnd - position;
-            ++next;
-        }
-        position = runEnd;
-    }
-    if (same && next == links.size())
-        return;
-
-    for (const int indicator : {linkTextIndicator, linkLineIndicator}) {
-        sci(Sci::SCI_SETINDICATORCURRENT, indicator);
-        sci(Sci::SCI_INDICATORCLEARRANGE, start, end - start);
-        // Neighbouring links get different values, so that each is a run of its own.
-        for (qsizetype i = 0; i < links.size(); ++i) {
-            sci(Sci::SCI_SETINDICATORVALUE, 1 + i % 2);
-            sci(Sci::SCI_INDICATORFILLRANGE, start + links[i].start, links[i].length);
-        }
-    }
-}
-
-void TRichEdit98::clearLinks()
-{
-    for (const int indicator : {linkTextIndicator, linkLineIndicator}) {
-        sci(Sci::SCI_SETINDICATORCURRENT, indicator);
-        sci(Sci::SCI_INDICATORCLEARRANGE, 0, sci(Sci::SCI_GETTEXTLENGTH));
-    }
-}
-
-// The position of the linked character under a point of the viewport, or -1.
-long TRichEdit98::linkAtPoint(const QPoint &point) const
-{
-    if (!m_autoUrlDetect)
-        return -1;
-    const long position = sci(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE, point.x(), point.y());
-    if (position < 0 || sci(Sci::SCI_INDICATORVALUEAT, linkLineIndicator, position) == 0)
-        return -1;
-    return position;
 }
 
 qint64 TRichEdit98::selStart() const
@@ -807,7 +349,7 @@ int TRichEdit98::length() const
     return int(characterPosition(sci(Sci::SCI_GETTEXTLENGTH)));
 }
 
-void TRichEdit98::loadFile(const QString &fileName)
+TextFormat TRichEdit98::loadFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -823,115 +365,33 @@ void TRichEdit98::loadFile(const QString &fileName)
         if (decoded.utf8.size() > maxFileSize)
             throw QuillnoteError(tooLargeMessage(fileName));
         setDocumentText(decoded.utf8);
-        m_format = decoded.format;
+        return decoded.format;
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage(fileName));
     }
 }
 
-void TRichEdit98::print(QPrinter &printer, const QString &title)
-{
-    printBackend().printJob(printer, title, [this](QPainter &painter, const QRect &pageArea,
-                                                   const std::function<bool()> &newPage) {
-        // Words go whole to the next row where they can; a word wider than the page is
-        // broken between characters, so nothing is ever cut at the right edge.
-        sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
-        sci(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
-        sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
-        const long end = sci(Sci::SCI_GETLENGTH);
-        long position = 0;
-        do {
-            if (position > 0 && !newPage())
-                return;
-            const long next = m_editor->SendScintilla(Sci::SCI_FORMATRANGE, true, &painter,
-                                                      pageArea, position, end);
-            // A page that takes nothing (an area too small for one row) would repeat forever.
-            if (next <= position)
-                return;
-            position = next;
-        } while (position < end);
-    });
-}
-
-void TRichEdit98::saveFile(const QString &fileName)
+TextFormat TRichEdit98::saveFile(const QString &fileName, const TextFormat &format)
 {
     // Encoded piece by piece as it is written: a large document is never held twice.
     const QByteArrayView text = textView();
-    TextFormat written = m_format;
+    TextFormat written = format;
     const QString failure =
         saveFileSafely(fileName, [&](const AtomicFile::ContentSink &sink) {
-            return encodeTextInPieces(text, m_format, sink, &written);
+            return encodeTextInPieces(text, format, sink, &written);
         });
     if (!failure.isEmpty())
         throw QuillnoteError(failure);
-    m_format = written;
     setModified(false);
+    return written;
 }
 
-QByteArray TRichEdit98::fileContent() const
+QByteArray TRichEdit98::fileContent(const TextFormat &format) const
 {
-    QByteArray content = encodeText(rawText(), m_format);
+    QByteArray content = encodeText(rawText(), format);
     // The text may come back as it is: it must not point into the editor's buffer.
     content.detach();
     return content;
-}
-
-void TRichEdit98::takeFocus()
-{
-    m_editor->setFocus();
-}
-
-void TRichEdit98::repaintNow()
-{
-    m_editor->viewport()->repaint();
-}
-
-bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ContextMenu
-        && (watched == m_editor || watched == m_editor->viewport())) {
-        emit contextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
-        return true;
-    }
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        emit keyDown(static_cast<QKeyEvent *>(event));
-    } else if (watched == m_editor->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            // A double click selects rather than opens.
-            m_linkPress = event->type() == QEvent::MouseButtonPress
-                                  && mouse->button() == Qt::LeftButton
-                              ? linkAtPoint(mouse->position().toPoint())
-                              : -1;
-            emit mouseDown(mouse);
-            break;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            const long pressed = std::exchange(m_linkPress, -1);
-            if (mouse->button() == Qt::LeftButton && pressed >= 0
-                && linkAtPoint(mouse->position().toPoint()) == pressed) {
-                const QString url = QString::fromUtf8(
-                    textRange(sci(Sci::SCI_INDICATORSTART, linkLineIndicator, pressed),
-                              sci(Sci::SCI_INDICATOREND, linkLineIndicator, pressed)));
-                // After the control has taken the release: opening the link may ask the user.
-                if (url.size() > 1) {
-                    QMetaObject::invokeMethod(
-                        this, [this, url] { emit urlClicked(url); }, Qt::QueuedConnection);
-                }
-            }
-            break;
-        }
-        case QEvent::Resize:
-            m_linksAfterPaint = true;
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 qint64 TRichEdit98::bytePosition(qint64 characterPosition) const
@@ -1077,7 +537,7 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8)
     sci(Sci::SCI_SETSAVEPOINT);
     m_modified = false;
     setReadOnly(readOnly);
-    updateLinks();
+    m_links->update();
 }
 
 QByteArrayView TRichEdit98::textView() const { return rawText(); }

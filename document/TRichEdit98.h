@@ -8,14 +8,15 @@
 
 class QKeyEvent;
 class QMouseEvent;
-class QsciScintilla;
-
-/// The editing control of a document window: a plain-text editor over QScintilla. It is the
-/// only class that speaks to QScintilla. Positions, lengths and columns count characters,
-/// and a line break is one position whatever the file uses; the file's encoding and its
-/// line-break convention are kept for saving.
 class QPrinter;
+class QsciScintilla;
+class LinkMarker;
 
+/// The editing control of a document window: a plain-text editor over QScintilla. With its
+/// link marking and its accessibility bridge it is the only code that speaks to QScintilla.
+/// Positions, lengths and columns count characters, and a line break is one position
+/// whatever the file uses; the file's encoding and line-break convention are the document's,
+/// given to it for saving.
 class TRichEdit98 : public QWidget
 {
     Q_OBJECT
@@ -104,18 +105,17 @@ public:
     void setText(const QString &text);
     int length() const;
 
-    /// Reads the whole file, replacing the text; the encoding and line-break convention of
-    /// the file are kept for saving. Throws QuillnoteError "Cannot open file <name>" when
+    /// Reads the whole file, replacing the text, and returns its encoding and line-break
+    /// convention, which saving needs. Throws QuillnoteError "Cannot open file <name>" when
     /// the file cannot be read, and a QuillnoteError with its own message when it is too
     /// large to hold.
-    void loadFile(const QString &fileName);
-    /// Writes the text in the encoding and with the line breaks it was read with (UTF-8
-    /// and CR LF for a new document), so that the old content is never lost. Throws
-    /// QuillnoteError with a sentence for the user on failure.
-    void saveFile(const QString &fileName);
+    TextFormat loadFile(const QString &fileName);
+    /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
+    /// document), so that the old content is never lost, and returns the format written.
+    /// Throws QuillnoteError with a sentence for the user on failure.
+    TextFormat saveFile(const QString &fileName, const TextFormat &format);
     /// The bytes saveFile would write.
-    QByteArray fileContent() const;
-    TextFormat format() const { return m_format; }
+    QByteArray fileContent(const TextFormat &format) const;
 
     /// Prints the whole text as one job titled title on printer: page after page over the
     /// printable area, long lines wrapped at the page width, no header, footer or page
@@ -154,6 +154,8 @@ private:
     long lineFromCharacter(qint64 characterPosition) const;
     qint64 lineCharacterStart(long line) const;
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
+    /// Font, margins, keys, scroll bars and link marking of a new control.
+    void setUpView();
     void applyScrollBarPolicy();
     void moveCaret(int line, int column);
     bool lastLineEmpty() const;
@@ -161,19 +163,10 @@ private:
     QByteArray textRange(long start, long end) const;
     void replaceRange(long start, long end, const QByteArray &bytes);
     void setDocumentText(const QByteArray &utf8);
-    void updateLinks();
-    void markLinks(long line);
-    void clearLinks();
-    long linkAtPoint(const QPoint &point) const;
 
     QsciScintilla *m_editor = nullptr;
-    TextFormat m_format;
-    bool m_autoUrlDetect = true;
+    LinkMarker *m_links = nullptr;
     bool m_scrollBars = true;
-    // Where the left button went down on a link, or -1.
-    long m_linkPress = -1;
-    // The lines on the screen changed in a way Scintilla settles only while painting.
-    bool m_linksAfterPaint = false;
     // Modified by the program's own edits or setModified(true), which Scintilla's save
     // point does not record.
     bool m_modified = false;

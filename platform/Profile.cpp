@@ -313,6 +313,13 @@ bool readBool(const QString &fileName, const QString &section, const QString &ke
 void writeString(const QString &fileName, const QString &section, const QString &key,
                  const QString &value)
 {
+    writeStrings(fileName, {{section, key, value}});
+}
+
+void writeStrings(const QString &fileName, const QList<Entry> &entries)
+{
+    if (entries.isEmpty())
+        return;
     const QString path = resolvePath(fileName);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         refuseWrite(fileName);
@@ -330,7 +337,9 @@ void writeString(const QString &fileName, const QString &section, const QString 
             refuseWrite(fileName);
         content = *existing;
     }
-    if (!replaceFileAtomically(path, replaceValue(content, section, key, value)))
+    for (const Entry &entry : entries)
+        content = replaceValue(content, entry.section, entry.key, entry.value);
+    if (!replaceFileAtomically(path, content))
         refuseWrite(fileName);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -37,6 +38,20 @@ void writeString(const QString &fileName, const QString &section, const QString 
 void writeInteger(const QString &fileName, const QString &section, const QString &key,
                   int value);
 void writeBool(const QString &fileName, const QString &section, const QString &key, bool value);
+
+/// One key's new value.
+struct Entry
+{
+    QString section;
+    QString key;
+    QString value;
+    bool operator==(const Entry &) const = default;
+};
+
+/// Writes every entry as writeString would, in order, but reads and replaces the file once,
+/// under one lock: keys not among the entries keep what the file holds then. Nothing is
+/// written for no entries. Throws like writeString, having written none of them.
+void writeStrings(const QString &fileName, const QList<Entry> &entries);
 
 /// The text rules on a file's bytes, without touching the disk.
 std::optional<QString> lookupValue(const QByteArray &content, const QString &section,

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QMessageBox::Icon toQt(PromptIcon icon)
@@ -131,7 +133,7 @@ Prompter *installed = nullptr;
 
 Prompter &prompter() { return installed ? *installed : qtPrompter; }
 
-void setPrompter(Prompter *replacement) { installed = replacement; }
+Prompter *setPrompter(Prompter *replacement) { return std::exchange(installed, replacement); }
 
 QString qtFileFilter(const QString &filter)
 {

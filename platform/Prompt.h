@@ -56,8 +56,9 @@ public:
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.
 Prompter &prompter();
-/// Installs a prompter (not owned); nullptr goes back to the real dialogs.
-void setPrompter(Prompter *replacement);
+/// Installs a prompter (not owned); nullptr goes back to the real dialogs. Returns the one
+/// installed before, or nullptr.
+Prompter *setPrompter(Prompter *replacement);
 
 /// The filter text of a file dialog ("Text Files|*.txt;*.me|All|*.*") as Qt writes it
 /// ("Text Files (*.txt *.me);;All (*.*)").

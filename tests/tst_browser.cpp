@@ -1,5 +1,5 @@
-#include "app/Browser.h"
-#include "app/Globals.h"
+#include "platform/Browser.h"
+#include "platform/Globals.h"
 #include "platform/Associations.h"
 #include "platform/ShellLaunch.h"
 

@@ -1,4 +1,3 @@
-#include "app/Globals.h"
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "dialogs/AboutForm.h"
@@ -7,6 +6,7 @@
 #include "dialogs/StatisticsForm.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
+#include "platform/Globals.h"
 #include "platform/ShellLaunch.h"
 
 #include "FakeLauncher.h"
@@ -47,6 +47,26 @@ void pressKey(QDialog &dialog, Qt::Key key)
 {
     QWidget *target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
     QTest::keyClick(target, key);
+}
+
+// Runs the frame's Preferences command; `use` does the user's part in the dialog while it
+// is shown, and Cancel closes it should `use` leave it open.
+void usePreferences(TMainForm &frame, const std::function<void(TPreferencesForm &)> &use)
+{
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TPreferencesForm *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        dialog->OnActivate();
+        use(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll.start();
+    frame.MainMenu_Optionen_EinstellungenKonfigurieren_OnClick();
 }
 
 const char *const StatisticsValues[] = {"Label_Dateiname",       "Label_DateiGroesse",
@@ -254,24 +274,23 @@ private slots:
         edits[2]->setShowSelectionBar(!activeLinks);
         edits[2]->setAutoUrlDetect(autoDetection);
 
-        TPreferencesForm dialog(&frame);
-        dialog.show();
-        dialog.OnActivate();
-        QPlainTextEdit *openFilter = memo(dialog, "Memo_FilterOpen");
-        QTest::keyClick(openFilter, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(openFilter, "A|*.a");
-        QTest::keyClick(openFilter, Qt::Key_Return);
-        QTest::keyClicks(openFilter, "B|*.b");
-        if (activeLinks)
-            box(dialog, "CheckBox_ShowMarkleiste")->click();
-        if (autoDetection)
-            box(dialog, "CheckBox_AutoUrl")->click();
-        box(dialog, "CheckBox_StartWithNew")->click();
+        int result = -1;
+        usePreferences(frame, [&](TPreferencesForm &dialog) {
+            QPlainTextEdit *openFilter = memo(dialog, "Memo_FilterOpen");
+            QTest::keyClick(openFilter, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(openFilter, "A|*.a");
+            QTest::keyClick(openFilter, Qt::Key_Return);
+            QTest::keyClicks(openFilter, "B|*.b");
+            if (activeLinks)
+                box(dialog, "CheckBox_ShowMarkleiste")->click();
+            if (autoDetection)
+                box(dialog, "CheckBox_AutoUrl")->click();
+            box(dialog, "CheckBox_StartWithNew")->click();
+            QTest::mouseClick(button(dialog, "Button_Ok"), Qt::LeftButton);
+            result = dialog.isVisible() ? -1 : dialog.result();
+        });
 
-        QTest::mouseClick(button(dialog, "Button_Ok"), Qt::LeftButton);
-
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), QDialog::Accepted);
+        QCOMPARE(result, QDialog::Accepted);
         const QByteArray flag[] = {"0", "1"};
         QCOMPARE(TempHome::readFile(settingsFile()),
                  "[Open]\nFilter=A|*.a B|*.b\n\n[Save]\nFilter=" + DefaultSaveFilter.toUtf8()
@@ -300,20 +319,19 @@ private slots:
         appSettings().SettingsFileName = refused;
         ScriptedPrompter prompts;
         prompts.answer(PromptButton::Ok);
-        TPreferencesForm dialog(&frame);
-        dialog.show();
-        dialog.OnActivate();
-        QTest::keyClicks(memo(dialog, "Memo_FilterOpen"), "X|*.x|");
-        box(dialog, "CheckBox_ShowMarkleiste")->click();
-
-        QTest::mouseClick(button(dialog, "Button_Ok"), Qt::LeftButton);
+        int result = -1;
+        usePreferences(frame, [&](TPreferencesForm &dialog) {
+            QTest::keyClicks(memo(dialog, "Memo_FilterOpen"), "X|*.x|");
+            box(dialog, "CheckBox_ShowMarkleiste")->click();
+            QTest::mouseClick(button(dialog, "Button_Ok"), Qt::LeftButton);
+            result = dialog.isVisible() ? -1 : dialog.result();
+        });
 
         QVERIFY(prompts.allAnswered());
         QCOMPARE(prompts.asked.size(), 1);
         QCOMPARE(prompts.asked[0].text, "Unable to write to " + refused + ".");
         QCOMPARE(prompts.asked[0].icon, PromptIcon::Error);
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), QDialog::Accepted);
+        QCOMPARE(result, QDialog::Accepted);
         // The first write failed: its value is in memory, nothing after it.
         QCOMPARE(appSettings().OpenFilter, "X|*.x|" + DefaultOpenFilter);
         QVERIFY(!appSettings().ActiveUrlLinks);
@@ -326,7 +344,7 @@ private slots:
     {
         startFrame();
         TMainChildForm *document = newDocument("text");
-        TStatisticsForm dialog(document);
+        TStatisticsForm dialog(document, document->properties());
         QVERIFY(isBusy());
         for (const char *name : StatisticsValues)
             QCOMPARE(labelText(dialog, name), "?");
@@ -348,7 +366,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, counts);
         startFrame();
-        TStatisticsForm dialog(newDocument(text));
+        TMainChildForm *document = newDocument(text);
+        TStatisticsForm dialog(document, document->properties());
         dialog.show();
         dialog.OnActivate();
 
@@ -385,7 +404,7 @@ private slots:
         }
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
 
-        TStatisticsForm dialog(document);
+        TStatisticsForm dialog(document, document->properties());
         dialog.show();
         dialog.OnActivate();
 
@@ -407,7 +426,7 @@ private slots:
         startFrame();
         TMainChildForm *document = openDocument("gone.txt", "some words");
         QVERIFY(QFile::remove(document->caption()));
-        TStatisticsForm dialog(document);
+        TStatisticsForm dialog(document, document->properties());
         dialog.show();
         dialog.OnActivate();
 
@@ -420,7 +439,8 @@ private slots:
     void countsGroupByTheLocaleLinesByDots()
     {
         startFrame();
-        TStatisticsForm dialog(newDocument(QString("a \n").repeated(1234)));
+        TMainChildForm *document = newDocument(QString("a \n").repeated(1234));
+        TStatisticsForm dialog(document, document->properties());
         dialog.show();
         dialog.OnActivate();
 
@@ -437,7 +457,7 @@ private slots:
         TRichEdit98 *edit = document->richEdit();
         edit->setWordWrap(true);
         QTRY_VERIFY(edit->displayLineCount() > 1);
-        TStatisticsForm dialog(document);
+        TStatisticsForm dialog(document, document->properties());
         dialog.show();
         dialog.OnActivate();
 
@@ -456,7 +476,8 @@ private slots:
     {
         QFETCH(Qt::Key, key);
         startFrame();
-        TStatisticsForm dialog(newDocument());
+        TMainChildForm *document = newDocument();
+        TStatisticsForm dialog(document, document->properties());
         dialog.show();
         dialog.OnActivate();
         pressKey(dialog, key);
@@ -675,9 +696,9 @@ private slots:
         closer.start();
 
         if (title == "Preferences")
-            TPreferencesForm::execute(&frame);
+            frame.MainMenu_Optionen_EinstellungenKonfigurieren_OnClick();
         else if (title == "Properties")
-            TStatisticsForm::execute(document);
+            document->MainMenu_Datei_Statistik_OnClick();
         else
             TAboutForm::execute(&frame);
 

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
+#include "document/TextDocument.h"
 #include "document/TRichEdit98.h"
 
 #include "ScriptedPrompter.h"
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -170,9 +172,9 @@ private slots:
         TMainChildForm *first = newDocument("1");
         TMainChildForm *second = newDocument("2");
         TMainChildForm *third = newDocument("3");
-        first->setCaption("first");
-        second->setCaption("second");
-        third->setCaption("third");
+        first->document()->setPath("first");
+        second->document()->setPath("second");
+        third->document()->setPath("third");
         // Activation order, latest first: second, third, first.
         frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(third->parentWidget()));
         frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(second->parentWidget()));
@@ -210,7 +212,7 @@ private slots:
     {
         TMainForm &frame = startFrame();
         TMainChildForm *other = newDocument("other");
-        other->setCaption("other");
+        other->document()->setPath("other");
         TMainChildForm *document = newDocument("text");
         ScriptedPrompter prompts;
         prompts.answer(PromptButton::No).answer(PromptButton::Cancel);
@@ -266,8 +268,8 @@ private slots:
     void windowMenuListsTheDocuments()
     {
         TMainForm &frame = startFrame();
-        newDocument()->setCaption("one");
-        newDocument()->setCaption("two");
+        newDocument()->document()->setPath("one");
+        newDocument()->document()->setPath("two");
         QMenu *windowMenu = frame.menu("MainMenu_Fenster");
         QMetaObject::invokeMethod(windowMenu, "aboutToShow");
         QStringList entries;
@@ -374,6 +376,33 @@ private slots:
         next->MainMenu_Datei_SpeichernUnter_OnClick();
         QCOMPARE(prompts.fileDialogs.last().folder, m_home->workFolder() + '/');
         QCOMPARE(prompts.fileDialogs.last().fileName, "saved.txt");
+    }
+
+    // A file name is data: "[*]" is no place for Qt's modified mark.
+    void fileNameShownAsItIs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "plain.txt";
+        QTest::newRow("placeholder") << "draft[*].txt";
+        QTest::newRow("two placeholders") << "a[*][*]b.txt";
+    }
+
+    void fileNameShownAsItIs()
+    {
+        QFETCH(QString, name);
+        TMainForm &frame = startFrame();
+        TMainChildForm *document = openDocument(name, "text");
+        const QString path = m_home->workFolder() + '/' + name;
+        const auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget());
+
+        QCOMPARE(document->caption(), path);
+        QCOMPARE(frame.pageControl()->tabText(frame.pageControl()->currentIndex()), name);
+        // Qt shows a title the same way on a top-level window and on a sub-window's bar.
+        QCOMPARE(window->windowTitle(), document->windowTitle());
+        QWidget shown;
+        shown.setWindowTitle(window->windowTitle());
+        shown.show();
+        QCOMPARE(shown.windowHandle()->title(), path);
     }
 
     void saveKeepsTheFilesLineBreaks()
@@ -525,6 +554,39 @@ private slots:
         document->MainMenu_Datei_Speichern_OnClick();
         QVERIFY(prompts.allAnswered());
         QVERIFY(!QFile::exists(document->caption()));
+    }
+
+    // A new document's name is no file name, whatever lies in the working folder.
+    void untitledHasNoFileOfItsName()
+    {
+        startFrame();
+        const QString untitled = m_home->writeFile(m_home->workFolder() + "/<Untitled>", "keep");
+        TMainChildForm *document = newDocument("text");
+        ScriptedPrompter prompts;
+        prompts.answerFile(QString());
+        document->MainMenu_Datei_Speichern_OnClick();
+        prompts.answer(PromptButton::Yes).answerFile(QString());
+        QVERIFY(!document->OnCloseQuery());
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.fileDialogs.size(), 2);
+        QCOMPARE(TempHome::readFile(untitled), "keep");
+    }
+
+    // The tab follows the document's name whichever way a save gives it a new one.
+    void tabFollowsANewName()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *document = openDocument("doc.txt", "old");
+        QFile::setPermissions(document->caption(), QFile::ReadOwner);
+        modify(document, " new");
+        const QString other = m_home->workFolder() + "/other.txt";
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::No).answerFile(other);
+        document->MainMenu_Datei_Speichern_OnClick();
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(TempHome::readFile(other), "old new");
+        QCOMPARE(document->caption(), other);
+        QCOMPARE(frame.pageControl()->tabText(frame.pageControl()->currentIndex()), "other.txt");
     }
 
     void saveKeepsWhatTheFileIs()

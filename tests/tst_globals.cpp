@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "platform/ShellLaunch.h"
 
 #include "FakeLauncher.h"

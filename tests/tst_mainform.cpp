@@ -17,7 +17,11 @@
 #include <QSettings>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +61,29 @@ QStringList visibleMenus(const TMainForm &frame)
             captions.append(action->text());
     }
     return captions;
+}
+
+// How often `work` puts the file in place: renamed onto it or written to it directly.
+int replacementsOf(const QString &path, const std::function<void()> &work)
+{
+    const QFileInfo file(path);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(file.absolutePath()).constData(),
+                                       IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+        qFatal("inotify is not available");
+    work();
+    int count = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->len > 0 && QFile::decodeName(event->name) == file.fileName())
+                ++count;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return count;
 }
 
 class Thrower : public QObject
@@ -293,17 +320,20 @@ private slots:
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
-        // %T: the seven toolbar sections, written at every close.
+        QTest::addColumn<int>("replacements");
+        // %T: the seven toolbar sections, written at every close, with the frame's keys in
+        // one replace of the file.
         QTest::newRow("size not stored yet")
             << QByteArray("[General]\r\nStartWithNewDoc=0\r\n")
             << QByteArray("[General]\r\nStartWithNewDoc=0\r\n\r\n[MainWindow]\r\nWidth=%W\r\n"
-                          "Height=%H\r\n%T");
+                          "Height=%H\r\n%T")
+            << 1;
         QTest::newRow("same size as stored")
             << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n")
-            << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n%T");
+            << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n%T") << 1;
         QTest::newRow("AutoSaveSettings off writes nothing")
             << QByteArray("[General]\nAutoSaveSettings=0\n")
-            << QByteArray("[General]\nAutoSaveSettings=0\n");
+            << QByteArray("[General]\nAutoSaveSettings=0\n") << 0;
     }
 
     void closingStoresSettings()
@@ -316,9 +346,12 @@ private slots:
         after.replace("%W", QByteArray::number(outer.width()));
         after.replace("%H", QByteArray::number(outer.height()));
         after.replace("%T", designedToolbarSections(*frame, before.contains('\r') ? "\r\n" : "\n"));
-        frame->action("MainMenu_Datei_Beenden")->trigger();
+        const QString file = home.workFolder() + "/Quillnote.ini";
+        const int replacements = replacementsOf(
+            file, [&] { frame->action("MainMenu_Datei_Beenden")->trigger(); });
         QVERIFY(!frame->isVisible());
-        QCOMPARE(TempHome::readFile(home.workFolder() + "/Quillnote.ini"), after);
+        QCOMPARE(TempHome::readFile(file), after);
+        QTEST(replacements, "replacements");
     }
 
     void refusedSettingsWriteDoesNotKeepTheFrameOpen()

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+Q_DECLARE_METATYPE(Profile::Entry)
+
 namespace {
 
 mode_t permissionBits(const QString &path)
@@ -79,6 +81,8 @@ private slots:
 
     void writeString_data();
     void writeString();
+    void writeStrings_data();
+    void writeStrings();
     void read_data();
     void read();
     void writeIntegerAndBool();
@@ -91,6 +95,7 @@ private slots:
     void refusedWrite_data();
     void refusedWrite();
     void writeWaitsForAnotherWriter();
+    void concurrentWritersKeepEachOthersKeys_data();
     void concurrentWritersKeepEachOthersKeys();
 
     void atomicReplaceKeepsPermissions_data();
@@ -242,6 +247,43 @@ void TestProfile::writeString()
     Profile::writeString("./app.ini", section, key, value);
     QCOMPARE(TempHome::readFile(path), after);
     QCOMPARE(entries(m_home->workFolder()), QStringList{"app.ini"});
+}
+
+// Several keys in one replace of the file: as many single writes would leave it.
+void TestProfile::writeStrings_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QList<Profile::Entry>>("written");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("new keys in order, new section last")
+        << QByteArray("; mine\r\n[A]\r\nx=1\r\n\r\n[B]\r\n")
+        << QList<Profile::Entry>{{"B", "y", "2"}, {"A", "x", "9"}, {"C", "z", "3"},
+                                 {"A", "w", "4"}}
+        << QByteArray("; mine\r\n[A]\r\nx=9\r\nw=4\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nz=3\r\n");
+    QTest::newRow("the same key twice: the last value")
+        << QByteArray("[A]\nx=1\n") << QList<Profile::Entry>{{"A", "x", "2"}, {"a", "X", "3"}}
+        << QByteArray("[A]\nx=3\n");
+    QTest::newRow("no file yet") << QByteArray() << QList<Profile::Entry>{{"A", "x", "1"}}
+                                 << QByteArray("[A]\nx=1\n");
+}
+
+void TestProfile::writeStrings()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QList<Profile::Entry>, written);
+    QFETCH(QByteArray, after);
+    const QString path = m_home->workFolder() + "/app.ini";
+    if (!before.isEmpty())
+        m_home->writeFile(path, before);
+
+    Profile::writeStrings("./app.ini", written);
+
+    QCOMPARE(TempHome::readFile(path), after);
+    QCOMPARE(entries(m_home->workFolder()), QStringList{"app.ini"});
+    // Nothing to write touches nothing.
+    Profile::writeStrings("./none.ini", {});
+    QVERIFY(!QFileInfo::exists(m_home->workFolder() + "/none.ini"));
 }
 
 void TestProfile::read_data()
@@ -554,21 +596,40 @@ void TestProfile::writeWaitsForAnotherWriter()
     QCOMPARE(entries(m_home->configFolder()), QStringList{"Quillnote.ini"});
 }
 
+void TestProfile::concurrentWritersKeepEachOthersKeys_data()
+{
+    QTest::addColumn<bool>("together");
+    QTest::newRow("one key at a time") << false;
+    QTest::newRow("all keys of a writer in one write") << true;
+}
+
 void TestProfile::concurrentWritersKeepEachOthersKeys()
 {
+    QFETCH(bool, together);
     constexpr int Writers = 4;
     constexpr int KeysEach = 10;
     std::atomic<int> failures = 0;
     std::vector<std::thread> writers;
     for (int w = 0; w < Writers; ++w) {
-        writers.emplace_back([w, &failures] {
+        writers.emplace_back([w, together, &failures] {
+            QList<Profile::Entry> batch;
             for (int k = 0; k < KeysEach; ++k) {
+                const Profile::Entry entry{"S", QString("w%1k%2").arg(w).arg(k),
+                                           QString::number(w * 100 + k)};
                 try {
-                    Profile::writeInteger("Quillnote.ini", "S", QString("w%1k%2").arg(w).arg(k),
-                                          w * 100 + k);
+                    if (together)
+                        batch.append(entry);
+                    else
+                        Profile::writeString("Quillnote.ini", entry.section, entry.key,
+                                             entry.value);
                 } catch (const QuillnoteError &) {
                     ++failures;
                 }
+            }
+            try {
+                Profile::writeStrings("Quillnote.ini", batch);
+            } catch (const QuillnoteError &) {
+                ++failures;
             }
         });
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -59,6 +60,9 @@ private slots:
 
     void realMessageBox()
     {
+        // The real boxes, in place of the strict prompter of every test program.
+        Prompter *const strict = setPrompter(nullptr);
+        const auto restore = qScopeGuard([strict] { setPrompter(strict); });
         QFETCH(int, buttons);
         QFETCH(int, press);
         QString caption, text;

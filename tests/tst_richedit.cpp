@@ -134,14 +134,14 @@ private slots:
         TRichEdit98 edit;
         edit.setText("old text");
         edit.setModified(true);
-        edit.loadFile(in);
-        QTEST(edit.format().encoding, "encoding");
-        QTEST(edit.format().lineBreak, "lineBreak");
+        const TextFormat format = edit.loadFile(in);
+        QTEST(format.encoding, "encoding");
+        QTEST(format.lineBreak, "lineBreak");
         QVERIFY(!edit.isModified());
         QVERIFY(!edit.canUndo());
         QCOMPARE(edit.selStart(), qint64(0));
-        QCOMPARE(edit.fileContent(), bytes);
-        edit.saveFile(out);
+        QCOMPARE(edit.fileContent(format), bytes);
+        edit.saveFile(out, format);
         QCOMPARE(readFile(out), bytes);
     }
 
@@ -364,7 +364,7 @@ private slots:
         QVERIFY(edit->isModified());
         QVERIFY(edit->canUndo());
 
-        edit->saveFile(m_dir.filePath("typed.txt"));
+        edit->saveFile(m_dir.filePath("typed.txt"), TextFormat());
         QVERIFY(!edit->isModified());
         QCOMPARE(readFile(m_dir.filePath("typed.txt")), "xabc");
         edit->undo();
@@ -638,7 +638,7 @@ private slots:
         edit.setModified(false);
         QVERIFY(!edit.isModified());
         edit.setModified(true);
-        edit.saveFile(m_dir.filePath("flag.txt"));
+        edit.saveFile(m_dir.filePath("flag.txt"), TextFormat());
         QVERIFY(!edit.isModified());
     }
 
@@ -759,7 +759,6 @@ private slots:
         }
         QVERIFY(peakResidentKb() - peakBefore < 256 * 1024);
         QCOMPARE(edit.text(), "keep me\n");
-        QCOMPARE(edit.format().lineBreak, LineBreak::Lf);
     }
 
     void saveError()
@@ -769,7 +768,7 @@ private slots:
         edit.setModified(true);
         const QString fileName = m_dir.filePath("no such folder/out.txt");
         try {
-            edit.saveFile(fileName);
+            edit.saveFile(fileName, TextFormat());
             QFAIL("no error");
         } catch (const QuillnoteError &error) {
             QVERIFY2(error.message().startsWith("The file \"" + fileName + "\" could not be written"),
@@ -796,14 +795,13 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         TRichEdit98 edit;
-        edit.loadFile(writeFile(m_dir.filePath("latin.txt"), before));
-        QCOMPARE(edit.format().encoding, TextEncoding::Windows1252);
+        const TextFormat format = edit.loadFile(writeFile(m_dir.filePath("latin.txt"), before));
+        QCOMPARE(format.encoding, TextEncoding::Windows1252);
         edit.setSelStart(edit.length());
         edit.setSelText("\u03A9");
-        QCOMPARE(edit.fileContent(), after);
-        QCOMPARE(edit.format().encoding, TextEncoding::Windows1252);
-        edit.saveFile(m_dir.filePath("latin.txt"));
-        QCOMPARE(edit.format(), (TextFormat{TextEncoding::Utf8, LineBreak::CrLf}));
+        QCOMPARE(edit.fileContent(format), after);
+        QCOMPARE(edit.saveFile(m_dir.filePath("latin.txt"), format),
+                 (TextFormat{TextEncoding::Utf8, LineBreak::CrLf}));
         QCOMPARE(readFile(m_dir.filePath("latin.txt")), after);
     }
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "platform/Errors.h"
 
 #include "ScriptedPrompter.h"
@@ -199,7 +199,7 @@ private slots:
         settings.MainWindowState = storedState;
 
         QStringList writes;
-        for (const SettingsWrite &write : frameSettingsWrites(settings, {width, height, state})) {
+        for (const Profile::Entry &write : frameSettingsWrites(settings, {width, height, state})) {
             QCOMPARE(write.section, "MainWindow");
             writes.append(QStringLiteral("%1=%2").arg(write.key).arg(write.value));
         }

@@ -1,4 +1,4 @@
-#include "document/TextStatistics.h"
+#include "dialogs/TextStatistics.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -8,7 +8,7 @@ QUILLNOTE_PROGRAMS="$QUILLNOTE_ROOT/tools/programs.txt"
 # Debian packages: what building and running the editor need (./run), what the tests and the
 # benchmark add, and what the end-to-end tests add. tools/programs.txt says which program
 # comes from which package and list.
-QUILLNOTE_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libqscintilla2-qt6-dev)
+QUILLNOTE_BUILD_PACKAGES=(cmake make g++ binutils qt6-base-dev libqscintilla2-qt6-dev)
 QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev poppler-utils desktop-file-utils appstream
                          librsvg2-bin groff-base)
 QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps python3 fonts-dejavu-core

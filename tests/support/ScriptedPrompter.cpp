@@ -1,10 +1,12 @@
 #include "ScriptedPrompter.h"
 
+#include "StrictPrompts.h"
+
 #include <QPrinter>
 
-ScriptedPrompter::ScriptedPrompter() { setPrompter(this); }
+ScriptedPrompter::ScriptedPrompter() : m_previous(setPrompter(this)) {}
 
-ScriptedPrompter::~ScriptedPrompter() { setPrompter(nullptr); }
+ScriptedPrompter::~ScriptedPrompter() { setPrompter(m_previous); }
 
 ScriptedPrompter &ScriptedPrompter::answer(PromptButton button)
 {
@@ -18,6 +20,8 @@ PromptButton ScriptedPrompter::message(const MessagePrompt &prompt)
     if (!m_answers.isEmpty())
         return m_answers.dequeue();
     ++unexpected;
+    failUnscriptedQuestion(
+        QStringLiteral("message box \"%1\": \"%2\"").arg(prompt.caption, prompt.text));
     return prompt.buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
                                                           : PromptButton::Ok;
 }
@@ -34,6 +38,7 @@ QString ScriptedPrompter::openFileName(const FileDialogPrompt &prompt)
     if (!m_files.isEmpty())
         return m_files.dequeue();
     ++unexpected;
+    failUnscriptedQuestion(QStringLiteral("file dialog \"%1\"").arg(prompt.title));
     return QString();
 }
 
@@ -59,6 +64,7 @@ bool ScriptedPrompter::printDialog(QPrinter &printer)
     printDialogs.append(&printer);
     if (m_prints.isEmpty()) {
         ++unexpected;
+        failUnscriptedQuestion(QStringLiteral("print dialog"));
         return false;
     }
     const auto [copies, choose] = m_prints.dequeue();
@@ -75,6 +81,7 @@ bool ScriptedPrompter::printerSetupDialog(QPrinter &printer)
     printDialogs.append(&printer);
     if (m_printerSetups.isEmpty()) {
         ++unexpected;
+        failUnscriptedQuestion(QStringLiteral("print setup dialog"));
         return false;
     }
     const PrinterChoice choose = m_printerSetups.dequeue();

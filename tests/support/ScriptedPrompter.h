@@ -9,8 +9,8 @@
 #include <functional>
 
 /// Answers the program's questions from a script and records what was asked. Installed for
-/// its lifetime. A question nobody scripted is recorded as unexpected and answered with
-/// Cancel (or the only button), so a test can fail on it instead of hanging.
+/// its lifetime, in place of the prompter before it. A question nobody scripted fails the
+/// test at once and is answered with Cancel (or the only button).
 class ScriptedPrompter : public Prompter
 {
 public:
@@ -54,6 +54,7 @@ public:
     }
 
 private:
+    Prompter *m_previous;
     QQueue<PromptButton> m_answers;
     QQueue<QString> m_files;
     QQueue<std::pair<int, PrinterChoice>> m_prints;

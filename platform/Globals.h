@@ -6,7 +6,12 @@
 /// Writes n in decimal with a "." before every group of three digits counted from the
 /// right, whatever the locale: 1234567 gives "1.234.567". A negative number gets "-"
 /// before the grouped digits of its magnitude.
-QString FormatThousands(qint32 n);
+QString FormatThousands(qint64 n);
+
+/// The part of a path after its last "/".
+QString namePart(const QString &path);
+/// The part of a path up to and including its last "/".
+QString folderPart(const QString &path);
 
 /// True when the file (or folder) exists and its owner may not write to it.
 bool IsReadOnlyFile(const QString &name);

@@ -4,15 +4,23 @@
 #include "platform/ShellLaunch.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
-QString FormatThousands(qint32 n)
+QString FormatThousands(qint64 n)
 {
-    // The magnitude of INT_MIN does not fit in 32 bits.
-    const qint64 value = n;
-    QString digits = QString::number(value < 0 ? -value : value);
-    for (qsizetype k = 3; k < digits.size(); k += 4)
-        digits.insert(digits.size() - k, QLatin1Char('.'));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
+    // German numbers are grouped exactly so: "." between groups of three, "-" in front.
+    static const QLocale dotted(QLocale::German, QLocale::Germany);
+    return dotted.toString(n);
+}
+
+QString namePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString folderPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool IsReadOnlyFile(const QString &name)
@@ -25,13 +33,9 @@ bool IsReadOnlyFile(const QString &name)
 
 void ExecuteFile(const QString &file, const QString &parameters)
 {
-    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
-    const QString folder = file.left(slash + 1);
-    const QString name = file.mid(slash + 1);
-
     int code;
     try {
-        code = shellOpen(folder, name, parameters);
+        code = shellOpen(folderPart(file), namePart(file), parameters);
     } catch (...) {
         // A launch that blows up is still only a failed launch, not a reason to stop.
         code = 0;

@@ -77,24 +77,23 @@ void loadSettings(Settings &s)
     s.SaveFilter = Profile::readString(file, "Save", "Filter", s.SaveFilter);
 }
 
-QList<SettingsWrite> frameSettingsWrites(const Settings &settings, const FrameGeometry &frame)
+QList<Profile::Entry> frameSettingsWrites(const Settings &settings, const FrameGeometry &frame)
 {
-    QList<SettingsWrite> writes;
+    QList<Profile::Entry> writes;
     if (frame.state == FrameState::Normal) {
         if (frame.width != settings.MainWindowWidth)
-            writes.append({MainWindowSection, "Width", frame.width});
+            writes.append({MainWindowSection, "Width", QString::number(frame.width)});
         if (frame.height != settings.MainWindowHeight)
-            writes.append({MainWindowSection, "Height", frame.height});
+            writes.append({MainWindowSection, "Height", QString::number(frame.height)});
     }
     if (frame.state != settings.MainWindowState)
-        writes.append({MainWindowSection, "State", static_cast<int>(frame.state)});
+        writes.append({MainWindowSection, "State", QString::number(int(frame.state))});
     return writes;
 }
 
 void storeFrameSettings(const Settings &settings, const FrameGeometry &frame)
 {
-    for (const SettingsWrite &write : frameSettingsWrites(settings, frame))
-        Profile::writeInteger(settings.SettingsFileName, write.section, write.key, write.value);
+    Profile::writeStrings(settings.SettingsFileName, frameSettingsWrites(settings, frame));
 }
 
 void writePreferences(Settings &s, const Preferences &p,

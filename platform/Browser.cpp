@@ -1,6 +1,6 @@
 #include "Browser.h"
 
-#include "Globals.h"
+#include "platform/Globals.h"
 #include "platform/Associations.h"
 #include "platform/Prompt.h"
 #include "platform/ShellLaunch.h"
@@ -79,8 +79,7 @@ void reportFailure(int code)
 // bare name is looked for on PATH only, never in the current folder.
 int startBrowser(const QString &browser, const QString &argument)
 {
-    const qsizetype slash = browser.lastIndexOf(QLatin1Char('/'));
-    const QString folder = browser.left(slash + 1);
+    const QString folder = folderPart(browser);
     QString program;
     if (folder.isEmpty()) {
         program = QStandardPaths::findExecutable(browser);

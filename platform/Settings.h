@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Profile.h"
+
 #include <QList>
 #include <QString>
 
@@ -71,19 +73,11 @@ struct FrameGeometry
     FrameState state = FrameState::Normal;
 };
 
-struct SettingsWrite
-{
-    QString section;
-    QString key;
-    int value = 0;
-    bool operator==(const SettingsWrite &) const = default;
-};
-
 /// What closing the frame writes: the size (normal state only) where it differs from the
 /// stored size read at start, then the state where it differs from the one read.
-QList<SettingsWrite> frameSettingsWrites(const Settings &settings, const FrameGeometry &frame);
+QList<Profile::Entry> frameSettingsWrites(const Settings &settings, const FrameGeometry &frame);
 
-/// Writes frameSettingsWrites in order; a refused write throws and stops there.
+/// Writes frameSettingsWrites in one replace of the file; a refused write throws.
 void storeFrameSettings(const Settings &settings, const FrameGeometry &frame);
 
 /// The values the Preferences dialog confirms.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "document/CommandState.h"
+
+#include <QList>
+#include <QString>
+
+class TMainChildForm;
+
+/// What a document window needs of the frame that holds it. The frame implements it; the
+/// document window knows nothing else of the frame.
+class DocumentHost
+{
+public:
+    virtual ~DocumentHost() = default;
+
+    /// The frame's File > New and File > Open.
+    virtual void newDocument() = 0;
+    virtual void openDocument() = 0;
+    /// Asks the frame to close, which asks every document first (File > Exit).
+    virtual void closeFrame() = 0;
+    /// The Save dialog, which keeps its folder and name between uses; a `folder` that
+    /// exists replaces them first. Returns the chosen path, or empty for Cancel.
+    virtual QString askSaveFileName(const QString &folder, const QString &fileName) = 0;
+
+    /// The open document windows, the active one first and the one activated longest ago
+    /// last.
+    virtual QList<TMainChildForm *> documentsByActivation() const = 0;
+
+    /// Selects the tab of document `tag` without bringing any window forward.
+    virtual void selectTab(int tag) = 0;
+    virtual void setTabText(int tag, const QString &text) = 0;
+    virtual void removeTab(int tag) = 0;
+
+    /// The frame with documents: Window menu, tab strip and the buttons of commands that
+    /// work on any document.
+    virtual void showDocumentState() = 0;
+    /// The frame without documents.
+    virtual void showEmptyState() = 0;
+
+    /// The frame's toolbar button of a command.
+    virtual bool isButtonEnabled(Command command) const = 0;
+    virtual void setButtonEnabled(Command command, bool enabled) = 0;
+};

@@ -1,0 +1,197 @@
+#include "TRichEdit98.h"
+
+#include "document/LinkMarker.h"
+#include "platform/Printing.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <iterator>
+
+// The editing control as a widget: how it looks, which keys it leaves to the menus, its links,
+// its events and printing. Its text and positions are in TRichEdit98.cpp.
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+constexpr int selectionBarMargin = 1;
+constexpr int selectionBarWidth = 16;
+constexpr int marginCount = 5;
+constexpr int fontPixelSize = 13;
+
+// Keys of QScintilla's own commands that the program's menus use or may use: Ctrl or Alt with a
+// letter, except the plain editing ones (cut, copy, paste, select all, undo, redo), and Ctrl
+// with Delete, which is the menus' Delete rather than deleting words.
+bool isMenuKey(int key)
+{
+    const int letter = key & ~int(Qt::KeyboardModifierMask);
+    const int modifiers = key & int(Qt::KeyboardModifierMask);
+    if (letter == Qt::Key_Delete && (modifiers & Qt::CTRL))
+        return true;
+    if (letter < Qt::Key_A || letter > Qt::Key_Z || !(modifiers & (Qt::CTRL | Qt::ALT)))
+        return false;
+    static const int editingKeys[] = {
+        QKeyCombination(Qt::CTRL, Qt::Key_X).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_C).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_V).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_A).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_Z).toCombined(),
+        QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z).toCombined(),
+        QKeyCombination(Qt::CTRL, Qt::Key_Y).toCombined(),
+    };
+    return std::find(std::begin(editingKeys), std::end(editingKeys), key)
+           == std::end(editingKeys);
+}
+
+} // namespace
+
+void TRichEdit98::setUpView()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Scintilla takes sizes in points.
+    font.setPointSizeF(fontPixelSize * 72.0 / m_editor->logicalDpiY());
+    font.setBold(true);
+    m_editor->setFont(font);
+
+    // A command bound in the control takes its key before the menus see it: line cut, case
+    // change, transposing lines and the like go, so that the menu commands get their keys.
+    for (QsciCommand *command : m_editor->standardCommands()->commands()) {
+        if (isMenuKey(command->key()))
+            command->setKey(0);
+        if (isMenuKey(command->alternateKey()))
+            command->setAlternateKey(0);
+    }
+
+    sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
+    sci(Sci::SCI_SETSCROLLWIDTH, 1);
+    sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    sci(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
+    for (int margin = 0; margin < marginCount; ++margin)
+        sci(Sci::SCI_SETMARGINWIDTHN, margin, 0);
+    // A margin that is not click-sensitive selects whole lines when clicked.
+    sci(Sci::SCI_SETMARGINTYPEN, selectionBarMargin, Sci::SC_MARGIN_BACK);
+    sci(Sci::SCI_SETMARGINMASKN, selectionBarMargin, 0);
+    sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
+    setShowSelectionBar(true);
+    setScrollBars(true);
+    m_links = new LinkMarker(m_editor,
+                             [this](long start, long end) { return textRange(start, end); });
+    connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
+}
+
+bool TRichEdit98::wordWrap() const
+{
+    return sci(Sci::SCI_GETWRAPMODE) != Sci::SC_WRAP_NONE;
+}
+
+void TRichEdit98::setWordWrap(bool wrap)
+{
+    sci(Sci::SCI_SETWRAPMODE, wrap ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
+    applyScrollBarPolicy();
+    // Other lines come into view without a scroll, known once the lines are (un)wrapped.
+    m_links->updateAfterPaint();
+}
+
+void TRichEdit98::setScrollBars(bool both)
+{
+    m_scrollBars = both;
+    sci(Sci::SCI_SETHSCROLLBAR, both ? 1 : 0);
+    sci(Sci::SCI_SETVSCROLLBAR, both ? 1 : 0);
+    applyScrollBarPolicy();
+}
+
+// Scintilla shows its bars only as needed (and hides the horizontal one while wrapping)
+// whenever the wrap mode or the bars change; they are to stay.
+void TRichEdit98::applyScrollBarPolicy()
+{
+    const Qt::ScrollBarPolicy policy = m_scrollBars ? Qt::ScrollBarAlwaysOn
+                                                    : Qt::ScrollBarAlwaysOff;
+    m_editor->setHorizontalScrollBarPolicy(policy);
+    m_editor->setVerticalScrollBarPolicy(policy);
+}
+
+bool TRichEdit98::showSelectionBar() const
+{
+    return sci(Sci::SCI_GETMARGINWIDTHN, selectionBarMargin) > 0;
+}
+
+void TRichEdit98::setShowSelectionBar(bool show)
+{
+    sci(Sci::SCI_SETMARGINWIDTHN, selectionBarMargin, show ? selectionBarWidth : 0);
+}
+
+bool TRichEdit98::autoUrlDetect() const
+{
+    return m_links->isEnabled();
+}
+
+void TRichEdit98::setAutoUrlDetect(bool detect)
+{
+    m_links->setEnabled(detect);
+}
+
+bool TRichEdit98::isLinkAt(qint64 position) const
+{
+    if (position < 0 || position >= length())
+        return false;
+    return m_links->isLinkAt(long(bytePosition(position)));
+}
+
+void TRichEdit98::print(QPrinter &printer, const QString &title)
+{
+    printBackend().printJob(printer, title, [this](QPainter &painter, const QRect &pageArea,
+                                                   const std::function<bool()> &newPage) {
+        // Words go whole to the next row where they can; a word wider than the page is
+        // broken between characters, so nothing is ever cut at the right edge.
+        sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
+        sci(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
+        sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
+        const long end = sci(Sci::SCI_GETLENGTH);
+        long position = 0;
+        do {
+            if (position > 0 && !newPage())
+                return;
+            const long next = m_editor->SendScintilla(Sci::SCI_FORMATRANGE, true, &painter,
+                                                      pageArea, position, end);
+            // A page that takes nothing (an area too small for one row) would repeat forever.
+            if (next <= position)
+                return;
+            position = next;
+        } while (position < end);
+    });
+}
+
+void TRichEdit98::takeFocus()
+{
+    m_editor->setFocus();
+}
+
+void TRichEdit98::repaintNow()
+{
+    m_editor->viewport()->repaint();
+}
+
+bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu
+        && (watched == m_editor || watched == m_editor->viewport())) {
+        emit contextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        emit keyDown(static_cast<QKeyEvent *>(event));
+    } else if (watched == m_editor->viewport()
+               && (event->type() == QEvent::MouseButtonPress
+                   || event->type() == QEvent::MouseButtonDblClick)) {
+        emit mouseDown(static_cast<QMouseEvent *>(event));
+    }
+    return QWidget::eventFilter(watched, event);
+}

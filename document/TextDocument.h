@@ -1,0 +1,56 @@
+#pragma once
+
+#include "document/TextFile.h"
+
+#include <QObject>
+#include <QString>
+
+/// A document apart from the widgets that show it: which file it is, how that file is
+/// written, whether the text differs from it and whether the user may change it.
+class TextDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TextDocument(QObject *parent = nullptr);
+
+    /// What a document that was never saved is called.
+    static inline const QString UntitledName = QStringLiteral("<Untitled>");
+
+    /// The full path of its file; empty until the document is first saved.
+    QString path() const { return m_path; }
+    void setPath(const QString &path);
+    /// The path, or "<Untitled>": the document's name in captions and messages.
+    QString displayName() const;
+    /// The part of displayName after its last "/": what its tab shows.
+    QString shortName() const;
+    /// A window title that shows displayName exactly as it is, "[*]" included.
+    QString windowTitle() const;
+
+    /// Encoding, byte-order mark and line breaks of the file, kept for saving.
+    TextFormat format() const { return m_format; }
+    void setFormat(const TextFormat &format) { m_format = format; }
+
+    /// True while the text differs from the file.
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
+
+    /// True while the user may not change the text.
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+signals:
+    void pathChanged(const QString &path);
+    void modifiedChanged(bool modified);
+    void readOnlyChanged(bool readOnly);
+
+private:
+    QString m_path;
+    TextFormat m_format;
+    bool m_modified = false;
+    bool m_readOnly = false;
+};
+
+/// A title that Qt shows exactly as `text`: its "[*]" would otherwise be taken for the
+/// place of the modified mark.
+QString literalWindowTitle(const QString &text);

@@ -1,0 +1,59 @@
+#include "StrictPrompts.h"
+
+#include "platform/Prompt.h"
+
+#include <QTest>
+
+// Linked into every test program (tests/CMakeLists.txt), and installed before main: no test
+// can meet a real dialog, which would wait for a user until the time limit.
+
+void failUnscriptedQuestion(const QString &what)
+{
+    const QByteArray message = "unscripted question: " + what.toUtf8();
+    if (!QTest::currentTestFunction())
+        qFatal("%s", message.constData());
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
+namespace {
+
+// Answers like a user closing the box, after the test has been failed.
+class StrictPrompter final : public Prompter
+{
+public:
+    PromptButton message(const MessagePrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("message box \"%1\": \"%2\"")
+                                   .arg(prompt.caption, prompt.text));
+        return prompt.buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
+                                                              : PromptButton::Ok;
+    }
+
+    QString openFileName(const FileDialogPrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("file dialog \"%1\"").arg(prompt.title));
+        return QString();
+    }
+
+    QString saveFileName(const FileDialogPrompt &prompt) override
+    {
+        return openFileName(prompt);
+    }
+
+    bool printDialog(QPrinter &) override
+    {
+        failUnscriptedQuestion(QStringLiteral("print dialog"));
+        return false;
+    }
+
+    bool printerSetupDialog(QPrinter &) override
+    {
+        failUnscriptedQuestion(QStringLiteral("print setup dialog"));
+        return false;
+    }
+};
+
+StrictPrompter strictPrompter;
+[[maybe_unused]] const Prompter *const previous = setPrompter(&strictPrompter);
+
+} // namespace
