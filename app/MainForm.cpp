@@ -870,6 +870,14 @@ void TMainForm::OpenDocumentFile(const QString &name)
             document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
         document->showPanels();
     }
+    if (document->richEdit()->looksBinary()) {
+        showMessage(QStringLiteral("Warning:"),
+                    QStringLiteral("The file \"%1\" looks like a binary file: it holds NUL "
+                                   "characters.\rIt is shown as text; the bytes you do not edit "
+                                   "are saved as they are.")
+                        .arg(name),
+                    PromptIcon::Warning, PromptButton::Ok);
+    }
 }
 
 QMenu *TMainForm::createPopupMenu()

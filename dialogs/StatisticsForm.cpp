@@ -316,7 +316,7 @@ void TStatisticsForm::showCounts()
     // With word wrap on, the rows on the screen are what the user sees as lines.
     m_lines->setText(FormatThousands(edit->wordWrap() ? edit->displayLineCount()
                                                       : edit->lineCount()));
-    const TextCounts counts = countText(edit->textView());
+    const TextCounts counts = countText(edit->textView(), edit->format().mixedBreaks);
     m_words->setText(localeNumber(counts.words));
     m_spaces->setText(localeNumber(counts.spaces));
     m_characters->setText(localeNumber(counts.characters));

@@ -615,11 +615,13 @@ void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
 
 void TMainChildForm::convertSelection(bool upper)
 {
+    // In characters: the text's own size counts a character beyond the 16-bit range twice,
+    // and a CR LF kept as it is as two.
     const qint64 start = m_richEdit->selStart();
-    const QString selected = m_richEdit->selText();
-    m_richEdit->setSelText(convertAsciiCase(selected, upper));
+    const qint64 length = m_richEdit->selLength();
+    m_richEdit->setSelText(convertAsciiCase(m_richEdit->selText(), upper));
     m_richEdit->setSelStart(start);
-    m_richEdit->setSelLength(selected.size());
+    m_richEdit->setSelLength(length);
 }
 
 void TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick() { convertSelection(true); }

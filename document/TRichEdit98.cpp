@@ -85,15 +85,40 @@ QString tooLargeMessage(const QString &fileName)
     return QString("The file \"%1\" is too large to open.").arg(fileName);
 }
 
-// Text as the editor holds it: UTF-8 with "\n" for every line break.
-QByteArray editorBytes(const QString &text)
+// Every CR LF and lone CR as "\n".
+QByteArray foldedBreaks(QByteArray bytes)
 {
-    QByteArray bytes = text.toUtf8();
     if (bytes.contains('\r')) {
         bytes.replace("\r\n", "\n");
         bytes.replace('\r', '\n');
     }
     return bytes;
+}
+
+QByteArrayView lineBreakBytes(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::CrLf:
+        return "\r\n";
+    case LineBreak::Cr:
+        return "\r";
+    case LineBreak::Lf:
+        break;
+    }
+    return "\n";
+}
+
+int eolMode(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::CrLf:
+        return Sci::SC_EOL_CRLF;
+    case LineBreak::Cr:
+        return Sci::SC_EOL_CR;
+    case LineBreak::Lf:
+        break;
+    }
+    return Sci::SC_EOL_LF;
 }
 
 // The file in one buffer of its size: a buffer grown while reading copies the text on the way
@@ -114,23 +139,6 @@ QByteArray readWhole(QFile &file)
     if (const QByteArray rest = file.readAll(); !rest.isEmpty())
         bytes += rest;
     return bytes;
-}
-
-// True when every byte is below 0x80, each of them a character of its own.
-bool isAscii(const char *p, qsizetype size)
-{
-    const char *end = p + size;
-    for (; end - p >= 32; p += 32) {
-        std::uint64_t words[4];
-        std::memcpy(words, p, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; p < end; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
@@ -402,13 +410,17 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     sci(Sci::SCI_INDICSETFORE, linkLineIndicator, linkColour);
     sci(Sci::SCI_INDICSETHOVERSTYLE, linkLineIndicator, Sci::INDIC_PLAIN);
     sci(Sci::SCI_INDICSETHOVERFORE, linkLineIndicator, hoveredLinkColour);
-    setDocumentText(QByteArray());
+    setDocumentText(QByteArray(), m_format);
 
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length) {
                 // The insertion before this change is still where it went in.
                 if (!hasCharacterIndex() && (type & Sci::SC_MOD_BEFOREINSERT))
                     m_unchecked = {position, length};
+                if (m_format.mixedBreaks && (type & Sci::SC_MOD_BEFOREINSERT))
+                    m_crLfPairs.inserting(position, length);
+                if (m_format.mixedBreaks && (type & Sci::SC_MOD_BEFOREDELETE))
+                    m_crLfPairs.deleting(position, length);
             });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
@@ -649,8 +661,8 @@ void TRichEdit98::setSelLength(qint64 length)
 
 QString TRichEdit98::selText() const
 {
-    return QString::fromUtf8(textRange(sci(Sci::SCI_GETSELECTIONSTART),
-                                       sci(Sci::SCI_GETSELECTIONEND)));
+    return QString::fromUtf8(rawRange(sci(Sci::SCI_GETSELECTIONSTART),
+                                      sci(Sci::SCI_GETSELECTIONEND)));
 }
 
 void TRichEdit98::setSelText(const QString &text)
@@ -782,24 +794,28 @@ qint64 TRichEdit98::lineStart(int i) const
 void TRichEdit98::insertLine(int i, const QString &s)
 {
     const QByteArray bytes = editorBytes(s);
+    const QByteArray lineBreak =
+        lineBreakBytes(m_format.mixedBreaks ? m_format.lineBreak : LineBreak::Lf).toByteArray();
     if (i >= 0 && i < sci(Sci::SCI_GETLINECOUNT)) {
         const long start = sci(Sci::SCI_POSITIONFROMLINE, i);
-        replaceRange(start, start, bytes + '\n');
+        replaceRange(start, start, bytes + lineBreak);
     } else if (i == lineCount()) {
         // The last line has no line break yet: the new line goes after one.
         const long end = sci(Sci::SCI_GETTEXTLENGTH);
-        replaceRange(end, end, '\n' + bytes);
+        replaceRange(end, end, lineBreak + bytes);
     }
 }
 
 QString TRichEdit98::text() const
 {
-    return QString::fromUtf8(rawText());
+    return QString::fromUtf8(m_format.mixedBreaks ? foldedBreaks(rawText()) : rawText());
 }
 
 void TRichEdit98::setText(const QString &text)
 {
-    setDocumentText(editorBytes(text));
+    TextFormat format = m_format;
+    format.mixedBreaks = false;
+    setDocumentText(foldedBreaks(text.toUtf8()), format);
 }
 
 int TRichEdit98::length() const
@@ -822,8 +838,7 @@ void TRichEdit98::loadFile(const QString &fileName)
         // A single-byte file can grow up to three times when decoded.
         if (decoded.utf8.size() > maxFileSize)
             throw QuillnoteError(tooLargeMessage(fileName));
-        setDocumentText(decoded.utf8);
-        m_format = decoded.format;
+        setDocumentText(decoded.utf8, decoded.format);
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage(fileName));
     }
@@ -938,6 +953,7 @@ qint64 TRichEdit98::bytePosition(qint64 characterPosition) const
 {
     const qint64 position = std::clamp<qint64>(characterPosition, 0, length());
     const long line = lineFromCharacter(position);
+    // Within a line no CR LF lies before the position: its characters are Scintilla's.
     return sci(Sci::SCI_POSITIONRELATIVE, sci(Sci::SCI_POSITIONFROMLINE, line),
                position - lineCharacterStart(line));
 }
@@ -965,7 +981,7 @@ bool TRichEdit98::hasCharacterIndex() const
         if (length > 0) {
             const auto *bytes = reinterpret_cast<const char *>(
                 sci(Sci::SCI_GETRANGEPOINTER, inserted.start, length));
-            if (!bytes || !isAscii(bytes, length))
+            if (!bytes || !isAscii(QByteArrayView(bytes, length)))
                 indexCharactersIf(true);
         }
     }
@@ -980,21 +996,52 @@ void TRichEdit98::indexCharactersIf(bool needed) const
     };
     if (needed && !indexed())
         sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
-    sci(Sci::SCI_SETMODEVENTMASK,
-        indexed() ? 0 : Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+    // Mixed line breaks are followed through every change as well.
+    sci(Sci::SCI_SETMODEVENTMASK, indexed() && !m_format.mixedBreaks
+                                      ? 0
+                                      : Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
 }
 
 long TRichEdit98::lineFromCharacter(qint64 characterPosition) const
 {
-    return hasCharacterIndex()
+    const long line = hasCharacterIndex()
         ? sci(Sci::SCI_LINEFROMINDEXPOSITION, characterPosition, utf32Index)
         : sci(Sci::SCI_LINEFROMPOSITION, characterPosition);
+    if (!m_format.mixedBreaks)
+        return line;
+    // Each CR LF before a line moves it one position back, so it lies at or after the line
+    // Scintilla counts to: the last line that starts at or before the position.
+    long low = line;
+    long high = sci(Sci::SCI_GETLINECOUNT) - 1;
+    while (low < high) {
+        const long middle = low + (high - low + 1) / 2;
+        if (lineCharacterStart(middle) <= characterPosition)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
 }
 
 qint64 TRichEdit98::lineCharacterStart(long line) const
 {
-    return hasCharacterIndex() ? sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index)
-                               : sci(Sci::SCI_POSITIONFROMLINE, line);
+    const long start = sci(Sci::SCI_POSITIONFROMLINE, line);
+    const qint64 characters = hasCharacterIndex()
+        ? sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index)
+        : start;
+    return characters - crLfPairsBefore(start);
+}
+
+// A CR LF is two characters to Scintilla and one position to the program.
+qint64 TRichEdit98::crLfPairsBefore(long bytePosition) const
+{
+    if (!m_format.mixedBreaks)
+        return 0;
+    return m_crLfPairs.before(bytePosition, [this](qint64 start, qint64 end) {
+        return QByteArrayView(reinterpret_cast<const char *>(
+                                  sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
+                              end - start);
+    });
 }
 
 // The editor's whole text without a copy; valid until the next change.
@@ -1005,7 +1052,7 @@ QByteArray TRichEdit98::rawText() const
     return QByteArray::fromRawData(data, sci(Sci::SCI_GETTEXTLENGTH));
 }
 
-QByteArray TRichEdit98::textRange(long start, long end) const
+QByteArray TRichEdit98::rawRange(long start, long end) const
 {
     if (end <= start)
         return QByteArray();
@@ -1013,6 +1060,20 @@ QByteArray TRichEdit98::textRange(long start, long end) const
     m_editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, bytes.data());
     bytes.chop(1);
     return bytes;
+}
+
+QByteArray TRichEdit98::textRange(long start, long end) const
+{
+    QByteArray bytes = rawRange(start, end);
+    return m_format.mixedBreaks ? foldedBreaks(std::move(bytes)) : bytes;
+}
+
+// Text as it goes into this document: a break of its own is kept where the document keeps
+// its breaks as they are, and becomes "\n" otherwise.
+QByteArray TRichEdit98::editorBytes(const QString &text) const
+{
+    const QByteArray bytes = text.toUtf8();
+    return m_format.mixedBreaks ? bytes : foldedBreaks(bytes);
 }
 
 // The program's own edits: they work on a read-only text and cannot be undone; the undo
@@ -1036,9 +1097,10 @@ void TRichEdit98::replaceRange(long start, long end, const QByteArray &bytes)
 
 // A new document with the text, in one piece and without styles: the fast way to hold a
 // large file. The old document stays intact if the new one cannot be built.
-void TRichEdit98::setDocumentText(const QByteArray &utf8)
+void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &format)
 {
     const bool readOnly = sci(Sci::SCI_GETREADONLY) != 0;
+    const TextFormat previous = m_format;
     // Settles the last insertion into the old text, which stays should the new one fail.
     hasCharacterIndex();
     sci(Sci::SCI_SETMODEVENTMASK, 0);
@@ -1056,7 +1118,8 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8)
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document);
         // These belong to the document, not to the view.
         sci(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
-        sci(Sci::SCI_SETEOLMODE, Sci::SC_EOL_LF);
+        // Typed and pasted breaks: "\n", or the file's first kind among mixed ones.
+        sci(Sci::SCI_SETEOLMODE, eolMode(format.mixedBreaks ? format.lineBreak : LineBreak::Lf));
         sci(Sci::SCI_SETUSETABS, 1);
         // Without undo collection: it would keep a second copy of the whole text.
         sci(Sci::SCI_SETUNDOCOLLECTION, 0);
@@ -1064,11 +1127,17 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8)
         sci(Sci::SCI_SETUNDOCOLLECTION, 1);
         if (sci(Sci::SCI_GETTEXTLENGTH) != utf8.size())
             throw std::bad_alloc();
+        const TextTraits traits = textTraits(utf8);
+        m_format = format;
+        m_crLfPairs.reset(utf8.size());
+        m_looksBinary = traits.nul;
         // Built in one pass over the text: cheaper than keeping it up to date while appending.
-        indexCharactersIf(!isAscii(utf8.constData(), utf8.size()));
+        indexCharactersIf(!traits.ascii);
     } catch (const std::bad_alloc &) {
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, old);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
+        m_format = previous;
+        m_crLfPairs.reset(sci(Sci::SCI_GETTEXTLENGTH));
         indexCharactersIf(false);
         throw;
     }

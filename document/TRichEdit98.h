@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CrLfPairs.h"
 #include "document/TextFile.h"
 
 #include <QPoint>
@@ -13,7 +14,8 @@ class QsciScintilla;
 /// The editing control of a document window: a plain-text editor over QScintilla. It is the
 /// only class that speaks to QScintilla. Positions, lengths and columns count characters,
 /// and a line break is one position whatever the file uses; the file's encoding and its
-/// line-break convention are kept for saving.
+/// line breaks are kept for saving. A file whose breaks are all alike is held with "\n" for
+/// each; one with mixed breaks keeps each as it is, and new lines get its first kind.
 class QPrinter;
 
 class TRichEdit98 : public QWidget
@@ -55,8 +57,11 @@ public:
     qint64 selLength() const;
     /// Selects `length` characters from the selection start and scrolls them into view.
     void setSelLength(qint64 length);
+    /// The selected text, its line breaks as the document holds them (see textView).
     QString selText() const;
-    /// Replaces the selection; this cannot be undone (the undo history is cleared).
+    /// Replaces the selection; this cannot be undone (the undo history is cleared). Line
+    /// breaks in the text are kept as they are where the document keeps mixed breaks, and
+    /// become the document's own otherwise.
     void setSelText(const QString &text);
 
     void cutToClipboard();
@@ -87,20 +92,21 @@ public:
     QString line(int i) const;
     /// The position of line i's first character.
     qint64 lineStart(int i) const;
-    /// Inserts s and a line break before line i (at the end when i is the line count); this
-    /// cannot be undone (the undo history is cleared).
+    /// Inserts s and a line break of the document's kind before line i (at the end when i is
+    /// the line count); this cannot be undone (the undo history is cleared).
     void insertLine(int i, const QString &s);
 
     /// The whole text, line breaks as "\n".
     QString text() const;
-    /// The whole text as UTF-8 with "\n" line breaks, without a copy; valid until the next
-    /// change of the text.
+    /// The whole text as UTF-8 without a copy, valid until the next change of the text. Its
+    /// line breaks are "\n", or each as it is in the file where the file's breaks are mixed
+    /// (format().mixedBreaks): CR LF, LF or CR, each a single position.
     QByteArrayView textView() const;
     /// The position of the first occurrence of `text` at or after `from`, or -1. Without
     /// `matchCase` only the ASCII letters match in either case.
     qint64 findText(const QString &text, qint64 from, bool matchCase) const;
-    /// Replaces the whole text (a new document's or a test's); clears the modified flag and
-    /// the undo history.
+    /// Replaces the whole text (a new document's or a test's), every line break becoming
+    /// "\n"; clears the modified flag and the undo history.
     void setText(const QString &text);
     int length() const;
 
@@ -116,6 +122,8 @@ public:
     /// The bytes saveFile would write.
     QByteArray fileContent() const;
     TextFormat format() const { return m_format; }
+    /// The text holds NUL characters, as binary files do (found when it was loaded or set).
+    bool looksBinary() const { return m_looksBinary; }
 
     /// Prints the whole text as one job titled title on printer: page after page over the
     /// printable area, long lines wrapped at the page width, no header, footer or page
@@ -149,6 +157,7 @@ private:
 
     qint64 bytePosition(qint64 characterPosition) const;
     qint64 characterPosition(qint64 bytePosition) const;
+    qint64 crLfPairsBefore(long bytePosition) const;
     bool hasCharacterIndex() const;
     void indexCharactersIf(bool needed) const;
     long lineFromCharacter(qint64 characterPosition) const;
@@ -158,9 +167,12 @@ private:
     void moveCaret(int line, int column);
     bool lastLineEmpty() const;
     QByteArray rawText() const;
+    QByteArray rawRange(long start, long end) const;
+    /// The text between two byte positions, line breaks as "\n".
     QByteArray textRange(long start, long end) const;
+    QByteArray editorBytes(const QString &text) const;
     void replaceRange(long start, long end, const QByteArray &bytes);
-    void setDocumentText(const QByteArray &utf8);
+    void setDocumentText(const QByteArray &utf8, const TextFormat &format);
     void updateLinks();
     void markLinks(long line);
     void clearLinks();
@@ -168,6 +180,9 @@ private:
 
     QsciScintilla *m_editor = nullptr;
     TextFormat m_format;
+    // In a text with mixed line breaks, where its CR LF pairs are.
+    mutable CrLfPairs m_crLfPairs;
+    bool m_looksBinary = false;
     bool m_autoUrlDetect = true;
     bool m_scrollBars = true;
     // Where the left button went down on a link, or -1.

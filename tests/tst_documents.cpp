@@ -130,6 +130,47 @@ private slots:
         QVERIFY(!frame.activeDocument()->richEdit()->isModified());
     }
 
+    // A file with NUL characters is opened, with a word that it looks binary; text in
+    // UTF-16 has NUL bytes, but no NUL characters.
+    void binaryFileIsAnnounced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("announced");
+
+        QTest::newRow("program") << QByteArray("\x7F" "ELF\x02\x01\0\0\r\n\xFF\n", 13) << true;
+        QTest::newRow("NUL in UTF-8 text") << QByteArray("text\0text\n", 10) << true;
+        QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFEt\0x\0t\0\n\0", 10) << false;
+        QTest::newRow("plain text") << QByteArray("text\n") << false;
+    }
+
+    void binaryFileIsAnnounced()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, announced);
+        TMainForm &frame = startFrame();
+        const QString path = writeDocument("file.bin", bytes);
+        ScriptedPrompter prompts;
+        if (announced)
+            prompts.answer(PromptButton::Ok);
+
+        frame.OpenDocumentFile(path);
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(frame.documents().size(), 1);
+        QCOMPARE(frame.activeDocument()->caption(), path);
+        QCOMPARE(frame.activeDocument()->richEdit()->fileContent(), bytes);
+        if (announced) {
+            const MessagePrompt &box = prompts.asked.first();
+            QCOMPARE(box.caption, "Warning:");
+            QCOMPARE(box.text, "The file \"" + path
+                                   + "\" looks like a binary file: it holds NUL characters.\r"
+                                     "It is shown as text; the bytes you do not edit are saved "
+                                     "as they are.");
+            QCOMPARE(box.icon, PromptIcon::Warning);
+            QCOMPARE(box.buttons, PromptButtons(PromptButton::Ok));
+        }
+    }
+
     void sameFileTwiceGivesTwoIndependentDocuments()
     {
         TMainForm &frame = startFrame();
