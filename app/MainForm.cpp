@@ -12,6 +12,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/HelpViewer.h"
 #include "platform/Prompt.h"
+#include "platform/SafeSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -878,6 +879,16 @@ void TMainForm::OpenDocumentFile(const QString &name)
                         .arg(name),
                     PromptIcon::Warning, PromptButton::Ok);
     }
+    const QString backup = unfinishedSaveBackup(name);
+    if (!backup.isEmpty()
+        && showMessage(QStringLiteral("Warning:"),
+                       QStringLiteral("The last save of \"%1\" did not finish: the file may be "
+                                      "incomplete.\rIts content from before that save is kept "
+                                      "in \"%2\".\rDo you want to open that copy as well?")
+                           .arg(name, backup),
+                       PromptIcon::Warning, PromptButton::Yes | PromptButton::No)
+               == PromptButton::Yes)
+        OpenDocumentFile(backup);
 }
 
 QMenu *TMainForm::createPopupMenu()

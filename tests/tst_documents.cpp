@@ -39,6 +39,8 @@ QList<int> tabTags(const TMainForm &frame)
 
 } // namespace
 
+Q_DECLARE_METATYPE(PromptButton)
+
 /// New, Open and the command line, on a frame started over a private settings file.
 class TestDocuments : public QObject
 {
@@ -169,6 +171,44 @@ private slots:
             QCOMPARE(box.icon, PromptIcon::Warning);
             QCOMPARE(box.buttons, PromptButtons(PromptButton::Ok));
         }
+    }
+
+    // A copy of the content that an in-place save kept and never removed is announced when
+    // the file is opened, and opened as well on Yes.
+    void unfinishedSaveIsAnnounced_data()
+    {
+        QTest::addColumn<PromptButton>("answer");
+        QTest::newRow("opened") << PromptButton::Yes;
+        QTest::newRow("left") << PromptButton::No;
+    }
+
+    void unfinishedSaveIsAnnounced()
+    {
+        QFETCH(PromptButton, answer);
+        TMainForm &frame = startFrame();
+        const QString path = writeDocument("notes.txt", "new and torn");
+        const QString backup = writeDocument(".notes.txt.quillnote-backup", "old and whole\n");
+        ScriptedPrompter prompts;
+        prompts.answer(answer);
+
+        frame.OpenDocumentFile(path);
+
+        QVERIFY(prompts.allAnswered());
+        const MessagePrompt &box = prompts.asked.first();
+        QCOMPARE(box.caption, "Warning:");
+        QCOMPARE(box.text, "The last save of \"" + path
+                               + "\" did not finish: the file may be incomplete.\rIts content "
+                                 "from before that save is kept in \""
+                               + backup + "\".\rDo you want to open that copy as well?");
+        QCOMPARE(box.buttons, PromptButton::Yes | PromptButton::No);
+        QStringList captions;
+        for (const TMainChildForm *document : frame.documents())
+            captions << document->caption();
+        const QStringList expected =
+            answer == PromptButton::Yes ? QStringList{path, backup} : QStringList{path};
+        QCOMPARE(captions, expected);
+        QCOMPARE(frame.documents().first()->richEdit()->text(), "new and torn");
+        QCOMPARE(m_home->readFile(backup), "old and whole\n");
     }
 
     void sameFileTwiceGivesTwoIndependentDocuments()
