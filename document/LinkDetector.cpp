@@ -63,17 +63,19 @@ bool isHostChar(char c)
     return isAsciiAlnum(c) || c == '.' || c == '-' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Drops what reads as the end of the sentence around the link.
+// Drops what reads as the end of the sentence around the link. The parentheses are counted
+// once: counting them again for each one dropped made a run of them cost its square.
 qsizetype trimmedEnd(QByteArrayView text, qsizetype start, qsizetype end)
 {
+    const QByteArrayView link = text.sliced(start, end - start);
+    const qsizetype opened = link.count('(');
+    qsizetype closed = link.count(')');
     while (end > start) {
         const char c = text[end - 1];
         if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?') {
             --end;
-        } else if (c == ')') {
-            const QByteArrayView link = text.sliced(start, end - start);
-            if (link.count('(') >= link.count(')'))
-                break;
+        } else if (c == ')' && opened < closed) {
+            --closed;
             --end;
         } else {
             break;
