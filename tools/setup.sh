@@ -4,12 +4,16 @@
 QUILLNOTE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUILLNOTE_BUILD="$QUILLNOTE_ROOT/build"
 
-# Debian packages the build needs, and those the end-to-end tests need.
+QUILLNOTE_FUZZ_BUILD="$QUILLNOTE_ROOT/build-fuzz"
+
+# Debian packages the build needs, and those the tests need besides (the end-to-end tests,
+# and clang with libFuzzer for the fuzz targets).
 QUILLNOTE_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libqscintilla2-qt6-dev libbenchmark-dev
                           poppler-utils)
 QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils python3 fonts-dejavu-core
                         at-spi2-core python3-pyatspi dbus-daemon dbus-bin
-                        cups-daemon cups-client printer-driver-cups-pdf python3-cups)
+                        cups-daemon cups-client printer-driver-cups-pdf python3-cups
+                        clang libclang-rt-14-dev)
 
 missing_packages() {
     local package
@@ -40,4 +44,12 @@ ensure_packages() {
 build_quillnote() {
     cmake -S "$QUILLNOTE_ROOT" -B "$QUILLNOTE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null \
         && cmake --build "$QUILLNOTE_BUILD" -j "$(nproc)" "$@"
+}
+
+# The fuzz targets alone, with clang, in a build folder of their own; nothing without clang.
+build_fuzzers() {
+    command -v clang++ >/dev/null || return 0
+    cmake -S "$QUILLNOTE_ROOT" -B "$QUILLNOTE_FUZZ_BUILD" -DQUILLNOTE_BUILD_FUZZERS=ON \
+          -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null \
+        && cmake --build "$QUILLNOTE_FUZZ_BUILD" -j "$(nproc)"
 }
