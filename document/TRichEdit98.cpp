@@ -95,19 +95,6 @@ QByteArray foldedBreaks(QByteArray bytes)
     return bytes;
 }
 
-QByteArrayView lineBreakBytes(LineBreak lineBreak)
-{
-    switch (lineBreak) {
-    case LineBreak::CrLf:
-        return "\r\n";
-    case LineBreak::Cr:
-        return "\r";
-    case LineBreak::Lf:
-        break;
-    }
-    return "\n";
-}
-
 int eolMode(LineBreak lineBreak)
 {
     switch (lineBreak) {

@@ -260,19 +260,6 @@ bool decodeUtf16(QByteArrayView bytes, bool bigEndian, QByteArray *utf8)
     return true;
 }
 
-QByteArrayView lineBreakBytes(LineBreak lineBreak)
-{
-    switch (lineBreak) {
-    case LineBreak::CrLf:
-        return "\r\n";
-    case LineBreak::Cr:
-        return "\r";
-    case LineBreak::Lf:
-        break;
-    }
-    return "\n";
-}
-
 // Copies UTF-8 text to `o` with each "\n" replaced by the line break; returns the end of the
 // output.
 char *encodeUtf8(const char *p, const char *end, QByteArrayView breakBytes, char *o)
@@ -444,6 +431,19 @@ const unsigned char *pieceEnd(const unsigned char *stop, const unsigned char *en
 }
 
 } // namespace
+
+QByteArrayView lineBreakBytes(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::CrLf:
+        return "\r\n";
+    case LineBreak::Cr:
+        return "\r";
+    case LineBreak::Lf:
+        break;
+    }
+    return "\n";
+}
 
 bool isAscii(QByteArrayView bytes)
 {

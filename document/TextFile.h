@@ -17,6 +17,9 @@ enum class TextEncoding {
 /// A kind of line break.
 enum class LineBreak { CrLf, Lf, Cr };
 
+/// The bytes of a line break of that kind.
+QByteArrayView lineBreakBytes(LineBreak lineBreak);
+
 struct TextFormat
 {
     TextEncoding encoding = TextEncoding::Utf8;
