@@ -94,6 +94,7 @@ int createBackup(const QString &target, int source, QByteArray *name)
     int code = 0;
     for (const auto &[folder, start] : backupPlaces(target)) {
         QDir().mkpath(folder);
+        AtomicFile::removeStaleTemporaries(folder);
         AtomicFile::Temporary copy = AtomicFile::createTemporary(
             QFile::decodeName(backupPath(folder, start, 1)), S_IRUSR | S_IWUSR);
         if (copy.fd < 0) {
