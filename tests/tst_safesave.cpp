@@ -867,8 +867,8 @@ void TestSafeSave::killedSaves()
     }
     QCOMPARE(saveFileSafely(folder + "/next.txt", QByteArray("next")), QString());
 
-    const quint32 seed = QRandomGenerator::global()->generate();
-    QRandomGenerator random(seed);
+    const quint32 origin = QRandomGenerator::global()->generate();
+    QRandomGenerator random(origin);
     // One whole save, to know when to kill the others.
     const qint64 whole = saveInChild(path, contents[1], false, -1);
     QVERIFY(whole > 0);
@@ -876,7 +876,7 @@ void TestSafeSave::killedSaves()
     int current = 1;
     int outcomes[3] = {}; // old content, new content, torn and told
     for (int run = 0; run < runs; ++run) {
-        const QString where = QString("run %1 of seed %2").arg(run).arg(seed);
+        const QString where = QString("run %1 from random origin %2").arg(run).arg(origin);
         const int next = 1 - current;
         const bool named = run % 2 == 1;
         saveInChild(path, contents[next], named, random.bounded(whole + whole / 10));
