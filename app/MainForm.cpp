@@ -11,6 +11,7 @@
 #include "platform/Globals.h"
 #include "platform/HelpViewer.h"
 #include "platform/Prompt.h"
+#include "platform/SafeSave.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -541,6 +542,24 @@ void TMainForm::OpenDocumentFile(const QString &name)
             document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
         document->showPanels();
     }
+    if (document->looksBinary()) {
+        showMessage(QStringLiteral("Warning:"),
+                    QStringLiteral("The file \"%1\" looks like a binary file: it holds NUL "
+                                   "characters.\rIt is shown as text; the bytes you do not edit "
+                                   "are saved as they are.")
+                        .arg(name),
+                    PromptIcon::Warning, PromptButton::Ok);
+    }
+    const QString backup = unfinishedSaveBackup(name);
+    if (!backup.isEmpty()
+        && showMessage(QStringLiteral("Warning:"),
+                       QStringLiteral("The last save of \"%1\" did not finish: the file may be "
+                                      "incomplete.\rIts content from before that save is kept "
+                                      "in \"%2\".\rDo you want to open that copy as well?")
+                           .arg(name, backup),
+                       PromptIcon::Warning, PromptButton::Yes | PromptButton::No)
+               == PromptButton::Yes)
+        OpenDocumentFile(backup);
 }
 
 QMenu *TMainForm::createPopupMenu()

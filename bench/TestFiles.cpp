@@ -15,6 +15,7 @@ namespace {
 constexpr int TextLines = 1'600'000;
 constexpr qint64 SingleLineBytes = 10 * 1024 * 1024;
 constexpr qint64 BinaryBytes = 10 * 1024 * 1024;
+constexpr size_t LinkLineParentheses = 16'000;
 // Written in pieces, so that generating does not inflate the resident set measured later.
 constexpr size_t ChunkBytes = 4 * 1024 * 1024;
 
@@ -177,6 +178,13 @@ void writeBinary(const QString &path)
     file.close();
 }
 
+void writeLine(const QString &path, const std::string &line)
+{
+    OutputFile file(path);
+    file.write(line + "\n");
+    file.close();
+}
+
 } // namespace
 
 TestFiles generateTestFiles(const QString &folder)
@@ -186,9 +194,18 @@ TestFiles generateTestFiles(const QString &folder)
     const QDir dir(folder);
     TestFiles files{dir.absoluteFilePath(QStringLiteral("text-100MB.txt")),
                     dir.absoluteFilePath(QStringLiteral("single-line-10MB.txt")),
-                    dir.absoluteFilePath(QStringLiteral("binary-10MB.bin"))};
+                    dir.absoluteFilePath(QStringLiteral("binary-10MB.bin")),
+                    dir.absoluteFilePath(QStringLiteral("links-parentheses.txt")),
+                    dir.absoluteFilePath(QStringLiteral("links-control.txt"))};
     writeText(files.text);
     writeSingleLine(files.singleLine);
     writeBinary(files.binary);
+    const std::string parentheses = "http://x" + std::string(LinkLineParentheses, ')');
+    std::string control = "http://x";
+    while (control.size() < parentheses.size())
+        control += " (word) and";
+    control.resize(parentheses.size());
+    writeLine(files.linkParentheses, parentheses);
+    writeLine(files.linkControl, control);
     return files;
 }

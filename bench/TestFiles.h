@@ -13,7 +13,11 @@ struct TestFiles
     QString singleLine;
     /// 10 MB of random bytes, NULs included.
     QString binary;
+    /// One line: "http://x" and 16,000 closing parentheses, the worst a link's end can be.
+    QString linkParentheses;
+    /// One line as long, of words and parentheses that close what they open.
+    QString linkControl;
 };
 
-/// Writes the three files into folder (made as needed) and returns their paths.
+/// Writes the files into folder (made as needed) and returns their paths.
 TestFiles generateTestFiles(const QString &folder);

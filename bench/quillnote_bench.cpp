@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "dialogs/FindDialog.h"
+#include "document/LinkDetector.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
 #include "dialogs/TextStatistics.h"
@@ -273,16 +274,21 @@ void closeDocuments()
     malloc_trim(0);
 }
 
+// The note that opening a file with NUL characters brings, answered as it comes.
+const QString BinaryNote = QStringLiteral("Warning:: The file");
+
 // Opens the file in a new document window and waits until the window is painted and the
-// program idle; returns the seconds that took, or throws with the reason it failed.
-double openAndSettle(const QString &path)
+// program idle; returns the seconds that took, or throws with the reason it failed. A
+// question is a failure, but for the one expected (a caption and the start of the text).
+double openAndSettle(const QString &path, const QString &expected = QString())
 {
     recordingPrompter->takeQuestion();
     const quint64 paintsBefore = activity->paints;
     const Clock::time_point start = Clock::now();
     frame->OpenDocumentFile(path);
     const Clock::time_point idle = settle();
-    if (const QString question = recordingPrompter->takeQuestion(); !question.isEmpty())
+    const QString question = recordingPrompter->takeQuestion();
+    if (expected.isEmpty() ? !question.isEmpty() : !question.startsWith(expected))
         throw std::runtime_error("the program asked: " + question.toStdString());
     if (frame->documents().isEmpty())
         throw std::runtime_error("no document window was opened");
@@ -319,13 +325,13 @@ void benchBaseline(benchmark::State &state, const QString &path)
     state.counters["baseline_ms"] = baselines[path] * 1e3;
 }
 
-void benchOpen(benchmark::State &state, const QString &path)
+void benchOpen(benchmark::State &state, const QString &path, const QString &note)
 {
     closeDocuments();
     double total = 0;
     for (auto _ : state) {
         double seconds = 0;
-        if (reportFailure(state, [&] { seconds = openAndSettle(path); }))
+        if (reportFailure(state, [&] { seconds = openAndSettle(path, note); }))
             break;
         state.SetIterationTime(seconds);
         total += seconds;
@@ -534,7 +540,7 @@ void benchCountText(benchmark::State &state, const QString &path)
     double total = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        const TextCounts counts = countText(edit->textView());
+        const TextCounts counts = countText(edit->textView(), edit->literalBreaks());
         benchmark::DoNotOptimize(counts);
         benchmark::DoNotOptimize(edit->lineCount());
         const double seconds = secondsBetween(start, Clock::now());
@@ -544,6 +550,59 @@ void benchCountText(benchmark::State &state, const QString &path)
     if (state.iterations() > 0)
         setBaselineCounters(state, path, total / state.iterations());
     closeDocuments();
+}
+
+// Seconds per keystroke of the last LinkKeystroke and FindLinks runs on the control line,
+// which the runs on the line of parentheses are measured against.
+std::map<std::string, double> controlSeconds;
+
+void setControlCounter(benchmark::State &state, const std::string &group, bool control,
+                       double seconds)
+{
+    if (control) {
+        controlSeconds[group] = seconds;
+    } else if (const auto found = controlSeconds.find(group); found != controlSeconds.end()) {
+        state.counters["control_ms"] = found->second * 1e3;
+        state.counters["x_control"] = seconds / found->second;
+    }
+}
+
+// One "x" typed at the end of a long line, as key events, links found anew on the line.
+void benchLinkKeystroke(benchmark::State &state, const QString &path, bool control)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TRichEdit98 *edit = frame->activeDocument()->richEdit();
+    edit->setSelStart(edit->line(0).size());
+    QWidget *target = keyTarget(edit);
+    settle();
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        typeKey(target);
+        const double seconds = secondsBetween(start, settle());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        setControlCounter(state, "LinkKeystroke", control, total / state.iterations());
+    closeDocuments();
+}
+
+// Link detection alone over a line of 80,000 bytes.
+void benchFindLinks(benchmark::State &state, const QByteArray &line, bool control)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(findLinks(line));
+        const double seconds = secondsBetween(start, Clock::now());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        setControlCounter(state, "FindLinks", control, total / state.iterations());
 }
 
 void benchWriteBaseline(benchmark::State &state, const QString &path)
@@ -669,6 +728,8 @@ const Budget Budgets[] = {
     {"Save/text-100MB", "x_baseline", 2, "save < 2 x writing the bytes"},
     {"SearchMissing/text-100MB", nullptr, 500, "search for a missing text < 500 ms"},
     {"CountText/text-100MB", nullptr, 500, "properties counts < 500 ms"},
+    {"LinkKeystroke/links-parentheses", "x_control", 2, "keystroke < 2 x control line"},
+    {"FindLinks/parentheses-80k", "x_control", 2, "link detection < 2 x control line"},
 };
 
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -798,9 +859,10 @@ int main(int argc, char **argv)
     {
         const char *name;
         QString path;
-    } files[] = {{"text-100MB", s.files.text},
-                 {"single-line-10MB", s.files.singleLine},
-                 {"binary-10MB", s.files.binary}};
+        QString note;
+    } files[] = {{"text-100MB", s.files.text, QString()},
+                 {"single-line-10MB", s.files.singleLine, QString()},
+                 {"binary-10MB", s.files.binary, BinaryNote}};
     const auto name = [](const char *group, const char *file) {
         return std::string(group) + '/' + file;
     };
@@ -818,7 +880,8 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Iterations(1);
     for (const auto &file : files) {
-        benchmark::RegisterBenchmark(name("Open", file.name).c_str(), benchOpen, file.path)
+        benchmark::RegisterBenchmark(name("Open", file.name).c_str(), benchOpen, file.path,
+                                     file.note)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);
@@ -848,6 +911,31 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(5);
+    // The control line first: the other is measured against it.
+    for (const bool control : {true, false}) {
+        benchmark::RegisterBenchmark(control ? "LinkKeystroke/links-control"
+                                             : "LinkKeystroke/links-parentheses",
+                                     benchLinkKeystroke,
+                                     control ? s.files.linkControl : s.files.linkParentheses,
+                                     control)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(20);
+    }
+    const QByteArray parentheses = "http://x" + QByteArray(80'000, ')');
+    QByteArray control = "http://x";
+    while (control.size() < parentheses.size())
+        control += " (word) and";
+    control.truncate(parentheses.size());
+    for (const bool isControl : {true, false}) {
+        benchmark::RegisterBenchmark(isControl ? "FindLinks/control-80k"
+                                               : "FindLinks/parentheses-80k",
+                                     benchFindLinks, isControl ? control : parentheses,
+                                     isControl)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(20);
+    }
     benchmark::RegisterBenchmark(name("WriteBaseline", files[0].name).c_str(),
                                  benchWriteBaseline, files[0].path)
         ->Unit(benchmark::kMillisecond)

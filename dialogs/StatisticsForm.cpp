@@ -295,7 +295,7 @@ void TStatisticsForm::showFileFacts()
 void TStatisticsForm::showCounts()
 {
     m_lines->setText(FormatThousands(m_document.lineCount()));
-    const TextCounts counts = countText(m_document.text());
+    const TextCounts counts = countText(m_document.text(), m_document.literalBreaks());
     m_words->setText(localeNumber(counts.words));
     m_spaces->setText(localeNumber(counts.spaces));
     m_characters->setText(localeNumber(counts.characters));

@@ -44,8 +44,10 @@ public:
     virtual QString filePath() const = 0;
     /// The lines as the user sees them.
     virtual int lineCount() const = 0;
-    /// The text as UTF-8 with "\n" line breaks, valid while the dialog counts.
+    /// The text as UTF-8, valid while the dialog counts; its line breaks are "\n", or CR LF,
+    /// LF and CR as they are where literalBreaks() says so.
     virtual QByteArrayView text() const = 0;
+    virtual bool literalBreaks() const { return false; }
 };
 
 /// The Properties dialog of a document: its file's facts and the counts of its text.

@@ -12,7 +12,6 @@ constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7full;
 constexpr std::uint64_t High = 0x8080808080808080ull;
 
 constexpr char Blank = ' ';
-constexpr char Break = '\n';
 
 std::uint64_t load(const char *p)
 {
@@ -42,18 +41,41 @@ qint64 sumLanes(std::uint64_t lanes)
     return qint64((pairs * 0x0001000100010001ull) >> 48);
 }
 
-bool isWordCharacter(char c) { return c != Blank && c != Break; }
-
-} // namespace
-
-TextCounts countText(QByteArrayView utf8)
+// A text with mixed line breaks has CR bytes in them as well as LF: the counting is the
+// same, with one more test per byte, which a text of LF breaks alone is spared.
+template <bool WithCr>
+struct Breaks
 {
+    static bool is(char c) { return c == '\n' || (WithCr && c == '\r'); }
+
+    static std::uint64_t in(std::uint64_t word)
+    {
+        return WithCr ? bytesEqual(word, '\n') | bytesEqual(word, '\r') : bytesEqual(word, '\n');
+    }
+
+    // The first break at or after p, or null.
+    static const char *next(const char *p, const char *end)
+    {
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!WithCr)
+            return lf;
+        const char *cr = static_cast<const char *>(
+            std::memchr(p, '\r', size_t((lf ? lf : end) - p)));
+        return cr ? cr : lf;
+    }
+};
+
+template <bool WithCr>
+TextCounts count(QByteArrayView utf8)
+{
+    using Break = Breaks<WithCr>;
     const char *const data = utf8.data();
     const qsizetype size = utf8.size();
     qint64 leads = 0;
     qint64 breaks = 0;
     qint64 blanks = 0;
     qint64 words = 0;
+    const auto isWordCharacter = [](char c) { return c != Blank && !Break::is(c); };
 
     // A word starts where a word character directly follows a blank...
     qsizetype i = 1;
@@ -63,7 +85,7 @@ TextCounts countText(QByteArrayView utf8)
             const std::uint64_t word = load(data + i);
             const std::uint64_t before = load(data + i - 1);
             const std::uint64_t blank = bytesEqual(word, Blank);
-            const std::uint64_t lineBreak = bytesEqual(word, Break);
+            const std::uint64_t lineBreak = Break::in(word);
             leadLanes += leadBytes(word) >> 7;
             breakLanes += lineBreak >> 7;
             blankLanes += blank >> 7;
@@ -77,32 +99,39 @@ TextCounts countText(QByteArrayView utf8)
     for (; i < size; ++i) {
         const char c = data[i];
         leads += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-        breaks += c == Break;
+        breaks += Break::is(c);
         blanks += c == Blank;
         words += data[i - 1] == Blank && isWordCharacter(c);
     }
     if (size > 0) {
         leads += (static_cast<unsigned char>(data[0]) & 0xc0) != 0x80;
-        breaks += data[0] == Break;
+        breaks += Break::is(data[0]);
         blanks += data[0] == Blank;
     }
 
     // ...or follows a run of line breaks that a blank precedes, or is the first character
     // after the start of the text and any line breaks there.
-    qsizetype next = 0;
-    while (next < size && data[next] == Break)
+    const char *const end = data + size;
+    const char *next = data;
+    while (next < end && Break::is(*next))
         ++next;
-    words += next < size && data[next] != Blank;
-    while (next < size) {
-        const void *found = std::memchr(data + next, Break, size_t(size - next));
-        if (!found)
+    words += next < end && *next != Blank;
+    while (next < end) {
+        const char *run = Break::next(next, end);
+        if (!run)
             break;
-        const qsizetype run = static_cast<const char *>(found) - data;
         next = run;
-        while (next < size && data[next] == Break)
+        while (next < end && Break::is(*next))
             ++next;
-        words += data[run - 1] == Blank && next < size && isWordCharacter(data[next]);
+        words += run[-1] == Blank && next < end && isWordCharacter(*next);
     }
 
     return {words, blanks, leads - breaks};
+}
+
+} // namespace
+
+TextCounts countText(QByteArrayView utf8, bool mixedBreaks)
+{
+    return mixedBreaks ? count<true>(utf8) : count<false>(utf8);
 }

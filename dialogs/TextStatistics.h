@@ -12,9 +12,9 @@ struct TextCounts
     bool operator==(const TextCounts &) const = default;
 };
 
-/// Counts a text given as UTF-8 with "\n" line breaks, in one pass. Characters are code
-/// points, line breaks not included; spaces are blanks (code 32) only; a word starts at
-/// every character other than a blank that follows a blank or the start of the text. Line
-/// breaks are transparent to words: a word ending one line and one starting the next are
-/// one word.
-TextCounts countText(QByteArrayView utf8);
+/// Counts a text given as UTF-8 with "\n" line breaks, in one pass; with `mixedBreaks`, its
+/// breaks may be CR LF, LF or CR as well. Characters are code points, line breaks not
+/// included; spaces are blanks (code 32) only; a word starts at every character other than
+/// a blank that follows a blank or the start of the text. Line breaks are transparent to
+/// words: a word ending one line and one starting the next are one word.
+TextCounts countText(QByteArrayView utf8, bool mixedBreaks = false);

@@ -5,6 +5,35 @@
 
 namespace {
 
+// The text under examination, counting every look at its bytes: each byte is looked at a
+// few times at most, whatever the text, and the fuzz test holds detection to that.
+class Text
+{
+public:
+    explicit Text(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    qsizetype size() const { return m_bytes.size(); }
+
+    char operator[](qsizetype at) const
+    {
+        ++m_looked;
+        return m_bytes[at];
+    }
+
+    // What is done with a slice may look at all of it, twice.
+    QByteArrayView sliced(qsizetype start, qsizetype length) const
+    {
+        m_looked += 2 * length;
+        return m_bytes.sliced(start, length);
+    }
+
+    qsizetype looked() const { return m_looked; }
+
+private:
+    QByteArrayView m_bytes;
+    mutable qsizetype m_looked = 0;
+};
+
 const QByteArrayView schemes[] = {
     "http:", "https:", "ftp:", "mailto:", "file:", "news:",
     "nntp:", "telnet:", "gopher:", "wais:", "prospero:",
@@ -20,7 +49,7 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool startsWithNoCase(QByteArrayView text, qsizetype at, QByteArrayView prefix)
+bool startsWithNoCase(const Text &text, qsizetype at, QByteArrayView prefix)
 {
     if (text.size() - at < prefix.size())
         return false;
@@ -32,19 +61,19 @@ bool startsWithNoCase(QByteArrayView text, qsizetype at, QByteArrayView prefix)
 }
 
 // The no-break space, in UTF-8, separates words like a blank.
-bool isNoBreakSpace(QByteArrayView text, qsizetype at)
+bool isNoBreakSpace(const Text &text, qsizetype at)
 {
     return at + 1 < text.size() && text[at] == '\xC2' && text[at + 1] == '\xA0';
 }
 
-bool endsUrl(QByteArrayView text, qsizetype at)
+bool endsUrl(const Text &text, qsizetype at)
 {
     const auto c = static_cast<unsigned char>(text[at]);
     return c <= ' ' || c == 0x7F || c == '<' || c == '>' || c == '"' || isNoBreakSpace(text, at);
 }
 
 // A scheme or "www." starts a link only at the start of a word: "xhttp:" is no URL.
-bool atWordStart(QByteArrayView text, qsizetype at)
+bool atWordStart(const Text &text, qsizetype at)
 {
     if (at == 0)
         return true;
@@ -63,17 +92,19 @@ bool isHostChar(char c)
     return isAsciiAlnum(c) || c == '.' || c == '-' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Drops what reads as the end of the sentence around the link.
-qsizetype trimmedEnd(QByteArrayView text, qsizetype start, qsizetype end)
+// Drops what reads as the end of the sentence around the link. The parentheses are counted
+// once: counting them again for each one dropped made a run of them cost its square.
+qsizetype trimmedEnd(const Text &text, qsizetype start, qsizetype end)
 {
+    const QByteArrayView link = text.sliced(start, end - start);
+    const qsizetype opened = link.count('(');
+    qsizetype closed = link.count(')');
     while (end > start) {
         const char c = text[end - 1];
         if (c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?') {
             --end;
-        } else if (c == ')') {
-            const QByteArrayView link = text.sliced(start, end - start);
-            if (link.count('(') >= link.count(')'))
-                break;
+        } else if (c == ')' && opened < closed) {
+            --closed;
             --end;
         } else {
             break;
@@ -82,7 +113,7 @@ qsizetype trimmedEnd(QByteArrayView text, qsizetype start, qsizetype end)
     return end;
 }
 
-qsizetype urlEnd(QByteArrayView text, qsizetype start)
+qsizetype urlEnd(const Text &text, qsizetype start)
 {
     qsizetype end = start;
     while (end < text.size() && !endsUrl(text, end))
@@ -91,7 +122,7 @@ qsizetype urlEnd(QByteArrayView text, qsizetype start)
 }
 
 // The length of the link starting at `at` with a scheme or "www.", or 0.
-qsizetype schemeLinkAt(QByteArrayView text, qsizetype at)
+qsizetype schemeLinkAt(const Text &text, qsizetype at)
 {
     if (!atWordStart(text, at) || !isAsciiAlnum(text[at]))
         return 0;
@@ -116,7 +147,7 @@ qsizetype schemeLinkAt(QByteArrayView text, qsizetype at)
 }
 
 // The e-mail address around the "@" at `at`, starting no earlier than `from`.
-LinkRange mailLinkAround(QByteArrayView text, qsizetype at, qsizetype from)
+LinkRange mailLinkAround(const Text &text, qsizetype at, qsizetype from)
 {
     qsizetype start = at;
     while (start > from && isLocalPartChar(text[start - 1]))
@@ -137,8 +168,9 @@ LinkRange mailLinkAround(QByteArrayView text, qsizetype at, qsizetype from)
 
 } // namespace
 
-QList<LinkRange> findLinks(QByteArrayView text)
+QList<LinkRange> findLinks(QByteArrayView bytes, qsizetype *looked)
 {
+    const Text text(bytes);
     QList<LinkRange> links;
     qsizetype from = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -155,5 +187,7 @@ QList<LinkRange> findLinks(QByteArrayView text)
             i = from - 1;
         }
     }
+    if (looked)
+        *looked = text.looked();
     return links;
 }

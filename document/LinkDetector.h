@@ -15,4 +15,7 @@ struct LinkRange
 // order: URLs of the known schemes (case-insensitive), e-mail addresses and addresses
 // beginning with "www.". A link ends at a blank, a line break or a character no URL holds;
 // sentence punctuation and an unmatched closing parenthesis at its end are not part of it.
-QList<LinkRange> findLinks(QByteArrayView text);
+// `looked`, when given, receives how often a byte of the text was looked at in all: a few
+// times its size at most, whatever the text, so that detection costs what the text's size
+// says.
+QList<LinkRange> findLinks(QByteArrayView text, qsizetype *looked = nullptr);

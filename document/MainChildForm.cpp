@@ -69,6 +69,7 @@ public:
     }
 
     QByteArrayView text() const override { return m_window.m_richEdit->textView(); }
+    bool literalBreaks() const override { return m_window.m_richEdit->literalBreaks(); }
 
 private:
     const TMainChildForm &m_window;
@@ -160,6 +161,11 @@ void TMainChildForm::loadFile(const QString &path)
     m_document->setFormat(m_richEdit->loadFile(path));
     m_document->setModified(false);
     m_document->setPath(path);
+}
+
+bool TMainChildForm::looksBinary() const
+{
+    return m_richEdit->looksBinary();
 }
 
 void TMainChildForm::applyUrlSettings(bool showSelectionBar, bool detectLinks)
@@ -505,13 +511,15 @@ void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
 
 void TMainChildForm::convertSelection(bool upper)
 {
+    // In characters: the text's own size counts a character beyond the 16-bit range twice,
+    // and a CR LF kept as it is as two.
     const qint64 start = m_richEdit->selStart();
-    const QString selected = m_richEdit->selText();
+    const qint64 length = m_richEdit->selLength();
     // Only the ASCII letters change: QByteArray's case conversion touches nothing else.
-    const QByteArray bytes = selected.toUtf8();
+    const QByteArray bytes = m_richEdit->selText().toUtf8();
     m_richEdit->setSelText(QString::fromUtf8(upper ? bytes.toUpper() : bytes.toLower()));
     m_richEdit->setSelStart(start);
-    m_richEdit->setSelLength(selected.size());
+    m_richEdit->setSelLength(length);
 }
 
 void TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick() { convertSelection(true); }

@@ -39,6 +39,8 @@ public:
     /// Reads the file (a full path) into the control: the document is then that file,
     /// unchanged. Throws QuillnoteError when the file cannot be read.
     void loadFile(const QString &path);
+    /// The text holds NUL characters, as binary files do.
+    bool looksBinary() const;
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     /// True once the window has agreed to close; it is about to go.

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -35,15 +35,35 @@ QString tooLargeMessage(const QString &fileName)
     return QString("The file \"%1\" is too large to open.").arg(fileName);
 }
 
-// Text as the editor holds it: UTF-8 with "\n" for every line break.
-QByteArray editorBytes(const QString &text)
+// Every CR LF and lone CR as "\n".
+QByteArray foldedBreaks(QByteArray bytes)
 {
-    QByteArray bytes = text.toUtf8();
     if (bytes.contains('\r')) {
         bytes.replace("\r\n", "\n");
         bytes.replace('\r', '\n');
     }
     return bytes;
+}
+
+// Scintilla's end-of-line modes: the break that Enter and pasted text put in.
+constexpr std::pair<LineBreak, int> eolModes[] = {
+    {LineBreak::CrLf, Sci::SC_EOL_CRLF},
+    {LineBreak::Lf, Sci::SC_EOL_LF},
+    {LineBreak::Cr, Sci::SC_EOL_CR},
+};
+
+int eolMode(LineBreak lineBreak)
+{
+    const auto *found = std::find_if(std::begin(eolModes), std::end(eolModes),
+                                     [&](const auto &entry) { return entry.first == lineBreak; });
+    return found->second;
+}
+
+LineBreak lineBreakOfEolMode(long mode)
+{
+    const auto *found = std::find_if(std::begin(eolModes), std::end(eolModes),
+                                     [&](const auto &entry) { return entry.second == mode; });
+    return found == std::end(eolModes) ? LineBreak::Lf : found->first;
 }
 
 // The file in one buffer of its size: a buffer grown while reading copies the text on the way
@@ -64,23 +84,6 @@ QByteArray readWhole(QFile &file)
     if (const QByteArray rest = file.readAll(); !rest.isEmpty())
         bytes += rest;
     return bytes;
-}
-
-// True when every byte is below 0x80, each of them a character of its own.
-bool isAscii(const char *p, qsizetype size)
-{
-    const char *end = p + size;
-    for (; end - p >= 32; p += 32) {
-        std::uint64_t words[4];
-        std::memcpy(words, p, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; p < end; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -109,13 +112,17 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     sci(Sci::SCI_SETMODEVENTMASK, 0);
 
     setUpView();
-    setDocumentText(QByteArray());
+    setDocumentText(QByteArray(), TextFormat());
 
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length) {
                 // The insertion before this change is still where it went in.
                 if (!hasCharacterIndex() && (type & Sci::SC_MOD_BEFOREINSERT))
                     m_unchecked = {position, length};
+                if (m_literalBreaks && (type & Sci::SC_MOD_BEFOREINSERT))
+                    m_crLfPairs.inserting(position, length);
+                if (m_literalBreaks && (type & Sci::SC_MOD_BEFOREDELETE))
+                    m_crLfPairs.deleting(position, length);
             });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
@@ -191,8 +198,8 @@ void TRichEdit98::setSelLength(qint64 length)
 
 QString TRichEdit98::selText() const
 {
-    return QString::fromUtf8(textRange(sci(Sci::SCI_GETSELECTIONSTART),
-                                       sci(Sci::SCI_GETSELECTIONEND)));
+    return QString::fromUtf8(rawRange(sci(Sci::SCI_GETSELECTIONSTART),
+                                      sci(Sci::SCI_GETSELECTIONEND)));
 }
 
 void TRichEdit98::setSelText(const QString &text)
@@ -324,24 +331,27 @@ qint64 TRichEdit98::lineStart(int i) const
 void TRichEdit98::insertLine(int i, const QString &s)
 {
     const QByteArray bytes = editorBytes(s);
+    // The kind typed breaks get: "\n", or the file's first kind among literal ones.
+    const QByteArray lineBreak =
+        lineBreakBytes(lineBreakOfEolMode(sci(Sci::SCI_GETEOLMODE))).toByteArray();
     if (i >= 0 && i < sci(Sci::SCI_GETLINECOUNT)) {
         const long start = sci(Sci::SCI_POSITIONFROMLINE, i);
-        replaceRange(start, start, bytes + '\n');
+        replaceRange(start, start, bytes + lineBreak);
     } else if (i == lineCount()) {
         // The last line has no line break yet: the new line goes after one.
         const long end = sci(Sci::SCI_GETTEXTLENGTH);
-        replaceRange(end, end, '\n' + bytes);
+        replaceRange(end, end, lineBreak + bytes);
     }
 }
 
 QString TRichEdit98::text() const
 {
-    return QString::fromUtf8(rawText());
+    return QString::fromUtf8(m_literalBreaks ? foldedBreaks(rawText()) : rawText());
 }
 
 void TRichEdit98::setText(const QString &text)
 {
-    setDocumentText(editorBytes(text));
+    setDocumentText(foldedBreaks(text.toUtf8()), TextFormat());
 }
 
 int TRichEdit98::length() const
@@ -364,7 +374,7 @@ TextFormat TRichEdit98::loadFile(const QString &fileName)
         // A single-byte file can grow up to three times when decoded.
         if (decoded.utf8.size() > maxFileSize)
             throw QuillnoteError(tooLargeMessage(fileName));
-        setDocumentText(decoded.utf8);
+        setDocumentText(decoded.utf8, decoded.format);
         return decoded.format;
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage(fileName));
@@ -375,10 +385,11 @@ TextFormat TRichEdit98::saveFile(const QString &fileName, const TextFormat &form
 {
     // Encoded piece by piece as it is written: a large document is never held twice.
     const QByteArrayView text = textView();
-    TextFormat written = format;
+    const TextFormat held = bufferFormat(format);
+    TextFormat written = held;
     const QString failure =
         saveFileSafely(fileName, [&](const AtomicFile::ContentSink &sink) {
-            return encodeTextInPieces(text, format, sink, &written);
+            return encodeTextInPieces(text, held, sink, &written);
         });
     if (!failure.isEmpty())
         throw QuillnoteError(failure);
@@ -388,7 +399,7 @@ TextFormat TRichEdit98::saveFile(const QString &fileName, const TextFormat &form
 
 QByteArray TRichEdit98::fileContent(const TextFormat &format) const
 {
-    QByteArray content = encodeText(rawText(), format);
+    QByteArray content = encodeText(rawText(), bufferFormat(format));
     // The text may come back as it is: it must not point into the editor's buffer.
     content.detach();
     return content;
@@ -398,6 +409,7 @@ qint64 TRichEdit98::bytePosition(qint64 characterPosition) const
 {
     const qint64 position = std::clamp<qint64>(characterPosition, 0, length());
     const long line = lineFromCharacter(position);
+    // Within a line no CR LF lies before the position: its characters are Scintilla's.
     return sci(Sci::SCI_POSITIONRELATIVE, sci(Sci::SCI_POSITIONFROMLINE, line),
                position - lineCharacterStart(line));
 }
@@ -425,7 +437,7 @@ bool TRichEdit98::hasCharacterIndex() const
         if (length > 0) {
             const auto *bytes = reinterpret_cast<const char *>(
                 sci(Sci::SCI_GETRANGEPOINTER, inserted.start, length));
-            if (!bytes || !isAscii(bytes, length))
+            if (!bytes || !isAscii(QByteArrayView(bytes, length)))
                 indexCharactersIf(true);
         }
     }
@@ -440,21 +452,52 @@ void TRichEdit98::indexCharactersIf(bool needed) const
     };
     if (needed && !indexed())
         sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
-    sci(Sci::SCI_SETMODEVENTMASK,
-        indexed() ? 0 : Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+    // Literal line breaks are followed through every change as well.
+    sci(Sci::SCI_SETMODEVENTMASK, indexed() && !m_literalBreaks
+                                      ? 0
+                                      : Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
 }
 
 long TRichEdit98::lineFromCharacter(qint64 characterPosition) const
 {
-    return hasCharacterIndex()
+    const long line = hasCharacterIndex()
         ? sci(Sci::SCI_LINEFROMINDEXPOSITION, characterPosition, utf32Index)
         : sci(Sci::SCI_LINEFROMPOSITION, characterPosition);
+    if (!m_literalBreaks)
+        return line;
+    // Each CR LF before a line moves it one position back, so it lies at or after the line
+    // Scintilla counts to: the last line that starts at or before the position.
+    long low = line;
+    long high = sci(Sci::SCI_GETLINECOUNT) - 1;
+    while (low < high) {
+        const long middle = low + (high - low + 1) / 2;
+        if (lineCharacterStart(middle) <= characterPosition)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
 }
 
 qint64 TRichEdit98::lineCharacterStart(long line) const
 {
-    return hasCharacterIndex() ? sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index)
-                               : sci(Sci::SCI_POSITIONFROMLINE, line);
+    const long start = sci(Sci::SCI_POSITIONFROMLINE, line);
+    const qint64 characters = hasCharacterIndex()
+        ? sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index)
+        : start;
+    return characters - crLfPairsBefore(start);
+}
+
+// A CR LF is two characters to Scintilla and one position to the program.
+qint64 TRichEdit98::crLfPairsBefore(long bytePosition) const
+{
+    if (!m_literalBreaks)
+        return 0;
+    return m_crLfPairs.before(bytePosition, [this](qint64 start, qint64 end) {
+        return QByteArrayView(reinterpret_cast<const char *>(
+                                  sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
+                              end - start);
+    });
 }
 
 // The editor's whole text without a copy; valid until the next change.
@@ -465,7 +508,7 @@ QByteArray TRichEdit98::rawText() const
     return QByteArray::fromRawData(data, sci(Sci::SCI_GETTEXTLENGTH));
 }
 
-QByteArray TRichEdit98::textRange(long start, long end) const
+QByteArray TRichEdit98::rawRange(long start, long end) const
 {
     if (end <= start)
         return QByteArray();
@@ -473,6 +516,29 @@ QByteArray TRichEdit98::textRange(long start, long end) const
     m_editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, bytes.data());
     bytes.chop(1);
     return bytes;
+}
+
+QByteArray TRichEdit98::textRange(long start, long end) const
+{
+    QByteArray bytes = rawRange(start, end);
+    return m_literalBreaks ? foldedBreaks(std::move(bytes)) : bytes;
+}
+
+// Text as it goes into this document: a break of its own is kept where the text keeps its
+// breaks as they are, and becomes "\n" otherwise.
+QByteArray TRichEdit98::editorBytes(const QString &text) const
+{
+    const QByteArray bytes = text.toUtf8();
+    return m_literalBreaks ? bytes : foldedBreaks(bytes);
+}
+
+// The document's format for this text: its breaks are written as the text holds them,
+// whatever the document was told when it was loaded or last saved.
+TextFormat TRichEdit98::bufferFormat(const TextFormat &format) const
+{
+    TextFormat held = format;
+    held.mixedBreaks = m_literalBreaks;
+    return held;
 }
 
 // The program's own edits: they work on a read-only text and cannot be undone; the undo
@@ -495,10 +561,12 @@ void TRichEdit98::replaceRange(long start, long end, const QByteArray &bytes)
 }
 
 // A new document with the text, in one piece and without styles: the fast way to hold a
-// large file. The old document stays intact if the new one cannot be built.
-void TRichEdit98::setDocumentText(const QByteArray &utf8)
+// large file. The old document stays intact if the new one cannot be built. `format` says
+// how the text holds its line breaks, as decodeText gives it.
+void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &format)
 {
     const bool readOnly = sci(Sci::SCI_GETREADONLY) != 0;
+    const bool literalBefore = m_literalBreaks;
     // Settles the last insertion into the old text, which stays should the new one fail.
     hasCharacterIndex();
     sci(Sci::SCI_SETMODEVENTMASK, 0);
@@ -516,7 +584,8 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8)
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document);
         // These belong to the document, not to the view.
         sci(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
-        sci(Sci::SCI_SETEOLMODE, Sci::SC_EOL_LF);
+        // Typed and pasted breaks: "\n", or the file's first kind among literal ones.
+        sci(Sci::SCI_SETEOLMODE, eolMode(format.mixedBreaks ? format.lineBreak : LineBreak::Lf));
         sci(Sci::SCI_SETUSETABS, 1);
         // Without undo collection: it would keep a second copy of the whole text.
         sci(Sci::SCI_SETUNDOCOLLECTION, 0);
@@ -524,11 +593,17 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8)
         sci(Sci::SCI_SETUNDOCOLLECTION, 1);
         if (sci(Sci::SCI_GETTEXTLENGTH) != utf8.size())
             throw std::bad_alloc();
+        const TextTraits traits = textTraits(utf8);
+        m_literalBreaks = format.mixedBreaks;
+        m_crLfPairs.reset(utf8.size());
+        m_looksBinary = traits.nul;
         // Built in one pass over the text: cheaper than keeping it up to date while appending.
-        indexCharactersIf(!isAscii(utf8.constData(), utf8.size()));
+        indexCharactersIf(!traits.ascii);
     } catch (const std::bad_alloc &) {
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, old);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
+        m_literalBreaks = literalBefore;
+        m_crLfPairs.reset(sci(Sci::SCI_GETTEXTLENGTH));
         indexCharactersIf(false);
         throw;
     }

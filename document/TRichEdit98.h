@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CrLfPairs.h"
 #include "document/TextFile.h"
 
 #include <QPoint>
@@ -16,7 +17,9 @@ class LinkMarker;
 /// link marking and its accessibility bridge it is the only code that speaks to QScintilla.
 /// Positions, lengths and columns count characters, and a line break is one position
 /// whatever the file uses; the file's encoding and line-break convention are the document's,
-/// given to it for saving.
+/// given to it for saving. The control knows only how its own text holds line breaks: a file
+/// whose breaks are all alike with "\n" for each; one with mixed breaks with each as it is,
+/// new lines getting the file's first kind.
 class TRichEdit98 : public QWidget
 {
     Q_OBJECT
@@ -56,8 +59,11 @@ public:
     qint64 selLength() const;
     /// Selects `length` characters from the selection start and scrolls them into view.
     void setSelLength(qint64 length);
+    /// The selected text, its line breaks as the text holds them (see textView).
     QString selText() const;
-    /// Replaces the selection; this cannot be undone (the undo history is cleared).
+    /// Replaces the selection; this cannot be undone (the undo history is cleared). Line
+    /// breaks in the text are kept as they are where the text keeps literal breaks, and
+    /// become "\n" otherwise.
     void setSelText(const QString &text);
 
     void cutToClipboard();
@@ -88,20 +94,24 @@ public:
     QString line(int i) const;
     /// The position of line i's first character.
     qint64 lineStart(int i) const;
-    /// Inserts s and a line break before line i (at the end when i is the line count); this
-    /// cannot be undone (the undo history is cleared).
+    /// Inserts s and a line break of the text's kind before line i (at the end when i is the
+    /// line count); this cannot be undone (the undo history is cleared).
     void insertLine(int i, const QString &s);
 
     /// The whole text, line breaks as "\n".
     QString text() const;
-    /// The whole text as UTF-8 with "\n" line breaks, without a copy; valid until the next
-    /// change of the text.
+    /// The whole text as UTF-8 without a copy, valid until the next change of the text. Its
+    /// line breaks are "\n", or each as it is in the file where literalBreaks() is true:
+    /// CR LF, LF or CR, each a single position.
     QByteArrayView textView() const;
+    /// True while the text holds the line breaks of a file with mixed breaks as they are; set
+    /// by loadFile from the file itself, false after setText.
+    bool literalBreaks() const { return m_literalBreaks; }
     /// The position of the first occurrence of `text` at or after `from`, or -1. Without
     /// `matchCase` only the ASCII letters match in either case.
     qint64 findText(const QString &text, qint64 from, bool matchCase) const;
-    /// Replaces the whole text (a new document's or a test's); clears the modified flag and
-    /// the undo history.
+    /// Replaces the whole text (a new document's or a test's), every line break becoming
+    /// "\n"; clears the modified flag and the undo history.
     void setText(const QString &text);
     int length() const;
 
@@ -112,10 +122,14 @@ public:
     TextFormat loadFile(const QString &fileName);
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document), so that the old content is never lost, and returns the format written.
-    /// Throws QuillnoteError with a sentence for the user on failure.
+    /// Whether the breaks are written as the text holds them is the text's own affair
+    /// (literalBreaks), whatever `format.mixedBreaks` says. Throws QuillnoteError with a
+    /// sentence for the user on failure.
     TextFormat saveFile(const QString &fileName, const TextFormat &format);
     /// The bytes saveFile would write.
     QByteArray fileContent(const TextFormat &format) const;
+    /// The text holds NUL characters, as binary files do (found when it was loaded or set).
+    bool looksBinary() const { return m_looksBinary; }
 
     /// Prints the whole text as one job titled title on printer: page after page over the
     /// printable area, long lines wrapped at the page width, no header, footer or page
@@ -149,6 +163,7 @@ private:
 
     qint64 bytePosition(qint64 characterPosition) const;
     qint64 characterPosition(qint64 bytePosition) const;
+    qint64 crLfPairsBefore(long bytePosition) const;
     bool hasCharacterIndex() const;
     void indexCharactersIf(bool needed) const;
     long lineFromCharacter(qint64 characterPosition) const;
@@ -160,13 +175,22 @@ private:
     void moveCaret(int line, int column);
     bool lastLineEmpty() const;
     QByteArray rawText() const;
+    QByteArray rawRange(long start, long end) const;
+    /// The text between two byte positions, line breaks as "\n".
     QByteArray textRange(long start, long end) const;
+    QByteArray editorBytes(const QString &text) const;
+    TextFormat bufferFormat(const TextFormat &format) const;
     void replaceRange(long start, long end, const QByteArray &bytes);
-    void setDocumentText(const QByteArray &utf8);
+    void setDocumentText(const QByteArray &utf8, const TextFormat &format);
 
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
     bool m_scrollBars = true;
+    // The text holds a file's mixed line breaks as they are; m_crLfPairs knows where its
+    // CR LF pairs are.
+    bool m_literalBreaks = false;
+    mutable CrLfPairs m_crLfPairs;
+    bool m_looksBinary = false;
     // Modified by the program's own edits or setModified(true), which Scintilla's save
     // point does not record.
     bool m_modified = false;

@@ -83,7 +83,7 @@ void TRichEdit98::setUpView()
     setShowSelectionBar(true);
     setScrollBars(true);
     m_links = new LinkMarker(m_editor,
-                             [this](long start, long end) { return textRange(start, end); });
+                             [this](long start, long end) { return rawRange(start, end); });
     connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
 }
 

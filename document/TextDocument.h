@@ -27,7 +27,9 @@ public:
     /// A window title that shows displayName exactly as it is, "[*]" included.
     QString windowTitle() const;
 
-    /// Encoding, byte-order mark and line breaks of the file, kept for saving.
+    /// Encoding, byte-order mark and line breaks of the file (the first kind, and whether
+    /// they are mixed) as it was loaded or last saved, kept for saving. How the editing
+    /// control holds the breaks is the control's own (TRichEdit98::literalBreaks).
     TextFormat format() const { return m_format; }
     void setFormat(const TextFormat &format) { m_format = format; }
 

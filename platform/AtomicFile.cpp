@@ -1,17 +1,80 @@
 #include "AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace AtomicFile {
+
+namespace {
+
+// What makes a name one of our temporaries: ".<file name>.quillnote-tmp-<random>".
+constexpr QByteArrayView temporaryMark = ".quillnote-tmp-";
+constexpr qsizetype randomLength = 7; // base 36 of 32 bits
+
+// A hidden name beside `target` for one of its temporaries. The file's name is shortened
+// where needed, so that a file whose name is already near the limit can still be saved.
+QByteArray temporaryName(const QString &target)
+{
+    const QFileInfo info(target);
+    const QByteArray name = QFile::encodeName(info.fileName())
+                                .left(NAME_MAX - 1 - temporaryMark.size() - randomLength);
+    return QFile::encodeName(info.absolutePath()) + "/." + name + temporaryMark.toByteArray()
+           + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+bool isTemporaryName(QByteArrayView name)
+{
+    const qsizetype mark = name.lastIndexOf(temporaryMark);
+    if (!name.startsWith('.') || mark < 1)
+        return false;
+    const QByteArrayView random = name.sliced(mark + temporaryMark.size());
+    return !random.isEmpty() && std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+    });
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True while `name` still names the open file: a file whose name went is nobody's business.
+bool stillNamed(int fd, const QByteArray &name)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0
+           && sameFile(opened, named);
+}
+
+void lock(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+bool unnamedTemporariesAllowed = true;
+
+// An unnamed file gets its name through /proc, or directly where the process may.
+bool canNameUnnamedFiles()
+{
+    static const bool possible = ::access("/proc/self/fd", X_OK) == 0;
+    return possible && unnamedTemporariesAllowed;
+}
+
+} // namespace
 
 QString finalTarget(const QString &path)
 {
@@ -25,22 +88,87 @@ QString finalTarget(const QString &path)
     return info.absoluteFilePath();
 }
 
-int createTemporaryBeside(const QString &target, mode_t mode, QByteArray *tempName)
+Temporary createTemporary(const QString &target, mode_t mode)
 {
-    const QFileInfo info(target);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    // The name is shortened where needed so that a file whose name is already near the
-    // limit can still be saved.
-    const QByteArray name = QFile::encodeName(info.fileName()).left(NAME_MAX - 9);
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        *tempName = folder + "/." + name + '.'
-                    + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(tempName->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
+    Temporary temporary;
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    if (canNameUnnamedFiles()) {
+        temporary.fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (temporary.fd >= 0) {
+            lock(temporary.fd);
+            return temporary;
+        }
+        // Only a file system without unnamed files is a reason to try names.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return temporary;
     }
-    return fd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary.name = temporaryName(target);
+        temporary.fd = ::open(temporary.name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                              mode);
+        if (temporary.fd < 0 && errno != EEXIST)
+            break;
+        if (temporary.fd < 0)
+            continue;
+        // Between making and locking it, a writer clearing stale temporaries may take it.
+        lock(temporary.fd);
+        if (stillNamed(temporary.fd, temporary.name))
+            return temporary;
+        ::close(temporary.fd);
+        temporary.fd = -1;
+    }
+    const int code = temporary.fd < 0 && errno != 0 ? errno : EEXIST;
+    temporary.name.clear();
+    errno = code;
+    return temporary;
+}
+
+bool linkTemporary(const Temporary &temporary, const QByteArray &name)
+{
+    if (!temporary.name.isEmpty())
+        return ::link(temporary.name.constData(), name.constData()) == 0;
+    if (::linkat(temporary.fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(temporary.fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+           == 0;
+}
+
+void allowUnnamedTemporaries(bool allowed)
+{
+    unnamedTemporariesAllowed = allowed;
+}
+
+void discardTemporary(Temporary &temporary)
+{
+    if (!temporary.name.isEmpty())
+        ::unlink(temporary.name.constData());
+    if (temporary.fd >= 0)
+        ::close(temporary.fd);
+    temporary = Temporary();
+}
+
+void removeStaleTemporaries(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(
+        {QStringLiteral(".*") + QString::fromLatin1(temporaryMark) + '*'},
+        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : names) {
+        const QByteArray name = QFile::encodeName(folder + '/' + entry);
+        if (!isTemporaryName(QFile::encodeName(entry)))
+            continue;
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        // A writer still at work holds its lock.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && stillNamed(fd, name))
+            ::unlink(name.constData());
+        ::close(fd);
+    }
 }
 
 bool writeAll(int fd, QByteArrayView content)
@@ -85,14 +213,21 @@ bool writeContent(int fd, const ContentSource &content)
     return false;
 }
 
-void syncFolder(const QString &folder)
+bool syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    // A folder the user may write but not read cannot be synced by them.
+    if (fd < 0)
+        return true;
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    if (synced || code == EINVAL || code == EOPNOTSUPP || code == ENOTSUP || code == EROFS
+        || code == EBADF)
+        return true;
+    errno = code;
+    return false;
 }
 
 std::optional<Failure> replaceByRename(const QString &target, const ContentSource &content,
@@ -100,16 +235,13 @@ std::optional<Failure> replaceByRename(const QString &target, const ContentSourc
 {
     // A new file gets the plain creation mode (0666 less the umask); a replaced one gets its
     // predecessor's bits, set below once the temporary file is ours.
-    QByteArray tempName;
-    int fd = createTemporaryBeside(target, original ? S_IRUSR | S_IWUSR : 0666, &tempName);
-    if (fd < 0)
+    Temporary temporary = createTemporary(target, original ? S_IRUSR | S_IWUSR : 0666);
+    if (temporary.fd < 0)
         return Failure{Step::CreateTemporary, errno};
 
     const auto abandon = [&](Step step) {
         const int code = errno;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(tempName.constData());
+        discardTemporary(temporary);
         return Failure{step, code};
     };
 
@@ -117,68 +249,43 @@ std::optional<Failure> replaceByRename(const QString &target, const ContentSourc
         // Keeps a file written by another user (e.g. under sudo) owned by that user. The
         // owner goes first: content written afterwards cannot be seen under a wrong owner.
         struct stat made {};
-        if (::fstat(fd, &made) != 0)
+        if (::fstat(temporary.fd, &made) != 0)
             return abandon(Step::KeepOwner);
         if ((made.st_uid != original->st_uid || made.st_gid != original->st_gid)
-            && ::fchown(fd, original->st_uid, original->st_gid) != 0
+            && ::fchown(temporary.fd, original->st_uid, original->st_gid) != 0
             && (ownerRequired || errno != EPERM))
             return abandon(Step::KeepOwner);
     }
-    if (!writeContent(fd, content))
+    if (!writeContent(temporary.fd, content))
         return abandon(Step::Write);
     // After the write, which would clear set-user-ID and set-group-ID bits again.
-    if (original && ::fchmod(fd, original->st_mode & 07777) != 0)
+    if (original && ::fchmod(temporary.fd, original->st_mode & 07777) != 0)
         return abandon(Step::KeepPermissions);
-    if (::fsync(fd) != 0)
+    if (::fsync(temporary.fd) != 0)
         return abandon(Step::Flush);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
+    // Only the finished file gets a name, so that a kill before leaves nothing behind.
+    for (int attempt = 0; temporary.name.isEmpty(); ++attempt) {
+        const QByteArray name = temporaryName(target);
+        if (linkTemporary(temporary, name))
+            temporary.name = name;
+        else if (errno != EEXIST || attempt == 100)
+            return abandon(Step::Write);
+    }
+    // A write error some file systems report only when the file is closed shows before
+    // anything is replaced; a second descriptor keeps the lock until then.
+    const int kept = ::dup(temporary.fd);
+    if (kept < 0)
         return abandon(Step::Write);
-    if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0)
+    const bool closed = ::close(std::exchange(temporary.fd, kept)) == 0;
+    if (!closed)
+        return abandon(Step::Write);
+    if (::rename(temporary.name.constData(), QFile::encodeName(target).constData()) != 0)
         return abandon(Step::Replace);
+    ::close(temporary.fd);
 
-    syncFolder(QFileInfo(target).absolutePath());
+    if (!syncFolder(QFileInfo(target).absolutePath()))
+        return Failure{Step::SyncFolder, errno};
     return std::nullopt;
 }
 
 } // namespace AtomicFile
-
-bool replaceFileAtomically(const QString &path, const QByteArray &content, QString *error)
-{
-    const auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-
-    const QString target = AtomicFile::finalTarget(path);
-    struct stat original {};
-    const bool exists = ::stat(QFile::encodeName(target).constData(), &original) == 0;
-    if (exists && !S_ISREG(original.st_mode))
-        return fail(QString("%1 is not a regular file").arg(target));
-
-    const std::optional<AtomicFile::Failure> failure =
-        AtomicFile::replaceByRename(target, AtomicFile::contentOf(content),
-                                    exists ? &original : nullptr, false);
-    if (!failure)
-        return true;
-
-    const QString reason = QString::fromLocal8Bit(std::strerror(failure->error));
-    switch (failure->step) {
-    case AtomicFile::Step::CreateTemporary:
-        return fail(QString("Cannot create a temporary file in %1: %2")
-                        .arg(QFileInfo(target).absolutePath(), reason));
-    case AtomicFile::Step::KeepOwner:
-        return fail(QString("Cannot set the owner of %1: %2").arg(target, reason));
-    case AtomicFile::Step::Write:
-        return fail(QString("Cannot write %1: %2").arg(target, reason));
-    case AtomicFile::Step::KeepPermissions:
-        return fail(QString("Cannot set the permissions of %1: %2").arg(target, reason));
-    case AtomicFile::Step::Flush:
-        return fail(QString("Cannot flush %1: %2").arg(target, reason));
-    case AtomicFile::Step::Replace:
-        return fail(QString("Cannot replace %1: %2").arg(target, reason));
-    }
-    return fail(QString("Cannot write %1: %2").arg(target, reason));
-}

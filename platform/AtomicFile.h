@@ -8,25 +8,42 @@
 #include <optional>
 #include <sys/stat.h>
 
-/// Replaces the content of a file so that a crash or a full disk never leaves it half
-/// written: the bytes go to a temporary file in the same folder, are flushed to disk and
-/// then renamed over the original; the folder is synced too. The original's permission
-/// bits are kept, and a symbolic link is written through to its target.
-/// Returns false (with a reason in *error) when anything fails; the original is then intact.
-bool replaceFileAtomically(const QString &path, const QByteArray &content,
-                           QString *error = nullptr);
-
-/// The steps of a replace by rename, shared by the settings file and document saving.
+/// The steps of replacing a file's content safely, shared by document saving and the
+/// settings file (see SafeSave.h for the rules that put them together).
 namespace AtomicFile {
 
 /// The file a write to `path` really lands on: the final target of its chain of symbolic
 /// links, even when that target does not exist yet.
 QString finalTarget(const QString &path);
 
-/// Creates a new, uniquely named hidden file beside `target` ("." + its name + a random
-/// suffix) and opens it for writing. Returns the descriptor and puts its path in *tempName,
-/// or returns -1 with errno set.
-int createTemporaryBeside(const QString &target, mode_t mode, QByteArray *tempName);
+/// A file being written before it takes its place. While it is open it is locked, which
+/// tells other writers that it is no stale one.
+struct Temporary
+{
+    int fd = -1;
+    /// Its name; empty while it has none (an unnamed file vanishes with the process).
+    QByteArray name;
+};
+
+/// Creates a temporary file in the folder of `target`, open for reading and writing and
+/// locked: without a name where the file system allows, else hidden and named after
+/// `target` in a way that marks it as ours. On failure its fd is -1 and errno is set.
+Temporary createTemporary(const QString &target, mode_t mode);
+
+/// Makes `name` a new name of the temporary's file; fails with EEXIST when it is taken. A
+/// temporary that has a name keeps it.
+bool linkTemporary(const Temporary &temporary, const QByteArray &name);
+
+/// Unnamed temporaries where the file system allows (the default), or named ones only, as
+/// where it does not; tests try that way with it.
+void allowUnnamedTemporaries(bool allowed);
+
+/// Closes the temporary and removes its name, if it has one.
+void discardTemporary(Temporary &temporary);
+
+/// Removes the temporary files of ours that writers killed in the middle left in `folder`:
+/// only names that mark a file as ours, and only files no running writer holds.
+void removeStaleTemporaries(const QString &folder);
 
 /// Writes all of `content` to `fd`, going on after interruptions; false with errno set.
 bool writeAll(int fd, QByteArrayView content);
@@ -45,11 +62,12 @@ ContentSource contentOf(QByteArrayView bytes);
 /// runs out.
 bool writeContent(int fd, const ContentSource &content);
 
-/// Syncs a folder so that a name made or replaced in it survives a crash. A file system
-/// that cannot sync folders is no reason to fail: the change is made either way.
-void syncFolder(const QString &folder);
+/// Syncs a folder so that a name made or replaced in it survives a crash. A file system that
+/// cannot sync folders (or a folder that cannot be opened to sync it) is no reason to fail:
+/// the change is made either way. Any other failure returns false with errno set.
+bool syncFolder(const QString &folder);
 
-enum class Step { CreateTemporary, KeepOwner, Write, KeepPermissions, Flush, Replace };
+enum class Step { CreateTemporary, KeepOwner, Write, KeepPermissions, Flush, Replace, SyncFolder };
 
 /// The step that failed and its errno.
 struct Failure
@@ -63,7 +81,8 @@ struct Failure
 /// syncs it, renames it over `target` and syncs the folder. When the owner or group cannot
 /// be kept, `ownerRequired` stops before anything is replaced (Step::KeepOwner); otherwise
 /// the new file then belongs to the writer.
-/// Returns nothing on success; on failure the temporary file is gone and `target` untouched.
+/// Returns nothing on success. On failure the temporary file is gone and `target` untouched,
+/// except at Step::SyncFolder: `target` is replaced then, but may not be after a crash.
 std::optional<Failure> replaceByRename(const QString &target, const ContentSource &content,
                                        const struct stat *original, bool ownerRequired);
 

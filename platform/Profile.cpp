@@ -1,15 +1,19 @@
 #include "Profile.h"
 
-#include "AtomicFile.h"
 #include "Errors.h"
+#include "SafeSave.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace Profile {
 
@@ -195,6 +199,22 @@ bool acquire(QLockFile &lock)
     return true;
 }
 
+// Beside the file, or, where its folder takes no new file (the file is then written in
+// place), in the user's cache folder under a name made from the file's path.
+QString lockFileName(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0)
+        return path + ".lock";
+    const QString cache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/quillnote";
+    QDir().mkpath(cache);
+    return cache + '/'
+           + QString::fromLatin1(
+               QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha1).toHex())
+           + ".lock";
+}
+
 } // namespace
 
 QString resolvePath(const QString &fileName)
@@ -326,7 +346,7 @@ void writeStrings(const QString &fileName, const QList<Entry> &entries)
 
     // Read, change and write under one lock, so that two running copies writing at the
     // same time never drop each other's keys.
-    QLockFile lock(path + ".lock");
+    QLockFile lock(lockFileName(path));
     if (!acquire(lock))
         refuseWrite(fileName);
 

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -52,39 +54,93 @@ bool copyContent(int from, int to)
     }
 }
 
-// An empty backup file for `target`: beside it where its folder allows a new file, else in
-// the user's cache folder, else in the temporary folder. A backup kept from an earlier
-// failure is never overwritten.
-int createBackup(const QString &target, QByteArray *backupName)
+constexpr QByteArrayView backupMark = ".quillnote-backup";
+
+// Where a backup of `target` may be kept, as folders and the names' beginnings: beside it
+// (hidden), else in the user's cache folder, else in the temporary folder. Away from the
+// file a short hash of its path is in the name, so that the next open of the file finds
+// its backup there and never takes another file's.
+QList<std::pair<QString, QByteArray>> backupPlaces(const QString &target)
 {
     const QFileInfo info(target);
     const QString cache =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/quillnote";
-    const QByteArray name = QFile::encodeName(info.fileName()).left(NAME_MAX - 24);
-    const QList<std::pair<QString, QByteArray>> places = {
+    const QByteArray name = QFile::encodeName(info.fileName()).left(NAME_MAX - 40);
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(target),
+                                                     QCryptographicHash::Sha1)
+                                .toHex()
+                                .left(8);
+    return {
         {info.absolutePath(), '.' + name},
-        {cache, name},
-        {QDir::tempPath(), name},
+        {cache, name + '.' + hash},
+        {QDir::tempPath(), name + '.' + hash},
     };
+}
+
+QByteArray backupPath(const QString &folder, const QByteArray &start, int number)
+{
+    QByteArray name = QFile::encodeName(folder) + '/' + start + backupMark.toByteArray();
+    if (number > 1)
+        name += '-' + QByteArray::number(number);
+    return name;
+}
+
+// A synced copy of the content of `source` under a backup name, returned open and locked
+// for as long as the save is at work. It is written under a temporary first, so that a
+// backup name never holds half a copy; a backup kept from an earlier failure is never
+// overwritten. -1 with errno set when no place takes it.
+int createBackup(const QString &target, int source, QByteArray *name)
+{
     int code = 0;
-    for (const auto &[folder, prefix] : places) {
+    for (const auto &[folder, start] : backupPlaces(target)) {
         QDir().mkpath(folder);
-        const QByteArray base = QFile::encodeName(folder) + '/' + prefix;
-        for (int number = 1; number <= 100; ++number) {
-            *backupName = base + ".quillnote-backup";
-            if (number > 1)
-                *backupName += '-' + QByteArray::number(number);
-            const int fd = ::open(backupName->constData(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-            if (fd >= 0)
-                return fd;
+        AtomicFile::removeStaleTemporaries(folder);
+        AtomicFile::Temporary copy = AtomicFile::createTemporary(
+            QFile::decodeName(backupPath(folder, start, 1)), S_IRUSR | S_IWUSR);
+        if (copy.fd < 0) {
             code = errno;
-            if (code != EEXIST)
+            continue;
+        }
+        if (::lseek(source, 0, SEEK_SET) != 0 || !copyContent(source, copy.fd)
+            || ::fsync(copy.fd) != 0) {
+            code = errno;
+            AtomicFile::discardTemporary(copy);
+            continue;
+        }
+        for (int number = 1; number <= 100; ++number) {
+            *name = backupPath(folder, start, number);
+            if (AtomicFile::linkTemporary(copy, *name)) {
+                if (!copy.name.isEmpty())
+                    ::unlink(copy.name.constData());
+                return copy.fd;
+            }
+            if (errno != EEXIST)
                 break;
         }
+        code = errno;
+        AtomicFile::discardTemporary(copy);
     }
     errno = code;
     return -1;
+}
+
+// Whether the open file holds exactly the content of the file at `path`.
+bool sameContent(int fd, const QString &path)
+{
+    QFile file(path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !file.open(QIODevice::ReadOnly) || file.size() != info.st_size)
+        return false;
+    QByteArray mine(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(fd, mine.data(), size_t(mine.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0 && file.atEnd();
+        if (file.read(got) != QByteArrayView(mine.constData(), got))
+            return false;
+    }
 }
 
 bool restoreFromBackup(const QByteArray &targetName, int backup)
@@ -116,20 +172,23 @@ QString saveWithBackup(const QString &path, const QString &target,
     }
 
     QByteArray backupName;
-    const int backup = createBackup(target, &backupName);
-    const bool backedUp = backup >= 0 && copyContent(in, backup) && ::fsync(backup) == 0;
+    const int backup = createBackup(target, in, &backupName);
     const int backupError = errno;
     ::close(in);
-    if (!backedUp) {
+    if (backup < 0) {
         ::close(out);
-        if (backup >= 0) {
-            ::close(backup);
-            ::unlink(backupName.constData());
-        }
         return failure(path, QString("no backup copy could be made before writing it (%1)")
                                  .arg(systemError(backupError)));
     }
-    AtomicFile::syncFolder(QFileInfo(QFile::decodeName(backupName)).absolutePath());
+    // The backup's name must be on the disk before the file is touched.
+    if (!AtomicFile::syncFolder(QFileInfo(QFile::decodeName(backupName)).absolutePath())) {
+        const int code = errno;
+        ::unlink(backupName.constData());
+        ::close(backup);
+        ::close(out);
+        return failure(path, QString("no backup copy could be made before writing it (%1)")
+                                 .arg(systemError(code)));
+    }
 
     const bool written = ::ftruncate(out, 0) == 0 && AtomicFile::writeContent(out, content)
                          && ::fsync(out) == 0;
@@ -138,17 +197,17 @@ QString saveWithBackup(const QString &path, const QString &target,
     if (written && !closed)
         code = errno;
     if (written && closed) {
-        ::close(backup);
         ::unlink(backupName.constData());
+        ::close(backup);
         return QString();
     }
 
     const bool restored = restoreFromBackup(targetName, backup);
-    ::close(backup);
-    if (restored) {
+    if (restored)
         ::unlink(backupName.constData());
+    ::close(backup);
+    if (restored)
         return failure(path, systemError(code), "Its previous content has been put back.");
-    }
     return failure(path, systemError(code),
                    QString("Its previous content is kept in \"%1\".")
                        .arg(QFile::decodeName(backupName)));
@@ -169,13 +228,45 @@ Writability testWritability(const QString &path)
     if (errno != ENOENT || name.isEmpty() || name.size() > NAME_MAX)
         return Writability::CannotCreate;
 
-    QByteArray tempName;
-    const int fd = AtomicFile::createTemporaryBeside(target, S_IRUSR | S_IWUSR, &tempName);
-    if (fd < 0)
+    AtomicFile::Temporary probe = AtomicFile::createTemporary(target, S_IRUSR | S_IWUSR);
+    if (probe.fd < 0)
         return Writability::CannotCreate;
-    ::close(fd);
-    ::unlink(tempName.constData());
+    AtomicFile::discardTemporary(probe);
     return Writability::Writable;
+}
+
+QString unfinishedSaveBackup(const QString &path)
+{
+    const QString target = AtomicFile::finalTarget(path);
+    for (const auto &[folder, start] : backupPlaces(target)) {
+        const QByteArray first = backupPath(folder, start, 1);
+        const QString prefix = QFileInfo(QFile::decodeName(first)).fileName();
+        const QStringList entries = QDir(folder).entryList(
+            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &entry : entries) {
+            bool numbered = false;
+            if (entry != prefix
+                && !(entry.startsWith(prefix + '-')
+                     && (entry.mid(prefix.size() + 1).toInt(&numbered), numbered)))
+                continue;
+            const QByteArray name = QFile::encodeName(folder + '/' + entry);
+            const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            // A save still at work holds its backup.
+            const bool idle = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+            // A copy of what the file holds anyway is of no use to anyone.
+            if (idle && sameContent(fd, target)) {
+                ::unlink(name.constData());
+                ::close(fd);
+                continue;
+            }
+            ::close(fd);
+            if (idle)
+                return QFile::decodeName(name);
+        }
+    }
+    return QString();
 }
 
 QString saveFileSafely(const QString &path, const QByteArray &content)
@@ -197,6 +288,10 @@ QString saveFileSafely(const QString &path, const AtomicFile::ContentSource &con
         return failure(path, "it is a folder");
     if (exists && !S_ISREG(original.st_mode))
         return failure(path, "it is not a regular file");
+    // A rename would replace a file the user may not write all the same.
+    if (exists && !canOpenForWriting(targetName))
+        return failure(path, systemError(errno));
+    AtomicFile::removeStaleTemporaries(QFileInfo(target).absolutePath());
 
     // A rename would leave the other names of a hard-linked file with the old content.
     if (exists && original.st_nlink > 1)
@@ -206,6 +301,10 @@ QString saveFileSafely(const QString &path, const AtomicFile::ContentSource &con
         AtomicFile::replaceByRename(target, content, exists ? &original : nullptr, true);
     if (!failed)
         return QString();
+    if (failed->step == AtomicFile::Step::SyncFolder)
+        return failure(path, systemError(failed->error),
+                       "The new content is in place, but its folder could not be synced to the "
+                       "disk, so a crash may still lose it.");
     // A file owned by someone else, or one in a folder that allows no new file, can still be
     // written in place.
     if (exists
@@ -214,4 +313,12 @@ QString saveFileSafely(const QString &path, const AtomicFile::ContentSource &con
                 && canOpenForWriting(targetName))))
         return saveWithBackup(path, target, content);
     return failure(path, systemError(failed->error));
+}
+
+bool replaceFileAtomically(const QString &path, const QByteArray &content, QString *error)
+{
+    const QString failed = saveFileSafely(path, content);
+    if (error)
+        *error = failed;
+    return failed.isEmpty();
 }

@@ -6,6 +6,7 @@
 #include "dialogs/StatisticsForm.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
+#include "document/TextDocument.h"
 #include "platform/Globals.h"
 #include "platform/ShellLaunch.h"
 
@@ -387,6 +388,36 @@ private slots:
         const auto *image2 = dialog.findChild<QLabel *>("Image2");
         QCOMPARE(image1->pixmap().size(), QSize(32, 32));
         QCOMPARE(image2->pixmap().toImage(), image1->pixmap().toImage());
+    }
+
+    // A file of mixed line breaks keeps each as it is in the text: CR LF, LF and CR all
+    // count as line breaks, none as characters.
+    void propertiesOfAFileWithMixedBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("counts"); // lines, words, spaces, characters
+        QTest::newRow("CR LF, then LF") << QByteArray("one two\r\nthree\n")
+                                        << QStringList{"2", "2", "1", "12"};
+        QTest::newRow("every kind") << QByteArray("a b\rc\r\nd\n e")
+                                    << QStringList{"4", "3", "2", "7"};
+    }
+
+    void propertiesOfAFileWithMixedBreaks()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, counts);
+        startFrame();
+        TMainChildForm *document = openDocument("mixed.txt", content);
+        QVERIFY(document->document()->format().mixedBreaks);
+        TStatisticsForm dialog(document, document->properties());
+        dialog.show();
+        dialog.OnActivate();
+
+        QCOMPARE((QStringList{labelText(dialog, "Label_Zeilenanzahl"),
+                              labelText(dialog, "Label_Wortanzahl"),
+                              labelText(dialog, "Label_AnzahlLeerzeichen"),
+                              labelText(dialog, "Label_Zeichenanzahl")}),
+                 counts);
     }
 
     void propertiesOfAFile()

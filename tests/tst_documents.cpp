@@ -2,6 +2,7 @@
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
+#include "document/TextDocument.h"
 #include "platform/Errors.h"
 
 #include "ScriptedPrompter.h"
@@ -38,6 +39,8 @@ QList<int> tabTags(const TMainForm &frame)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PromptButton)
 
 /// New, Open and the command line, on a frame started over a private settings file.
 class TestDocuments : public QObject
@@ -128,6 +131,86 @@ private slots:
         frame.OpenDocumentFile(writeDocument("empty.txt", ""));
         QCOMPARE(frame.activeDocument()->richEdit()->text(), QString());
         QVERIFY(!frame.activeDocument()->richEdit()->isModified());
+    }
+
+    // A file with NUL characters is opened, with a word that it looks binary; text in
+    // UTF-16 has NUL bytes, but no NUL characters.
+    void binaryFileIsAnnounced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("announced");
+
+        QTest::newRow("program") << QByteArray("\x7F" "ELF\x02\x01\0\0\r\n\xFF\n", 13) << true;
+        QTest::newRow("NUL in UTF-8 text") << QByteArray("text\0text\n", 10) << true;
+        QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFEt\0x\0t\0\n\0", 10) << false;
+        QTest::newRow("plain text") << QByteArray("text\n") << false;
+    }
+
+    void binaryFileIsAnnounced()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, announced);
+        TMainForm &frame = startFrame();
+        const QString path = writeDocument("file.bin", bytes);
+        ScriptedPrompter prompts;
+        if (announced)
+            prompts.answer(PromptButton::Ok);
+
+        frame.OpenDocumentFile(path);
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(frame.documents().size(), 1);
+        QCOMPARE(frame.activeDocument()->caption(), path);
+        const TMainChildForm *document = frame.activeDocument();
+        QCOMPARE(document->richEdit()->fileContent(document->document()->format()), bytes);
+        if (announced) {
+            const MessagePrompt &box = prompts.asked.first();
+            QCOMPARE(box.caption, "Warning:");
+            QCOMPARE(box.text, "The file \"" + path
+                                   + "\" looks like a binary file: it holds NUL characters.\r"
+                                     "It is shown as text; the bytes you do not edit are saved "
+                                     "as they are.");
+            QCOMPARE(box.icon, PromptIcon::Warning);
+            QCOMPARE(box.buttons, PromptButtons(PromptButton::Ok));
+        }
+    }
+
+    // A copy of the content that an in-place save kept and never removed is announced when
+    // the file is opened, and opened as well on Yes.
+    void unfinishedSaveIsAnnounced_data()
+    {
+        QTest::addColumn<PromptButton>("answer");
+        QTest::newRow("opened") << PromptButton::Yes;
+        QTest::newRow("left") << PromptButton::No;
+    }
+
+    void unfinishedSaveIsAnnounced()
+    {
+        QFETCH(PromptButton, answer);
+        TMainForm &frame = startFrame();
+        const QString path = writeDocument("notes.txt", "new and torn");
+        const QString backup = writeDocument(".notes.txt.quillnote-backup", "old and whole\n");
+        ScriptedPrompter prompts;
+        prompts.answer(answer);
+
+        frame.OpenDocumentFile(path);
+
+        QVERIFY(prompts.allAnswered());
+        const MessagePrompt &box = prompts.asked.first();
+        QCOMPARE(box.caption, "Warning:");
+        QCOMPARE(box.text, "The last save of \"" + path
+                               + "\" did not finish: the file may be incomplete.\rIts content "
+                                 "from before that save is kept in \""
+                               + backup + "\".\rDo you want to open that copy as well?");
+        QCOMPARE(box.buttons, PromptButton::Yes | PromptButton::No);
+        QStringList captions;
+        for (const TMainChildForm *document : frame.documents())
+            captions << document->caption();
+        const QStringList expected =
+            answer == PromptButton::Yes ? QStringList{path, backup} : QStringList{path};
+        QCOMPARE(captions, expected);
+        QCOMPARE(frame.documents().first()->richEdit()->text(), "new and torn");
+        QCOMPARE(m_home->readFile(backup), "old and whole\n");
     }
 
     void sameFileTwiceGivesTwoIndependentDocuments()

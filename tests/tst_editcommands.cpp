@@ -3,6 +3,7 @@
 #include "document/EditCommands.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
+#include "document/TextDocument.h"
 #include "platform/Clock.h"
 
 #include "ScriptedPrompter.h"
@@ -75,6 +76,53 @@ private slots:
             << "KEEP ONE\nTWO Keep" << 5 << 7 << false << "KEEP one\ntwo Keep";
         QTest::newRow("accented capitals untouched")
             << QString::fromUtf8("ÄÖÜ XY") << 0 << 6 << false << QString::fromUtf8("ÄÖÜ xy");
+        // One position, two units of the text's own: the selection stays as it was.
+        QTest::newRow("character beyond 16 bits") << QString::fromUtf8("a😀bc d") << 0 << 3
+                                                  << true << QString::fromUtf8("A😀Bc d");
+    }
+
+    // A file whose line breaks are mixed keeps each of them through a case command, and the
+    // selection stays where it was.
+    void caseConversionKeepsMixedBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<QByteArray>("after");
+
+        QTest::newRow("upper over every kind")
+            << QByteArray("one\r\ntwo\rthree\nfour") << 1 << 14 << true
+            << QByteArray("oNE\r\nTWO\rTHREE\nFour");
+        QTest::newRow("lower in Windows-1252")
+            << QByteArray("\xC4" "BC\rDEF\r\nGH") << 0 << 10 << false
+            << QByteArray("\xC4" "bc\rdef\r\ngh");
+    }
+
+    void caseConversionKeepsMixedBreaks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(bool, upper);
+        m_frame = startTestFrame(*m_home);
+        m_frame->OpenDocumentFile(m_home->writeFile(m_home->workFolder() + "/mixed.txt", bytes));
+        TMainChildForm *document = m_frame->activeDocument();
+        TRichEdit98 *edit = document->richEdit();
+        QVERIFY(document->document()->format().mixedBreaks);
+        QVERIFY(edit->literalBreaks());
+        edit->setSelStart(start);
+        edit->setSelLength(length);
+        QAction *command =
+            document->action(upper ? "MainMenu_Markierung_InGrobuchstabenUmwandeln"
+                                   : "MainMenu_Markierung_InKleinbuchstabenUmwandeln");
+        QTRY_VERIFY(command->isEnabled());
+
+        command->trigger();
+
+        QTEST(edit->fileContent(document->document()->format()), "after");
+        QCOMPARE(edit->selStart(), start);
+        QCOMPARE(edit->selLength(), length);
     }
 
     void caseConversion()

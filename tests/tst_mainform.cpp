@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -63,22 +64,29 @@ QStringList visibleMenus(const TMainForm &frame)
     return captions;
 }
 
-// How often `work` puts the file in place: renamed onto it or written to it directly.
+// How often `work` puts the file in place: renamed onto it or written to it directly. An
+// open for writing that writes nothing (the check that the file may be written) is none.
 int replacementsOf(const QString &path, const std::function<void()> &work)
 {
     const QFileInfo file(path);
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(file.absolutePath()).constData(),
-                                       IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+                                       IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE) < 0)
         qFatal("inotify is not available");
     work();
     int count = 0;
+    bool written = false;
     alignas(inotify_event) char buffer[64 * 1024];
     for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
         for (ssize_t at = 0; at < got;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->len > 0 && QFile::decodeName(event->name) == file.fileName())
-                ++count;
+            if (event->len > 0 && QFile::decodeName(event->name) == file.fileName()) {
+                if (event->mask & IN_MODIFY)
+                    written = true;
+                if ((event->mask & IN_MOVED_TO)
+                    || ((event->mask & IN_CLOSE_WRITE) && std::exchange(written, false)))
+                    ++count;
+            }
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }

@@ -1,8 +1,10 @@
-#include "platform/AtomicFile.h"
+#include "platform/SafeSave.h"
 #include "platform/Errors.h"
 #include "platform/Profile.h"
 
+#include "SystemCallFaults.h"
 #include "TempHome.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,12 @@ Q_DECLARE_METATYPE(Profile::Entry)
 
 namespace {
 
+ino_t inodeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 mode_t permissionBits(const QString &path)
 {
     struct stat info {};
@@ -41,17 +49,6 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                       | QDir::NoDotAndDotDot,
                                   QDir::Name);
-}
-
-// Makes a folder read-only; false when that does not stop writes (running as root).
-bool makeReadOnly(const QString &folder)
-{
-    ::chmod(QFile::encodeName(folder).constData(), 0555);
-    QFile probe(folder + "/probe");
-    if (!probe.open(QIODevice::WriteOnly))
-        return true;
-    probe.remove();
-    return false;
 }
 
 void makeWritable(const QString &folder)
@@ -94,6 +91,8 @@ private slots:
     void readingCreatesNothing();
     void refusedWrite_data();
     void refusedWrite();
+    void writeFollowsTheDocumentRules_data();
+    void writeFollowsTheDocumentRules();
     void writeWaitsForAnotherWriter();
     void concurrentWritersKeepEachOthersKeys_data();
     void concurrentWritersKeepEachOthersKeys();
@@ -107,9 +106,27 @@ private slots:
 
 private:
     QString root() const { return QFileInfo(m_home->home()).path(); }
+    // Lets a writer without special rights reach the test's folders and its cache folder,
+    // and gives it the files and folders named.
+    void openToUnprivilegedWriter(const QStringList &owned);
 
     std::unique_ptr<TempHome> m_home;
 };
+
+void TestProfile::openToUnprivilegedWriter(const QStringList &owned)
+{
+    for (const QString &folder : {root(), m_home->workFolder(), m_home->home()})
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QString cache = m_home->home() + "/.cache/quillnote";
+    QVERIFY(QDir().mkpath(cache));
+    for (const QString &folder : {m_home->home() + "/.cache", cache})
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    if (::geteuid() != 0)
+        return;
+    for (const QString &name : owned)
+        QCOMPARE(::chown(QFile::encodeName(name).constData(), UnprivilegedUser, UnprivilegedUser),
+                 0);
+}
 
 void TestProfile::init()
 {
@@ -516,20 +533,31 @@ void TestProfile::readingCreatesNothing()
 
 void TestProfile::refusedWrite_data()
 {
+    // `existing` is a settings file holding "[A]\nx=1\n" with `fileMode` in a folder with
+    // `folderMode`, both belonging to the writer; `unprivileged` writes as a user without
+    // special rights, for whom permissions count.
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("blockerFile");
     QTest::addColumn<QByteArray>("configHome");
-    QTest::addColumn<QString>("readOnlyFolder");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("unprivileged");
 
     // A folder that would have to be made where a file stands fails for root as well.
     QTest::newRow("folder is a file") << "blocker/app.ini" << "<root>/cwd/blocker"
-                                      << QByteArray() << QString();
+                                      << QByteArray() << QString() << 0 << 0 << false;
     QTest::newRow("bare name, config folder is a file")
-        << "Quillnote.ini" << "<root>/blocker" << QByteArray("<root>/blocker/cfg") << QString();
-    QTest::newRow("name of a folder") << "./folder.ini" << QString() << QByteArray()
-                                      << QString();
-    QTest::newRow("read-only folder") << "ro/app.ini" << QString() << QByteArray()
-                                      << "<root>/cwd/ro";
+        << "Quillnote.ini" << "<root>/blocker" << QByteArray("<root>/blocker/cfg") << QString()
+        << 0 << 0 << false;
+    QTest::newRow("name of a folder") << "./folder.ini" << QString() << QByteArray() << QString()
+                                      << 0 << 0 << false;
+    QTest::newRow("read-only folder, read-only file")
+        << "ro/app.ini" << QString() << QByteArray() << "<root>/cwd/ro/app.ini" << 0444 << 0555
+        << true;
+    // A rename would replace it all the same: it is the permission of the file that counts.
+    QTest::newRow("read-only file") << "rw/app.ini" << QString() << QByteArray()
+                                    << "<root>/cwd/rw/app.ini" << 0444 << 0755 << true;
 }
 
 void TestProfile::refusedWrite()
@@ -537,7 +565,10 @@ void TestProfile::refusedWrite()
     QFETCH(QString, fileName);
     QFETCH(QString, blockerFile);
     QFETCH(QByteArray, configHome);
-    QFETCH(QString, readOnlyFolder);
+    QFETCH(QString, existing);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, unprivileged);
 
     if (!blockerFile.isEmpty())
         m_home->writeFile(blockerFile.replace("<root>", root()), "not a folder");
@@ -546,30 +577,92 @@ void TestProfile::refusedWrite()
     QVERIFY(QDir().mkpath(m_home->workFolder() + "/folder.ini"));
 
     const QByteArray original = "[A]\nx=1\n";
-    QString existing;
-    if (!readOnlyFolder.isEmpty()) {
-        readOnlyFolder.replace("<root>", root());
-        existing = m_home->writeFile(readOnlyFolder + "/app.ini", original);
-        if (!makeReadOnly(readOnlyFolder)) {
-            makeWritable(readOnlyFolder);
-            QSKIP("permissions do not stop writes for this user");
-        }
+    QString folder;
+    if (!existing.isEmpty()) {
+        existing.replace("<root>", root());
+        folder = QFileInfo(existing).path();
+        m_home->writeFile(existing, original);
+        QCOMPARE(::chmod(QFile::encodeName(existing).constData(), mode_t(fileMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+        openToUnprivilegedWriter({existing, folder});
     }
     const auto restore = qScopeGuard([&] {
-        if (!readOnlyFolder.isEmpty())
-            makeWritable(readOnlyFolder);
+        if (!folder.isEmpty())
+            makeWritable(folder);
     });
     const QStringList before = entries(m_home->workFolder());
+    const auto attempt = [&](const std::function<void()> &write) {
+        if (!unprivileged)
+            return writeError(write);
+        return runUnprivileged([&] { return writeError(write); })
+            .value_or("the unprivileged writer did not run");
+    };
 
-    QCOMPARE(writeError([&] { Profile::writeString(fileName, "A", "x", "2"); }),
+    QCOMPARE(attempt([&] { Profile::writeString(fileName, "A", "x", "2"); }),
              "Unable to write to " + fileName);
-    QCOMPARE(writeError([&] { Profile::writeInteger(fileName, "B", "y", 2); }),
+    QCOMPARE(attempt([&] { Profile::writeInteger(fileName, "B", "y", 2); }),
              "Unable to write to " + fileName);
     QCOMPARE(entries(m_home->workFolder()), before);
     if (!existing.isEmpty()) {
         QCOMPARE(TempHome::readFile(existing), original);
-        QCOMPARE(entries(readOnlyFolder), QStringList{"app.ini"});
+        QCOMPARE(int(permissionBits(existing)), fileMode);
+        QCOMPARE(entries(folder), QStringList{"app.ini"});
     }
+}
+
+// The settings file is written as a document is saved: in place, after a backup, where a
+// rename would break a hard link or the folder takes no new file; and a failure to sync its
+// folder is a failed write.
+void TestProfile::writeFollowsTheDocumentRules_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("folderSyncError");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("hard-linked") << true << 0755 << 0 << true;
+    QTest::newRow("folder takes no new file") << false << 0555 << 0 << true;
+    QTest::newRow("hard-linked in a folder that takes no new file") << true << 0555 << 0 << true;
+    QTest::newRow("folder not synced") << false << 0755 << EIO << false;
+    QTest::newRow("hard-linked, folder not synced") << true << 0755 << EIO << false;
+}
+
+void TestProfile::writeFollowsTheDocumentRules()
+{
+    QFETCH(bool, hardLinked);
+    QFETCH(int, folderMode);
+    QFETCH(int, folderSyncError);
+    QFETCH(bool, written);
+    const QString folder = m_home->workFolder() + "/settings";
+    const QString path = m_home->writeFile(folder + "/app.ini", "[A]\nx=1\n");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    if (hardLinked)
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(folder + "/other.ini").constData())
+                == 0);
+    const ino_t inode = inodeOf(path);
+    const QStringList before = entries(folder);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    const auto restore = qScopeGuard([&] { makeWritable(folder); });
+    openToUnprivilegedWriter({folder});
+
+    SystemCallFaults::failFolderSync(folderSyncError);
+    const std::optional<QString> error = runUnprivileged([] {
+        return writeError([] { Profile::writeString("settings/app.ini", "A", "x", "2"); });
+    });
+    SystemCallFaults::failFolderSync(0);
+
+    QVERIFY(error);
+    QCOMPARE(*error, written ? QString() : QString("Unable to write to settings/app.ini"));
+    if (written)
+        QCOMPARE(TempHome::readFile(path), QByteArray("[A]\nx=2\n"));
+    if (written && hardLinked)
+        QCOMPARE(TempHome::readFile(folder + "/other.ini"), QByteArray("[A]\nx=2\n"));
+    if (hardLinked || folderMode == 0555)
+        QCOMPARE(inodeOf(path), inode);
+    // No lock, temporary or backup left anywhere.
+    QCOMPARE(entries(folder), before);
+    QCOMPARE(entries(m_home->home() + "/.cache/quillnote"), QStringList());
 }
 
 void TestProfile::writeWaitsForAnotherWriter()
@@ -759,15 +852,19 @@ void TestProfile::atomicReplaceFailureLeavesOriginal()
     QCOMPARE(TempHome::readFile(full), QByteArray("old"));
     QCOMPARE(entries(m_home->workFolder()), (QStringList{"blocker", "folder.txt", "full.txt"}));
 
+    // A file its writer may not write, in a folder that takes no new file.
     const QString folder = m_home->workFolder() + "/ro";
     const QString path = m_home->writeFile(folder + "/file.txt", "old");
-    const bool bound = makeReadOnly(folder);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     const auto restore = qScopeGuard([&] { makeWritable(folder); });
-    if (!bound)
-        QSKIP("permissions do not stop writes for this user");
-    error.clear();
-    QVERIFY(!replaceFileAtomically(path, "new", &error));
-    QVERIFY(!error.isEmpty());
+    openToUnprivilegedWriter({path, folder});
+    const std::optional<QString> refusal = runUnprivileged([&] {
+        QString reason;
+        return replaceFileAtomically(path, "new", &reason) ? QString() : reason;
+    });
+    QVERIFY(refusal);
+    QVERIFY(!refusal->isEmpty());
     QCOMPARE(TempHome::readFile(path), QByteArray("old"));
     QCOMPARE(entries(folder), QStringList{"file.txt"});
 }

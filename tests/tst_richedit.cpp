@@ -1,11 +1,14 @@
 #include "document/TRichEdit98.h"
 #include "platform/Errors.h"
 
+#include "FileLines.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -67,6 +70,11 @@ QByteArray largeFile(const QByteArray &lineBreak, bool cp1252)
     return QByteArray(bytes).replace("\n", lineBreak);
 }
 
+QByteArray foldedBreaks(QByteArray bytes)
+{
+    return bytes.replace("\r\n", "\n").replace('\r', '\n');
+}
+
 } // namespace
 
 class TestRichEdit : public QObject
@@ -74,6 +82,37 @@ class TestRichEdit : public QObject
     Q_OBJECT
 
 private:
+    // Compares a control holding mixed line breaks with one holding the same text with "\n"
+    // for every break: lines, positions, selections, search and what a screen reader reads.
+    static void compareWithFolded(TRichEdit98 &edit, TRichEdit98 &expected)
+    {
+        QCOMPARE(edit.text(), expected.text());
+        QCOMPARE(edit.length(), expected.length());
+        QCOMPARE(edit.lineCount(), expected.lineCount());
+        for (int i = 0; i < expected.lineCount(); ++i) {
+            QCOMPARE(edit.line(i), expected.line(i));
+            QCOMPARE(edit.lineStart(i), expected.lineStart(i));
+            if (!expected.line(i).isEmpty())
+                QCOMPARE(edit.findText(expected.line(i), 0, true),
+                         expected.findText(expected.line(i), 0, true));
+        }
+        for (int position = 0; position <= expected.length(); ++position) {
+            edit.setSelStart(position);
+            expected.setSelStart(position);
+            QCOMPARE(edit.selStart(), qint64(position));
+            QCOMPARE(edit.caretLine(), expected.caretLine());
+            QCOMPARE(edit.caretColumn(), expected.caretColumn());
+            edit.setSelLength(2);
+            expected.setSelLength(2);
+            QCOMPARE(edit.selLength(), expected.selLength());
+            QCOMPARE(QString::fromUtf8(foldedBreaks(edit.selText().toUtf8())), expected.selText());
+        }
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control(edit));
+        QVERIFY(accessible && accessible->textInterface());
+        QCOMPARE(accessible->textInterface()->characterCount(), expected.length());
+        QCOMPARE(accessible->textInterface()->text(0, expected.length()), expected.text());
+    }
+
     // A shown control, so that painting runs and the signals it carries arrive.
     std::unique_ptr<TRichEdit98> shownEdit()
     {
@@ -143,6 +182,207 @@ private slots:
         QCOMPARE(edit.fileContent(format), bytes);
         edit.saveFile(out, format);
         QCOMPARE(readFile(out), bytes);
+    }
+
+    // Whatever the bytes, a file opened and saved is the same file; a character typed at the
+    // start of a line and saved changes that line alone, and taken back, nothing.
+    void corpusRoundTrip_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir corpus(QUILLNOTE_ROUND_TRIP_CORPUS);
+        const QStringList names = corpus.entryList(QDir::Files, QDir::Name);
+        QVERIFY(names.size() > 10);
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+    }
+
+    void corpusRoundTrip()
+    {
+        QFETCH(QString, path);
+        const QByteArray bytes = readFile(path);
+        const QString out = m_dir.filePath("saved");
+        {
+            TRichEdit98 edit;
+            edit.saveFile(out, edit.loadFile(path));
+            QCOMPARE(readFile(out), bytes);
+        }
+        TRichEdit98 probe;
+        const TextFormat format = probe.loadFile(path);
+        const QList<qsizetype> starts = fileLineStarts(bytes, format.encoding);
+        // The file's lines are the control's; a final break starts one more, empty.
+        QVERIFY(starts.size() - probe.lineCount() == 0 || starts.size() - probe.lineCount() == 1);
+        for (const int line : {0, 1, probe.lineCount() - 1}) {
+            if (line < 0 || line >= probe.lineCount())
+                continue;
+            const auto edit = shownEdit();
+            QCOMPARE(edit->loadFile(path), format);
+            edit->setSelStart(edit->lineStart(line));
+            QTest::keyClick(control(*edit), Qt::Key_X);
+            const TextFormat written = edit->saveFile(out, format);
+            QByteArray expected = bytes;
+            expected.insert(starts[line], encodedX(written.encoding));
+            QCOMPARE(readFile(out), expected);
+
+            QTest::keyClick(control(*edit), Qt::Key_Backspace);
+            edit->saveFile(out, written);
+            QCOMPARE(readFile(out), bytes);
+        }
+    }
+
+    // In a file whose line breaks are mixed, and so held as they are, every position, line
+    // and selection is what it is in the same text with "\n" breaks.
+    void mixedBreaksPositions_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("ASCII, CR LF first") << QByteArray("ab\r\ncd\ref\ngh");
+        QTest::newRow("ASCII, CR first") << QByteArray("ab\rcd\r\nef\r\n");
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n\n\r\r\n");
+        QTest::newRow("characters of several bytes")
+            << QByteArray("\xC3\xA4\r\n\xC3\xB6\r\xF0\x9F\x98\x80\n\xE2\x82\xAC");
+        QTest::newRow("Windows-1252") << QByteArray("\xE4\r\n\xF6 x\n\xFC\r\r\n");
+        QTest::newRow("many pairs") << QByteArray("line \xC3\xA4\r\n").repeated(50) + "odd\nend";
+    }
+
+    void mixedBreaksPositions()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto edit = shownEdit();
+        QVERIFY(edit->loadFile(writeFile(m_dir.filePath("mixed.txt"), bytes)).mixedBreaks);
+        QVERIFY(edit->literalBreaks());
+        TRichEdit98 expected;
+        expected.setText(QString::fromUtf8(foldedBreaks(edit->textView().toByteArray())));
+        compareWithFolded(*edit, expected);
+    }
+
+    // Edits in a file with mixed breaks keep every other break as it is; new lines get the
+    // file's first kind; positions follow.
+    void mixedBreaksEditing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<std::function<void(TRichEdit98 &)>>("edit");
+        QTest::addColumn<QByteArray>("saved");
+
+        using Edit = std::function<void(TRichEdit98 &)>;
+        const auto keys = [](TRichEdit98 &edit) { return edit.focusProxy(); };
+        const QByteArray mixed = "ab\r\ncd\ref\ngh";
+        QTest::newRow("typed in a line") << mixed << Edit([&](TRichEdit98 &edit) {
+            edit.setSelStart(7);
+            QTest::keyClicks(keys(edit), "xy");
+        }) << QByteArray("ab\r\ncd\rexyf\ngh");
+        QTest::newRow("Enter gets the first kind") << mixed << Edit([&](TRichEdit98 &edit) {
+            edit.setSelStart(10);
+            QTest::keyClick(keys(edit), Qt::Key_Return);
+        }) << QByteArray("ab\r\ncd\ref\ng\r\nh");
+        QTest::newRow("Enter in a CR first file")
+            << QByteArray("a\rb\nc") << Edit([&](TRichEdit98 &edit) {
+                   edit.setSelStart(5);
+                   QTest::keyClick(keys(edit), Qt::Key_Return);
+               })
+            << QByteArray("a\rb\nc\r");
+        QTest::newRow("break deleted with Backspace") << mixed << Edit([&](TRichEdit98 &edit) {
+            edit.setSelStart(3);
+            QTest::keyClick(keys(edit), Qt::Key_Backspace);
+        }) << QByteArray("abcd\ref\ngh");
+        QTest::newRow("break deleted with Delete") << mixed << Edit([&](TRichEdit98 &edit) {
+            edit.setSelStart(2);
+            QTest::keyClick(keys(edit), Qt::Key_Delete);
+        }) << QByteArray("abcd\ref\ngh");
+        QTest::newRow("selection over breaks deleted") << mixed << Edit([](TRichEdit98 &edit) {
+            edit.setSelStart(1);
+            edit.setSelLength(6);
+            edit.clearSelection();
+        }) << QByteArray("af\ngh");
+        QTest::newRow("undone and redone") << mixed << Edit([&](TRichEdit98 &edit) {
+            edit.setSelStart(1);
+            edit.setSelLength(8);
+            QTest::keyClick(keys(edit), Qt::Key_Z);
+            QTest::keyClick(keys(edit), Qt::Key_Return);
+            edit.undo();
+            edit.undo();
+            edit.redo();
+            edit.undo();
+        }) << mixed;
+        QTest::newRow("pasted breaks become the first kind")
+            << mixed << Edit([](TRichEdit98 &edit) {
+                   QGuiApplication::clipboard()->setText("1\n2\r3");
+                   edit.setSelStart(9);
+                   edit.pasteFromClipboard();
+               })
+            << QByteArray("ab\r\ncd\ref\n1\r\n2\r\n3gh");
+        QTest::newRow("line inserted") << mixed << Edit([](TRichEdit98 &edit) {
+            edit.insertLine(2, "new");
+        }) << QByteArray("ab\r\ncd\rnew\r\nef\ngh");
+        QTest::newRow("line added at the end") << mixed << Edit([](TRichEdit98 &edit) {
+            edit.insertLine(4, "new");
+        }) << QByteArray("ab\r\ncd\ref\ngh\r\nnew");
+        // What the case commands do: the selected text back with its own breaks.
+        QTest::newRow("selection replaced by itself") << mixed << Edit([](TRichEdit98 &edit) {
+            edit.setSelStart(0);
+            edit.setSelLength(10);
+            edit.setSelText(edit.selText().toUpper());
+        }) << QByteArray("AB\r\nCD\rEF\nGh");
+        QTest::newRow("typed after many pairs")
+            << QByteArray("x\r\n").repeated(30) + "y\n" << Edit([&](TRichEdit98 &edit) {
+                   edit.setSelStart(31);
+                   QTest::keyClick(keys(edit), Qt::Key_Return);
+                   edit.setSelStart(2);
+                   QTest::keyClick(keys(edit), Qt::Key_Backspace);
+               })
+            << "xx\r\n" + QByteArray("x\r\n").repeated(14) + "\r\n"
+                   + QByteArray("x\r\n").repeated(14) + "y\n";
+    }
+
+    void mixedBreaksEditing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(std::function<void(TRichEdit98 &)>, edit);
+        const auto richEdit = shownEdit();
+        const TextFormat format =
+            richEdit->loadFile(writeFile(m_dir.filePath("mixed.txt"), bytes));
+        edit(*richEdit);
+        QTEST(richEdit->fileContent(format), "saved");
+        TRichEdit98 expected;
+        expected.setText(QString::fromUtf8(foldedBreaks(richEdit->fileContent(format))));
+        compareWithFolded(*richEdit, expected);
+    }
+
+    // How the text holds its line breaks is the control's own: the format a document keeps
+    // may say otherwise (its file had mixed breaks and the text was replaced since, or the
+    // other way round), and what is saved follows the text all the same.
+    void savedBreaksFollowTheText_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("replacement"); // the text set after loading, if any
+        QTest::addColumn<bool>("formatSaysMixed");
+        QTest::addColumn<QByteArray>("saved");
+
+        QTest::newRow("mixed file, text replaced")
+            << QByteArray("a\r\nb\nc") << "x\ny\rz" << true << QByteArray("x\r\ny\r\nz");
+        QTest::newRow("mixed file, format of alike breaks")
+            << QByteArray("a\r\nb\nc") << QString() << false << QByteArray("a\r\nb\nc");
+        QTest::newRow("alike breaks, format of mixed ones")
+            << QByteArray("a\rb\rc") << QString() << true << QByteArray("a\rb\rc");
+    }
+
+    void savedBreaksFollowTheText()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, replacement);
+        QFETCH(bool, formatSaysMixed);
+        TRichEdit98 edit;
+        TextFormat format = edit.loadFile(writeFile(m_dir.filePath("in.txt"), file));
+        if (!replacement.isNull())
+            edit.setText(replacement);
+        format.mixedBreaks = formatSaysMixed;
+
+        QTEST(edit.fileContent(format), "saved");
+        const QString out = m_dir.filePath("out.txt");
+        const TextFormat written = edit.saveFile(out, format);
+        QTEST(readFile(out), "saved");
+        QCOMPARE(written.mixedBreaks, edit.literalBreaks());
+        QCOMPARE(written.lineBreak, format.lineBreak);
+        QCOMPARE(written.encoding, format.encoding);
     }
 
     void lines_data()

@@ -1,9 +1,15 @@
+#include "platform/AtomicFile.h"
 #include "platform/SafeSave.h"
 
+#include "SystemCallFaults.h"
 #include "TempHome.h"
+#include "Unprivileged.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -17,14 +23,13 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr uid_t Nobody = 65534;
 
 struct stat status(const QString &path)
 {
@@ -156,40 +161,58 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-// Runs `work` as a user without special rights: right here for an ordinary user, in a child
-// process that gives up root otherwise. Empty when that child could not be run.
-std::optional<QString> runUnprivileged(const std::function<QString()> &work)
+// Every entry of a folder, hidden ones included.
+QStringList entries(const QString &folder)
 {
-    if (::geteuid() != 0)
-        return work();
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return std::nullopt;
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                      | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// The content handed over a mebibyte at a time, as a document's encoder hands it.
+AtomicFile::ContentSource inPieces(const QByteArray &content)
+{
+    return [&content](const AtomicFile::ContentSink &sink) {
+        constexpr qsizetype piece = 1024 * 1024;
+        for (qsizetype at = 0; at < content.size(); at += piece) {
+            if (!sink(QByteArrayView(content).sliced(at, qMin(piece, content.size() - at))))
+                return false;
+        }
+        return true;
+    };
+}
+
+// Saves content over path in a child process, with unnamed temporaries or named ones only,
+// and kills the child `delay` microseconds after it has started (a negative delay: never).
+// Returns the microseconds from its start to its end.
+qint64 saveInChild(const QString &path, const QByteArray &content, bool named, qint64 delay)
+{
+    int started[2];
+    if (::pipe(started) != 0)
+        return -1;
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+        ::close(started[0]);
+        AtomicFile::allowUnnamedTemporaries(!named);
+        const char go = 1;
+        if (::write(started[1], &go, 1) != 1)
             ::_exit(2);
-        const QByteArray answer = work().toUtf8();
-        const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size()))
-                          == answer.size();
-        ::_exit(sent ? 0 : 3);
+        ::_exit(saveFileSafely(path, inPieces(content)).isEmpty() ? 0 : 1);
     }
-    ::close(channel[1]);
-    QByteArray answer;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            answer.append(buffer, got);
-        else if (errno != EINTR)
-            break;
+    ::close(started[1]);
+    char go = 0;
+    const bool running = child > 0 && ::read(started[0], &go, 1) == 1;
+    ::close(started[0]);
+    QElapsedTimer timer;
+    timer.start();
+    if (running && delay >= 0) {
+        ::usleep(useconds_t(delay));
+        ::kill(child, SIGKILL);
     }
-    ::close(channel[0]);
-    int exitStatus = 0;
-    if (child < 0 || ::waitpid(child, &exitStatus, 0) != child || !WIFEXITED(exitStatus)
-        || WEXITSTATUS(exitStatus) != 0)
-        return std::nullopt;
-    return QString::fromUtf8(answer);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return running ? timer.nsecsElapsed() / 1000 : -1;
 }
 
 // How a source of content in pieces ends.
@@ -219,6 +242,14 @@ private slots:
     void withoutSpecialRights();
     void contentInPieces_data();
     void contentInPieces();
+    void folderSyncFailure_data();
+    void folderSyncFailure();
+    void staleTemporariesGo_data();
+    void staleTemporariesGo();
+    void unfinishedSaveIsFound_data();
+    void unfinishedSaveIsFound();
+    void killedSaves_data();
+    void killedSaves();
 
 private:
     QString work() const { return m_home->workFolder(); }
@@ -616,6 +647,270 @@ void TestSafeSave::contentInPieces()
         QCOMPARE(snapshot(work()), before);
     }
     QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+void TestSafeSave::folderSyncFailure_data()
+{
+    // `file.txt` is saved, with `setup` built first; fsync on a folder fails with `error`.
+    // An empty `reason` means the save succeeds; `replaced` whether the file holds the new
+    // content afterwards.
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("replaced");
+
+    const QStringList byRename;
+    const QStringList inPlace = {"other.txt=>file.txt"};
+    const QString io = errorText(EIO);
+    QTest::newRow("by rename, disk error") << byRename << EIO << io + ". The new content is "
+                                                                     "in place, but its folder "
+                                                                     "could not be synced"
+                                           << true;
+    QTest::newRow("in place, disk error")
+        << inPlace << EIO << "no backup copy could be made before writing it (" + io + ")"
+        << false;
+    // File systems that cannot sync folders say so in these ways.
+    for (const int error : {EINVAL, EOPNOTSUPP, EROFS}) {
+        const QByteArray name = errorText(error).toUtf8();
+        QTest::newRow(("by rename, " + name).constData()) << byRename << error << QString()
+                                                          << true;
+        QTest::newRow(("in place, " + name).constData()) << inPlace << error << QString()
+                                                         << true;
+    }
+}
+
+void TestSafeSave::folderSyncFailure()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QFETCH(bool, replaced);
+    const QString path = work() + "/file.txt";
+    makeFile(path, "old\n", 0644);
+    build(work(), setup);
+    const QStringList before = snapshot(work());
+
+    SystemCallFaults::failFolderSync(error);
+    const QString message = saveFileSafely(path, QByteArray("new\n"));
+    SystemCallFaults::failFolderSync(0);
+
+    if (reason.isEmpty())
+        QCOMPARE(message, QString());
+    else
+        QVERIFY2(message.contains(reason), qPrintable(message));
+    QCOMPARE(TempHome::readFile(path), replaced ? QByteArray("new\n") : QByteArray("old\n"));
+    if (!replaced)
+        QCOMPARE(snapshot(work()), before);
+    QCOMPARE(entries(work()), QStringList(setup.isEmpty() ? QStringList{"file.txt"}
+                                                          : QStringList{"file.txt", "other.txt"}));
+}
+
+void TestSafeSave::staleTemporariesGo_data()
+{
+    // Entries in the folder before another file is saved there: of ours and left by a killed
+    // writer (gone afterwards), of ours and held by a writer at work, or not of ours (both
+    // stay).
+    QTest::addColumn<QStringList>("stale");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<bool>("named");
+
+    const QStringList stale = {".notes.txt.quillnote-tmp-1x3k9z",
+                               "." + QString(230, 'n') + ".quillnote-tmp-a"};
+    const QStringList others = {
+        "notes.txt.quillnote-tmp-abc",      // not hidden
+        ".notes.txt.quillnote-tmp-",        // no random part
+        ".notes.txt.quillnote-tmp-ABC",     // not one of our random parts
+        ".notes.txt.quillnote-tmp-abc.bak", // something else
+        ".notes.txt.quillnote-tmp-dir/",    // a folder
+        ".notes.txt.quillnote-tmp-lnk->notes.txt", // a link
+        "notes.txt",
+    };
+    for (const bool named : {false, true}) {
+        const QByteArray way = named ? "named temporaries" : "unnamed temporaries";
+        QTest::newRow(("left by killed writers, " + way).constData())
+            << stale << others << named;
+        QTest::newRow(("one held by a writer at work, " + way).constData())
+            << QStringList{".Quillnote.ini.quillnote-tmp-held"} << QStringList() << named;
+    }
+}
+
+void TestSafeSave::staleTemporariesGo()
+{
+    QFETCH(QStringList, stale);
+    QFETCH(QStringList, kept);
+    QFETCH(bool, named);
+    build(work(), stale + kept);
+    // A writer at work holds a lock on its temporary.
+    int held = -1;
+    for (const QString &name : std::as_const(stale)) {
+        if (name.endsWith("-held")) {
+            held = ::open(QFile::encodeName(work() + '/' + name).constData(), O_RDWR);
+            QVERIFY(held >= 0);
+            QCOMPARE(::flock(held, LOCK_EX), 0);
+        }
+    }
+    const auto release = qScopeGuard([&] {
+        if (held >= 0)
+            ::close(held);
+        AtomicFile::allowUnnamedTemporaries(true);
+    });
+    AtomicFile::allowUnnamedTemporaries(!named);
+
+    QCOMPARE(saveFileSafely(work() + "/saved.txt", QByteArray("saved\n")), QString());
+
+    QStringList expected = kept + QStringList{"saved.txt"};
+    if (held >= 0)
+        expected += stale;
+    for (QString &name : expected)
+        name = name.section("->", 0, 0).remove(QRegularExpression("/$"));
+    expected.sort();
+    QCOMPARE(entries(work()), expected);
+}
+
+void TestSafeSave::unfinishedSaveIsFound_data()
+{
+    // `file.txt` holds "content"; `backups` are made holding `held` (in the cache folder
+    // where the name says so), and `found` is the one announced, if any, and `left` what
+    // stays of them.
+    QTest::addColumn<QStringList>("backups");
+    QTest::addColumn<QByteArray>("held");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QStringList>("left");
+
+    const QString beside = ".file.txt.quillnote-backup";
+    const QString cache = "<cache>/file.txt.<hash>.quillnote-backup";
+    QTest::newRow("none") << QStringList() << QByteArray() << QString() << QStringList();
+    QTest::newRow("beside the file") << QStringList{beside} << QByteArray("old")
+                                     << beside << QStringList{beside};
+    QTest::newRow("numbered") << QStringList{beside + "-3"} << QByteArray("old")
+                              << beside + "-3" << QStringList{beside + "-3"};
+    QTest::newRow("in the cache folder") << QStringList{cache} << QByteArray("old") << cache
+                                         << QStringList{cache};
+    QTest::newRow("the same as the file") << QStringList{beside} << QByteArray("content")
+                                          << QString() << QStringList();
+    QTest::newRow("another file's") << QStringList{".other.txt.quillnote-backup",
+                                                   "<cache>/file.txt.0badf00d.quillnote-backup"}
+                                    << QByteArray("old") << QString()
+                                    << QStringList{".other.txt.quillnote-backup",
+                                                   "<cache>/file.txt.0badf00d.quillnote-backup"};
+    QTest::newRow("held by a save at work") << QStringList{beside + "-held"}
+                                            << QByteArray("old") << QString()
+                                            << QStringList{beside + "-held"};
+}
+
+void TestSafeSave::unfinishedSaveIsFound()
+{
+    QFETCH(QStringList, backups);
+    QFETCH(QByteArray, held);
+    QFETCH(QString, found);
+    QFETCH(QStringList, left);
+    const QString path = work() + "/file.txt";
+    makeFile(path, "content", 0644);
+    const QString hash = QCryptographicHash::hash(QFile::encodeName(path),
+                                                  QCryptographicHash::Sha1)
+                             .toHex()
+                             .left(8);
+    const auto place = [&](QString name) {
+        name.replace("<hash>", hash);
+        return name.startsWith("<cache>") ? name.replace("<cache>", cacheFolder())
+                                          : work() + '/' + name;
+    };
+    int lock = -1;
+    for (QString name : std::as_const(backups)) {
+        const bool atWork = name.endsWith("-held");
+        name = place(name.remove("-held").append(atWork ? "-2" : ""));
+        makeFile(name, held, 0600);
+        if (atWork) {
+            lock = ::open(QFile::encodeName(name).constData(), O_RDWR);
+            QCOMPARE(::flock(lock, LOCK_EX), 0);
+        }
+    }
+    const auto release = qScopeGuard([&] {
+        if (lock >= 0)
+            ::close(lock);
+    });
+
+    QCOMPARE(unfinishedSaveBackup(path), found.isEmpty() ? QString() : place(found));
+    for (QString name : std::as_const(left)) {
+        const bool atWork = name.endsWith("-held");
+        name = place(name.remove("-held").append(atWork ? "-2" : ""));
+        QCOMPARE(TempHome::readFile(name), held);
+    }
+    QCOMPARE(entries(work()).size() + entries(cacheFolder()).size(), left.size() + 1);
+    QCOMPARE(TempHome::readFile(path), QByteArray("content"));
+}
+
+void TestSafeSave::killedSaves_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("by rename") << false;
+    QTest::newRow("in place, hard-linked") << true;
+}
+
+// Saves of 100 MB killed at random moments, with unnamed and named temporaries by turns:
+// the file is always the old or the new content, or the next open tells of the kept copy
+// of the old one; and once the next save into the folder is done, nothing of ours is left.
+void TestSafeSave::killedSaves()
+{
+    QFETCH(bool, inPlace);
+    constexpr qsizetype size = 100 * 1024 * 1024;
+    constexpr int runs = 20;
+    QByteArray contents[2] = {pattern(size), pattern(size)};
+    contents[1].replace('a', 'A');
+    const QString folder = work();
+    const QString path = folder + "/file.txt";
+    makeFile(path, contents[0], 0644);
+    QStringList files = {"file.txt", "next.txt"};
+    if (inPlace) {
+        build(folder, {"link.txt=>file.txt"});
+        files.insert(1, "link.txt");
+    }
+    QCOMPARE(saveFileSafely(folder + "/next.txt", QByteArray("next")), QString());
+
+    const quint32 origin = QRandomGenerator::global()->generate();
+    QRandomGenerator random(origin);
+    // One whole save, to know when to kill the others.
+    const qint64 whole = saveInChild(path, contents[1], false, -1);
+    QVERIFY(whole > 0);
+    QCOMPARE(TempHome::readFile(path), contents[1]);
+    int current = 1;
+    int outcomes[3] = {}; // old content, new content, torn and told
+    for (int run = 0; run < runs; ++run) {
+        const QString where = QString("run %1 from random origin %2").arg(run).arg(origin);
+        const int next = 1 - current;
+        const bool named = run % 2 == 1;
+        saveInChild(path, contents[next], named, random.bounded(whole + whole / 10));
+
+        const QByteArray now = TempHome::readFile(path);
+        const QString backup = unfinishedSaveBackup(path);
+        const int outcome = now == contents[current] ? 0 : now == contents[next] ? 1 : 2;
+        ++outcomes[outcome];
+        QVERIFY2(outcome < 2 || !backup.isEmpty(), qPrintable(where + ": torn, and not told"));
+        if (!backup.isEmpty())
+            QVERIFY2(TempHome::readFile(backup) == contents[current], qPrintable(where));
+
+        QCOMPARE(saveFileSafely(folder + "/next.txt", QByteArray("next")), QString());
+        QStringList expected = files;
+        if (!backup.isEmpty())
+            expected += QFileInfo(backup).fileName();
+        expected.sort();
+        QVERIFY2(entries(folder) == expected, qPrintable(where + ": " + entries(folder).join(' ')));
+        QVERIFY(snapshot(cacheFolder()).isEmpty());
+
+        if (!backup.isEmpty()) {
+            // The user takes the old content back, in place.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(contents[current]), size);
+            file.close();
+            QVERIFY(QFile::remove(backup));
+        } else {
+            current = outcome == 1 ? next : current;
+        }
+    }
+    qInfo("%d saves of %lld us each, killed within %lld us: %d left the old content, %d the "
+          "new one, %d a torn file with the old content kept and told",
+          runs, whole, whole + whole / 10, outcomes[0], outcomes[1], outcomes[2]);
 }
 
 QTEST_GUILESS_MAIN(TestSafeSave)

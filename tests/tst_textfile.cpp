@@ -18,6 +18,27 @@ QByteArray allHighBytes()
     return bytes + "\n";
 }
 
+// A few bytes of a program: NULs, bytes of every value, breaks of every kind, a CR first.
+QByteArray binaryBytes()
+{
+    QByteArray bytes("\x7F" "ELF\x02\x01\x01\0\r\0\0\0", 12);
+    for (int c = 0; c <= 0xFF; ++c)
+        bytes.append(char(c));
+    return bytes + QByteArray("\r\n\n\0\xFF\r", 6);
+}
+
+// The text in UTF-16 after its byte-order mark.
+QByteArray utf16(QStringView text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 // Both ways of decoding: from bytes the caller keeps, and in the bytes' own buffer.
 DecodedText decode(const QByteArray &bytes, bool inPlace)
 {
@@ -66,6 +87,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<TextEncoding>("encoding");
         QTest::addColumn<LineBreak>("lineBreak");
+        QTest::addColumn<bool>("mixed");
 
         const auto utf8 = TextEncoding::Utf8;
         const auto cp1252 = TextEncoding::Windows1252;
@@ -73,58 +95,110 @@ private slots:
             const auto row = [inPlace](const char *name) -> QTestData & {
                 return newRow(name, inPlace);
             };
-            row("empty file") << QByteArray() << utf8 << LineBreak::CrLf;
-            row("no line break") << QByteArray("abc") << utf8 << LineBreak::CrLf;
-            row("CR LF") << QByteArray("a\r\nb\r\n") << utf8 << LineBreak::CrLf;
-            row("LF") << QByteArray("a\nb\n") << utf8 << LineBreak::Lf;
-            row("lone CR") << QByteArray("a\rb\r") << utf8 << LineBreak::Cr;
-            row("CR LF, no final break") << QByteArray("a\r\nb") << utf8 << LineBreak::CrLf;
-            row("CR as the last byte") << QByteArray("abc\r") << utf8 << LineBreak::Cr;
-            row("empty lines only") << QByteArray("\r\n\r\n\r\n") << utf8 << LineBreak::CrLf;
+            row("empty file") << QByteArray() << utf8 << LineBreak::CrLf << false;
+            row("no line break") << QByteArray("abc") << utf8 << LineBreak::CrLf << false;
+            row("CR LF") << QByteArray("a\r\nb\r\n") << utf8 << LineBreak::CrLf << false;
+            row("LF") << QByteArray("a\nb\n") << utf8 << LineBreak::Lf << false;
+            row("lone CR") << QByteArray("a\rb\r") << utf8 << LineBreak::Cr << false;
+            row("CR LF, no final break") << QByteArray("a\r\nb") << utf8
+                                         << LineBreak::CrLf << false;
+            row("CR as the last byte") << QByteArray("abc\r") << utf8 << LineBreak::Cr << false;
+            row("empty lines only") << QByteArray("\r\n\r\n\r\n") << utf8
+                                    << LineBreak::CrLf << false;
             row("UTF-8") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n\xE2\x82\xAC\r\n") << utf8
-                         << LineBreak::CrLf;
+                         << LineBreak::CrLf << false;
             row("UTF-8, four-byte character") << QByteArray("\xF0\x9F\x98\x80\n") << utf8
-                                              << LineBreak::Lf;
+                                              << LineBreak::Lf << false;
             row("UTF-8 with BOM") << bom + "Gr\xC3\xBC\xC3\x9F" "e\r\n"
-                                  << TextEncoding::Utf8WithBom << LineBreak::CrLf;
-            row("BOM and LF") << bom + "a\nb" << TextEncoding::Utf8WithBom << LineBreak::Lf;
+                                  << TextEncoding::Utf8WithBom << LineBreak::CrLf << false;
+            row("BOM and LF") << bom + "a\nb" << TextEncoding::Utf8WithBom
+                              << LineBreak::Lf << false;
             // The text moves down over the BOM in place, line by line.
             row("BOM and lone CRs") << bom + "a\rbc\r\rd" << TextEncoding::Utf8WithBom
-                                    << LineBreak::Cr;
-            row("BOM only") << bom << TextEncoding::Utf8WithBom << LineBreak::CrLf;
-            row("NUL bytes") << QByteArray("a\0b\r\n\0", 6) << utf8 << LineBreak::CrLf;
-            row("1252") << QByteArray("Gr\xFC\xDF" "e\r\n") << cp1252 << LineBreak::CrLf;
+                                    << LineBreak::Cr << false;
+            row("BOM only") << bom << TextEncoding::Utf8WithBom << LineBreak::CrLf << false;
+            row("NUL bytes") << QByteArray("a\0b\r\n\0", 6) << utf8 << LineBreak::CrLf << false;
+            row("1252") << QByteArray("Gr\xFC\xDF" "e\r\n") << cp1252 << LineBreak::CrLf << false;
             row("1252, undefined bytes") << QByteArray("\x81\x8D\x8F\x90\x9D\r\n") << cp1252
-                                         << LineBreak::CrLf;
-            row("1252, every high byte") << allHighBytes() << cp1252 << LineBreak::Lf;
-            row("1252, lone CR") << QByteArray("\xE4\r\xF6\r") << cp1252 << LineBreak::Cr;
-            row("1252 with NUL") << QByteArray("\0\xFF\r\n", 4) << cp1252 << LineBreak::CrLf;
+                                         << LineBreak::CrLf << false;
+            row("1252, every high byte") << allHighBytes() << cp1252 << LineBreak::Lf << false;
+            row("1252, lone CR") << QByteArray("\xE4\r\xF6\r") << cp1252 << LineBreak::Cr << false;
+            row("1252 with NUL") << QByteArray("\0\xFF\r\n", 4) << cp1252
+                                 << LineBreak::CrLf << false;
             // Valid up to a late byte: nothing may have been folded before it is found.
             row("1252 after CR LF lines") << QByteArray("a\r\nb\r\n\xE9\r\n") << cp1252
-                                          << LineBreak::CrLf;
-            row("overlong slash") << QByteArray("\xC0\xAF\n") << cp1252 << LineBreak::Lf;
+                                          << LineBreak::CrLf << false;
+            row("overlong slash") << QByteArray("\xC0\xAF\n") << cp1252 << LineBreak::Lf << false;
             row("overlong three bytes") << QByteArray("\xE0\x80\xAF") << cp1252
-                                        << LineBreak::CrLf;
+                                        << LineBreak::CrLf << false;
             row("overlong four bytes") << QByteArray("\xF0\x80\x80\xAF") << cp1252
-                                       << LineBreak::CrLf;
+                                       << LineBreak::CrLf << false;
             row("truncated two-byte at end") << QByteArray("abc\xC3") << cp1252
-                                             << LineBreak::CrLf;
+                                             << LineBreak::CrLf << false;
             row("truncated three-byte at end") << QByteArray("abc\r\n\xE2\x82") << cp1252
-                                               << LineBreak::CrLf;
+                                               << LineBreak::CrLf << false;
             row("surrogate in UTF-8") << QByteArray("\xED\xA0\x80\n") << cp1252
-                                      << LineBreak::Lf;
+                                      << LineBreak::Lf << false;
             row("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << cp1252
-                                  << LineBreak::CrLf;
+                                  << LineBreak::CrLf << false;
             row("lone continuation byte") << QByteArray("\x80" "abc") << cp1252
-                                          << LineBreak::CrLf;
-            row("BOM then invalid") << bom + "\xFF" << cp1252 << LineBreak::CrLf;
+                                          << LineBreak::CrLf << false;
+            row("BOM then invalid") << bom + "\xFF" << cp1252 << LineBreak::CrLf << false;
             // Long enough for the ASCII fast path to run before and across the bad byte.
             const QByteArray before(37, 'x');
             const QByteArray after(40, 'y');
             row("invalid after long ASCII") << before + "\xE9" + after << cp1252
-                                            << LineBreak::CrLf;
+                                            << LineBreak::CrLf << false;
             row("valid after long ASCII") << before + "\xC3\xA9" + after << utf8
-                                          << LineBreak::CrLf;
+                                          << LineBreak::CrLf << false;
+            // UTF-8 beyond what Windows-1252 has, and characters that are no letters.
+            row("noncharacters") << QByteArray("\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF") << utf8
+                                 << LineBreak::CrLf << false;
+
+            // Breaks of more than one kind stay each as it is.
+            row("mixed, CR then LF") << QByteArray("a\rb\nc") << utf8 << LineBreak::Cr << true;
+            row("mixed, LF then CR LF") << QByteArray("a\nb\r\n") << utf8 << LineBreak::Lf
+                                        << true;
+            row("mixed, CR LF then LF") << QByteArray("a\r\nb\nc\r\n") << utf8
+                                        << LineBreak::CrLf << true;
+            row("mixed, CR LF then lone CR") << QByteArray("a\r\nb\r\r\nc") << utf8
+                                             << LineBreak::CrLf << true;
+            row("mixed, CR LF then CR at the end") << QByteArray("a\r\nb\r") << utf8
+                                                   << LineBreak::CrLf << true;
+            row("mixed, CR then CR LF") << QByteArray("a\r\r\nb") << utf8 << LineBreak::Cr
+                                        << true;
+            // Many pairs are folded before the odd break turns up: they must come back.
+            row("mixed, late LF after CR LF lines")
+                << QByteArray("line\r\n").repeated(40) + "odd\nend\r\n" << utf8
+                << LineBreak::CrLf << true;
+            row("mixed after BOM") << bom + QByteArray("x\r\ny\r\n\nz") << TextEncoding::Utf8WithBom
+                                   << LineBreak::CrLf << true;
+            row("mixed 1252") << QByteArray("\xE4\r\n\xF6\n\xFC\r") << cp1252 << LineBreak::CrLf
+                              << true;
+            row("binary") << binaryBytes() << cp1252 << LineBreak::Cr << true;
+
+            // UTF-16 after its byte-order mark, every break kept as the file had it.
+            row("UTF-16 LE") << utf16(u"Gr\u00FC\u00DFe\r\n\u20AC\r\n", false)
+                             << TextEncoding::Utf16LeWithBom << LineBreak::CrLf << false;
+            row("UTF-16 BE") << utf16(u"Gr\u00FC\u00DFe\n\u20AC", true)
+                             << TextEncoding::Utf16BeWithBom << LineBreak::Lf << false;
+            row("UTF-16 LE, mixed") << utf16(u"a\rb\nc\r\n\U0001F600", false)
+                                    << TextEncoding::Utf16LeWithBom << LineBreak::Cr << true;
+            row("UTF-16 BE, lone CRs") << utf16(u"a\rb\r", true) << TextEncoding::Utf16BeWithBom
+                                       << LineBreak::Cr << false;
+            row("UTF-16 with NUL") << utf16(QStringView(u"a\0b", 3), false)
+                                   << TextEncoding::Utf16LeWithBom << LineBreak::CrLf << false;
+            row("UTF-16 BOM only") << QByteArray("\xFF\xFE") << TextEncoding::Utf16LeWithBom
+                                   << LineBreak::CrLf << false;
+            // What UTF-16 would not give back byte for byte is one byte per character.
+            row("UTF-16, odd length") << QByteArray("\xFF\xFE" "a\0b", 5) << cp1252
+                                      << LineBreak::CrLf << false;
+            row("UTF-16, lone high surrogate") << QByteArray("\xFF\xFE" "\x00\xD8" "a\0", 6)
+                                               << cp1252 << LineBreak::CrLf << false;
+            row("UTF-16, high surrogate at the end") << QByteArray("\xFE\xFF" "\0a\xD8\x00", 6)
+                                                     << cp1252 << LineBreak::CrLf << false;
+            row("UTF-16, lone low surrogate") << QByteArray("\xFE\xFF" "\xDC\x00", 4) << cp1252
+                                              << LineBreak::CrLf << false;
         }
     }
 
@@ -132,10 +206,13 @@ private slots:
     {
         QFETCH(bool, inPlace);
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, mixed);
         const DecodedText decoded = decode(bytes, inPlace);
         QTEST(decoded.format.encoding, "encoding");
         QTEST(decoded.format.lineBreak, "lineBreak");
-        QVERIFY(!decoded.utf8.contains('\r'));
+        QCOMPARE(decoded.format.mixedBreaks, mixed);
+        // Breaks all alike are "\n" in the text; mixed ones are there as they are.
+        QCOMPARE(decoded.utf8.contains('\r'), mixed);
         // The decoded text is valid UTF-8 whatever the file held.
         QCOMPARE(QString::fromUtf8(decoded.utf8).toUtf8(), decoded.utf8);
         TextFormat written;
@@ -156,10 +233,15 @@ private slots:
             };
             row("CR LF") << QByteArray("a\r\nb") << "a\nb" << LineBreak::CrLf;
             row("lone CR") << QByteArray("a\rb") << "a\nb" << LineBreak::Cr;
-            row("mixed, CR first") << QByteArray("a\r\r\nb\n") << "a\n\nb\n" << LineBreak::Cr;
-            row("mixed, LF first") << QByteArray("a\nb\r\n") << "a\nb\n" << LineBreak::Lf;
+            row("mixed, CR first") << QByteArray("a\r\r\nb\n") << "a\r\r\nb\n" << LineBreak::Cr;
+            row("mixed, LF first") << QByteArray("a\nb\r\n") << "a\nb\r\n" << LineBreak::Lf;
             row("BOM is not text") << bom + "x" << "x" << LineBreak::CrLf;
-            row("BOM, mixed breaks") << bom + "\r\n\n\rx\r" << "\n\n\nx\n" << LineBreak::CrLf;
+            row("BOM, mixed breaks") << bom + "\r\n\n\rx\r" << "\r\n\n\rx\r"
+                                     << LineBreak::CrLf;
+            row("UTF-16 LE") << utf16(u"\u00FC\r\n\U0001F600\r\n", false)
+                             << "\u00FC\n\U0001F600\n" << LineBreak::CrLf;
+            row("UTF-16 BE, mixed") << utf16(u"\u20AC\rx\n", true) << "\u20AC\rx\n"
+                                    << LineBreak::Cr;
             row("1252 letters") << QByteArray("Gr\xFC\xDF" "e\r\n") << "Gr\u00FC\u00DFe\n"
                                 << LineBreak::CrLf;
             row("1252 0x80..0x9F") << QByteArray("\x80\x8A\x9F") << "\u20AC\u0160\u0178"
@@ -231,6 +313,99 @@ private slots:
                                         << QByteArray("a\r\rb") << utf8;
         QTest::newRow("empty text, BOM kept") << "" << TextEncoding::Utf8WithBom << LineBreak::CrLf
                                               << bom << TextEncoding::Utf8WithBom;
+        QTest::newRow("UTF-16 LE, CR LF") << "\u00E4\n\U0001F600" << TextEncoding::Utf16LeWithBom
+                                          << LineBreak::CrLf
+                                          << utf16(u"\u00E4\r\n\U0001F600", false)
+                                          << TextEncoding::Utf16LeWithBom;
+        QTest::newRow("UTF-16 BE, CR") << "a\n\nb" << TextEncoding::Utf16BeWithBom
+                                       << LineBreak::Cr << utf16(u"a\r\rb", true)
+                                       << TextEncoding::Utf16BeWithBom;
+        QTest::newRow("empty UTF-16, BOM kept") << "" << TextEncoding::Utf16BeWithBom
+                                               << LineBreak::Lf << QByteArray("\xFE\xFF")
+                                               << TextEncoding::Utf16BeWithBom;
+    }
+
+    // Text that holds its line breaks as they are (mixed ones) is written with them as they
+    // are, whatever the encoding.
+    void encodeMixedBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+
+        const QString text = "\u00E4\rb\nc\r\n\r";
+        QTest::newRow("UTF-8") << text << TextEncoding::Utf8 << text.toUtf8();
+        QTest::newRow("UTF-8 with BOM") << text << TextEncoding::Utf8WithBom << bom + text.toUtf8();
+        QTest::newRow("1252") << text << TextEncoding::Windows1252
+                              << QByteArray("\xE4\rb\nc\r\n\r");
+        QTest::newRow("UTF-16 LE") << text << TextEncoding::Utf16LeWithBom << utf16(text, false);
+        QTest::newRow("UTF-16 BE") << text << TextEncoding::Utf16BeWithBom << utf16(text, true);
+    }
+
+    void encodeMixedBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        for (const LineBreak lineBreak : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
+            TextFormat written;
+            QTEST(encodeText(text.toUtf8(), {encoding, lineBreak, true}, &written), "bytes");
+            QCOMPARE(written, (TextFormat{encoding, lineBreak, true}));
+        }
+    }
+
+    // Text that is no UTF-8 (the editor never makes it, but nothing forbids it) is written as
+    // it is, and never makes the encoder write past its buffer: a run of continuation bytes
+    // longer than a piece once did.
+    void encodeAnyBytes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<LineBreak>("lineBreak");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("written");
+
+        const QByteArray continuations(3 * encodePieceSize + 5, '\x80');
+        const QByteArray broken = "a\xC3\nb\xE2\x82\n\xFF\n";
+        const QByteArray brokenCrLf = "a\xC3\r\nb\xE2\x82\r\n\xFF\r\n";
+        QTest::newRow("continuation bytes only, CR LF")
+            << continuations << TextEncoding::Utf8 << LineBreak::CrLf << continuations
+            << TextEncoding::Utf8;
+        QTest::newRow("continuation bytes after a line, CR LF")
+            << "x\n" + continuations + "\n" << TextEncoding::Utf8 << LineBreak::CrLf
+            << "x\r\n" + continuations + "\r\n" << TextEncoding::Utf8;
+        QTest::newRow("continuation bytes, 1252")
+            << continuations << TextEncoding::Windows1252 << LineBreak::CrLf << continuations
+            << TextEncoding::Utf8;
+        QTest::newRow("continuation bytes, UTF-16")
+            << continuations << TextEncoding::Utf16LeWithBom << LineBreak::CrLf << continuations
+            << TextEncoding::Utf8;
+        QTest::newRow("cut-off characters, CR LF") << broken << TextEncoding::Utf8
+                                                   << LineBreak::CrLf << brokenCrLf
+                                                   << TextEncoding::Utf8;
+        QTest::newRow("cut-off characters, UTF-16") << broken << TextEncoding::Utf16BeWithBom
+                                                    << LineBreak::CrLf << brokenCrLf
+                                                    << TextEncoding::Utf8;
+        QTest::newRow("cut-off characters, 1252") << broken << TextEncoding::Windows1252
+                                                  << LineBreak::Lf << broken << TextEncoding::Utf8;
+    }
+
+    void encodeAnyBytes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(LineBreak, lineBreak);
+        QFETCH(QByteArray, bytes);
+        QByteArray joined;
+        TextFormat written;
+        QVERIFY(encodeTextInPieces(text, {encoding, lineBreak},
+                                   [&](QByteArrayView piece) {
+                                       joined += piece;
+                                       return true;
+                                   },
+                                   &written));
+        QCOMPARE(joined, bytes);
+        QTEST(written.encoding, "written");
+        QCOMPARE(encodeText(text, {encoding, lineBreak}), bytes);
     }
 
     void encode()
@@ -329,6 +504,37 @@ private slots:
         QVERIFY(!encodeTextInPieces(utf8, {TextEncoding::Utf8, LineBreak::CrLf},
                                     [&](QByteArrayView) { return ++calls < 2; }));
         QCOMPARE(calls, 2);
+    }
+
+    void traits_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ascii");
+        QTest::addColumn<bool>("nul");
+
+        const QByteArray longAscii(100, 'a');
+        QTest::newRow("empty") << QByteArray() << true << false;
+        QTest::newRow("ASCII") << longAscii << true << false;
+        QTest::newRow("umlaut at the end") << longAscii + "\xC3\xA4" << false << false;
+        QTest::newRow("umlaut first") << "\xC3\xA4" + longAscii << false << false;
+        QTest::newRow("NUL first") << QByteArray(1, '\0') + longAscii << true << true;
+        QTest::newRow("NUL at the end") << longAscii + QByteArray(1, '\0') << true << true;
+        QTest::newRow("NUL after an umlaut") << "\xC3\xA4" + longAscii + QByteArray(1, '\0')
+                                             << false << true;
+        QTest::newRow("NUL before an umlaut") << QByteArray("x\0y", 3) + longAscii + "\xC3\xA4"
+                                              << false << true;
+        // A byte of 0x80 or 0x01 next to another must not pass for a NUL.
+        QTest::newRow("bytes around zero") << QByteArray(64, '\x01') << true << false;
+        QTest::newRow("0x80 runs") << QByteArray(64, '\x80') << false << false;
+    }
+
+    void traits()
+    {
+        QFETCH(QByteArray, text);
+        const TextTraits traits = textTraits(text);
+        QTEST(traits.ascii, "ascii");
+        QTEST(traits.nul, "nul");
+        QTEST(isAscii(text), "ascii");
     }
 };
 

@@ -75,21 +75,54 @@ private slots:
         QCOMPARE(counted.characters, expected.characters);
     }
 
+    // A text that keeps mixed line breaks as they are counts as the same text with "\n"
+    // for each.
+    void mixedBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CR LF") << "one two\r\nthree";
+        QTest::newRow("lone CRs") << "a \r\rb\r";
+        QTest::newRow("breaks at start") << "\r\n\r\n\rword";
+        QTest::newRow("every kind") << "one\rtwo\r\nthree\nfour \r\n five";
+        QTest::newRow("blank before a CR LF run") << "a \r\n\r\n\nb";
+    }
+
+    void mixedBreaks()
+    {
+        QFETCH(QString, text);
+        const QString folded = QString(text).replace("\r\n", "\n").replace('\r', '\n');
+        QCOMPARE(countText(text.toUtf8(), true), countByLines(folded));
+        QCOMPARE(countText(folded.toUtf8(), true), countByLines(folded));
+    }
+
     // The fast path works on blocks and flushes its lane counters now and then; texts of
     // every length up to a few flushes, built from the characters that matter, must count
     // as the rule says.
+    void agreesWithTheRuleOnMixedTexts_data()
+    {
+        QTest::addColumn<QStringList>("breaks");
+        QTest::addColumn<bool>("mixed");
+        QTest::newRow("LF breaks") << QStringList{"\n", "\n\n"} << false;
+        QTest::newRow("mixed breaks") << QStringList{"\n", "\r\n", "\r", "\r\r\n"} << true;
+    }
+
     void agreesWithTheRuleOnMixedTexts()
     {
-        const QStringList pieces{" ", "\n", "a", "\t", QString::fromUtf8("é"),
-                                 QString::fromUtf8("€"), QString::fromUtf8("😀"), "  ", "\n\n"};
+        QFETCH(QStringList, breaks);
+        QFETCH(bool, mixed);
+        const QStringList pieces = QStringList{" ", "a", "\t", QString::fromUtf8("é"),
+                                               QString::fromUtf8("€"), QString::fromUtf8("😀"),
+                                               "  "}
+                                   + breaks;
         QRandomGenerator random(20000325);
         for (int length : {1, 7, 8, 9, 15, 16, 17, 63, 300, 2039, 2041, 4100, 9000}) {
             for (int round = 0; round < 20; ++round) {
                 QString text;
                 while (text.size() < length)
                     text += pieces.at(random.bounded(int(pieces.size())));
-                const TextCounts expected = countByLines(text);
-                const TextCounts counted = countText(text.toUtf8());
+                const TextCounts expected =
+                    countByLines(QString(text).replace("\r\n", "\n").replace('\r', '\n'));
+                const TextCounts counted = countText(text.toUtf8(), mixed);
                 if (!(counted == expected)) {
                     QFAIL(qPrintable(QStringLiteral("length %1 round %2: %3/%4/%5 instead of "
                                                     "%6/%7/%8")

@@ -4,13 +4,15 @@
 QUILLNOTE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUILLNOTE_BUILD="$QUILLNOTE_ROOT/build"
 QUILLNOTE_PROGRAMS="$QUILLNOTE_ROOT/tools/programs.txt"
+QUILLNOTE_FUZZ_BUILD="$QUILLNOTE_ROOT/build-fuzz"
 
 # Debian packages: what building and running the editor need (./run), what the tests and the
-# benchmark add, and what the end-to-end tests add. tools/programs.txt says which program
-# comes from which package and list.
+# benchmark add (clang with libFuzzer for the fuzz targets among them), and what the
+# end-to-end tests add. tools/programs.txt says which program comes from which package and
+# list.
 QUILLNOTE_BUILD_PACKAGES=(cmake make g++ binutils qt6-base-dev libqscintilla2-qt6-dev)
 QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev poppler-utils desktop-file-utils appstream
-                         librsvg2-bin groff-base)
+                         librsvg2-bin groff-base clang libclang-rt-14-dev)
 QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps python3 fonts-dejavu-core
                         at-spi2-core python3-pyatspi python3-gi dbus-daemon dbus-bin
                         cups-daemon cups-client printer-driver-cups-pdf python3-cups)
@@ -84,4 +86,12 @@ configure_quillnote() {
 # Extra arguments go to the build step (e.g. --target quillnote).
 build_quillnote() {
     cmake --build "$QUILLNOTE_BUILD" -j "$(nproc)" "$@"
+}
+
+# The fuzz targets alone, with clang, in a build folder of their own; nothing without clang.
+build_fuzzers() {
+    command -v clang++ >/dev/null || return 0
+    cmake -S "$QUILLNOTE_ROOT" -B "$QUILLNOTE_FUZZ_BUILD" -DQUILLNOTE_BUILD_FUZZERS=ON \
+          -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null \
+        && cmake --build "$QUILLNOTE_FUZZ_BUILD" -j "$(nproc)"
 }

@@ -80,6 +80,31 @@ class EditingTest(unittest.TestCase):
                 # A question would keep the program from ending.
                 p.quit(frame)
 
+    def test_edits_change_only_their_bytes(self):
+        # file content, keys typed, content saved, caption of a note the file brings
+        binary = bytes(range(256)) + b"\r\n\x00\n\rend"
+        cases = {
+            "mixed breaks, typed and taken back": (b"a\rb\nc", ["x", "BackSpace"], b"a\rb\nc",
+                                                    None),
+            "mixed breaks, a line typed in": (b"a\rb\nc", ["Down", "x"], b"a\rxb\nc", None),
+            "binary, typed and taken back": (binary, ["x", "BackSpace"], binary, "Warning:"),
+        }
+        for name, (content, keys, saved, note) in cases.items():
+            with self.subTest(name), session.program() as p:
+                app, frame, path = p.open_file(FILE_NAME, content)
+                if note:
+                    app.wait_for(lambda: app.message_box().caption, note, "the note")
+                    self.assertIn("looks like a binary file", app.message_box().text)
+                    p.key(p.wait_window(note, other_than=(frame,)), "Return")
+                    app.wait_for(app.message_boxes, [], "the note to go")
+                p.focus_editor(app, frame, path)
+                p.key(frame, *keys)
+                self.wait_status(app, path, "Modified")
+                p.key(frame, "ctrl+s")
+                self.wait_status(app, path, "Unchanged")
+                self.assertEqual(self.read(path), saved)
+                p.quit(frame)
+
     def test_close_with_changes_cancel_then_no(self):
         content = b"unchanged on disk\n"
         with session.program() as p:

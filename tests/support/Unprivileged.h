@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+/// The user id that work given to runUnprivileged runs as when the test runs as root.
+inline constexpr unsigned UnprivilegedUser = 65534;
+
+/// Runs `work` as a user without special rights: right here for an ordinary user, in a child
+/// process that gives up root otherwise, and hands back what it returns. Empty when that
+/// child could not be run.
+std::optional<QString> runUnprivileged(const std::function<QString()> &work);
