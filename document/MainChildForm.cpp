@@ -497,7 +497,8 @@ void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
 {
     // The scroll bars are set before the wrapping changes.
     const bool wrap = !m_richEdit->wordWrap();
-    m_richEdit->setScrollBars(!wrap);
+    m_richEdit->setScrollBars(wrap ? TRichEdit98::ScrollBars::Vertical
+                                   : TRichEdit98::ScrollBars::Both);
     m_richEdit->setWordWrap(wrap);
     action(QStringLiteral("MainMenu_Bearbeiten_ZeilenUmbrechen"))->setChecked(wrap);
     RichEdit_OnChange();

@@ -36,8 +36,10 @@ public:
     /// Text and modified flag survive switching these.
     bool wordWrap() const;
     void setWordWrap(bool wrap);
-    /// Both scroll bars always shown, or none.
-    void setScrollBars(bool both);
+    /// The scroll bars shown, whatever the text needs: both, or the vertical one alone.
+    enum class ScrollBars { Both, Vertical };
+    ScrollBars scrollBars() const { return m_scrollBars; }
+    void setScrollBars(ScrollBars bars);
     /// A margin along the left edge in which the mouse selects whole lines.
     bool showSelectionBar() const;
     void setShowSelectionBar(bool show);
@@ -166,7 +168,7 @@ private:
 
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
-    bool m_scrollBars = true;
+    ScrollBars m_scrollBars = ScrollBars::Both;
     // Modified by the program's own edits or setModified(true), which Scintilla's save
     // point does not record.
     bool m_modified = false;

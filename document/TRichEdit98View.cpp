@@ -81,7 +81,7 @@ void TRichEdit98::setUpView()
     sci(Sci::SCI_SETMARGINMASKN, selectionBarMargin, 0);
     sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
     setShowSelectionBar(true);
-    setScrollBars(true);
+    setScrollBars(ScrollBars::Both);
     m_links = new LinkMarker(m_editor,
                              [this](long start, long end) { return textRange(start, end); });
     connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
@@ -100,11 +100,11 @@ void TRichEdit98::setWordWrap(bool wrap)
     m_links->updateAfterPaint();
 }
 
-void TRichEdit98::setScrollBars(bool both)
+void TRichEdit98::setScrollBars(ScrollBars bars)
 {
-    m_scrollBars = both;
-    sci(Sci::SCI_SETHSCROLLBAR, both ? 1 : 0);
-    sci(Sci::SCI_SETVSCROLLBAR, both ? 1 : 0);
+    m_scrollBars = bars;
+    sci(Sci::SCI_SETHSCROLLBAR, bars == ScrollBars::Both ? 1 : 0);
+    sci(Sci::SCI_SETVSCROLLBAR, 1);
     applyScrollBarPolicy();
 }
 
@@ -112,10 +112,10 @@ void TRichEdit98::setScrollBars(bool both)
 // whenever the wrap mode or the bars change; they are to stay.
 void TRichEdit98::applyScrollBarPolicy()
 {
-    const Qt::ScrollBarPolicy policy = m_scrollBars ? Qt::ScrollBarAlwaysOn
-                                                    : Qt::ScrollBarAlwaysOff;
-    m_editor->setHorizontalScrollBarPolicy(policy);
-    m_editor->setVerticalScrollBarPolicy(policy);
+    m_editor->setHorizontalScrollBarPolicy(m_scrollBars == ScrollBars::Both
+                                               ? Qt::ScrollBarAlwaysOn
+                                               : Qt::ScrollBarAlwaysOff);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 bool TRichEdit98::showSelectionBar() const

@@ -18,9 +18,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(TextEncoding)
 Q_DECLARE_METATYPE(LineBreak)
+Q_DECLARE_METATYPE(TRichEdit98::ScrollBars)
 
 namespace {
 
@@ -679,24 +681,39 @@ private slots:
         QCOMPARE(edit->displayLineCount(), 2);
     }
 
+    void scrollBarsStay_data()
+    {
+        QTest::addColumn<TRichEdit98::ScrollBars>("bars");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("horizontal");
+
+        QTest::newRow("both") << TRichEdit98::ScrollBars::Both << false << true;
+        QTest::newRow("both, wrapped") << TRichEdit98::ScrollBars::Both << true << true;
+        QTest::newRow("vertical") << TRichEdit98::ScrollBars::Vertical << false << false;
+        QTest::newRow("vertical, wrapped") << TRichEdit98::ScrollBars::Vertical << true << false;
+    }
+
+    // The bars stay as set, whatever the text needs, through wrapping and a new text.
     void scrollBarsStay()
     {
+        QFETCH(TRichEdit98::ScrollBars, bars);
+        QFETCH(bool, wrap);
+        QFETCH(bool, horizontal);
         const auto edit = shownEdit();
         const QAbstractScrollArea *area = scrollArea(*edit);
         edit->setText("short");
-        const auto bothShown = [&] {
-            return area->horizontalScrollBar()->isVisible()
+        const auto shown = [&] {
+            return area->horizontalScrollBar()->isVisible() == horizontal
                    && area->verticalScrollBar()->isVisible();
         };
-        QTRY_VERIFY(bothShown());
-        edit->setWordWrap(true);
-        QTRY_VERIFY(bothShown());
-        edit->setWordWrap(false);
+        edit->setScrollBars(bars);
+        edit->setWordWrap(wrap);
+        QCOMPARE(edit->scrollBars(), bars);
+        QTRY_VERIFY(shown());
         edit->loadFile(writeFile(m_dir.filePath("bars.txt"), "x\r\n"));
-        QTRY_VERIFY(bothShown());
-        edit->setScrollBars(false);
-        QTRY_VERIFY(!area->horizontalScrollBar()->isVisible()
-                    && !area->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(shown());
+        edit->setWordWrap(!wrap);
+        QTRY_VERIFY(shown());
     }
 
     void selectionBar_data()
