@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
@@ -187,7 +188,20 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        emit keyDown(static_cast<QKeyEvent *>(event));
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Scintilla types the text of any key that is none of its commands, Ctrl or Alt held
+        // or not: such a key goes on without its text, so that a command still gets it.
+        // (AltGr is neither Ctrl nor Alt on X11, so its characters still type.)
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && !key->text().isEmpty() && key->text().front().isPrint()) {
+            QKeyEvent bare(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                           key->nativeVirtualKey(), key->nativeModifiers(), QString(),
+                           key->isAutoRepeat(), key->count(), key->device());
+            QCoreApplication::sendEvent(m_editor, &bare);
+            key->setAccepted(bare.isAccepted());
+            return true;
+        }
+        emit keyDown(key);
     } else if (watched == m_editor->viewport()
                && (event->type() == QEvent::MouseButtonPress
                    || event->type() == QEvent::MouseButtonDblClick)) {

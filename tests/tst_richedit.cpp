@@ -545,6 +545,59 @@ private slots:
         QTEST(edit->text(), "result");
     }
 
+    // A key with Ctrl or Alt held that no command takes types nothing, though the keyboard
+    // gives it a text; a command's key still works, and AltGr (neither Ctrl nor Alt on X11)
+    // still types.
+    void keysWithCtrlOrAlt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("keyText");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<qint64>("caret");
+
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        QTest::newRow("digit") << int(Qt::Key_1) << Qt::KeyboardModifiers() << "1" << "a1bc"
+                               << 2LL;
+        QTest::newRow("Shift+a") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << "A" << "aAbc" << 2LL;
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << "1" << "abc" << 1LL;
+        QTest::newRow("Ctrl+;") << int(Qt::Key_Semicolon) << ctrl << ";" << "abc" << 1LL;
+        QTest::newRow("Ctrl+.") << int(Qt::Key_Period) << ctrl << "." << "abc" << 1LL;
+        QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << (ctrl | Qt::ShiftModifier) << "+"
+                                << "abc" << 1LL;
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << "=" << "abc" << 1LL;
+        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << ctrl << "," << "abc" << 1LL;
+        QTest::newRow("Ctrl+'") << int(Qt::Key_Apostrophe) << ctrl << "'" << "abc" << 1LL;
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " " << "abc" << 1LL;
+        QTest::newRow("Alt+q") << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::AltModifier)
+                               << "q" << "abc" << 1LL;
+        QTest::newRow("Ctrl+Alt+5") << int(Qt::Key_5) << (ctrl | Qt::AltModifier) << "5"
+                                    << "abc" << 1LL;
+        QTest::newRow("AltGr+q of a German layout")
+            << int(Qt::Key_At) << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << "@"
+            << "a@bc" << 2LL;
+        QTest::newRow("Ctrl+End, a command") << int(Qt::Key_End) << ctrl << "" << "abc" << 3LL;
+    }
+
+    void keysWithCtrlOrAlt()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, keyText);
+        const auto edit = shownEdit();
+        edit->setText("abc");
+        edit->setSelStart(1);
+        QList<int> keysSeen;
+        connect(edit.get(), &TRichEdit98::keyDown, this,
+                [&](QKeyEvent *event) { keysSeen.append(event->key()); });
+        QTest::sendKeyEvent(QTest::Click, control(*edit), Qt::Key(key), keyText, modifiers);
+        QTEST(edit->text(), "result");
+        QTEST(edit->selStart(), "caret");
+        // The window hears of the key once, the key that types nothing included.
+        QCOMPARE(keysSeen.count(key), 1);
+    }
+
     // The document window shows its own pop-up menu: the control only says where.
     void contextMenuIsAskedFor_data()
     {
