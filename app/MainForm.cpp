@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QSet>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
@@ -313,10 +314,28 @@ TMainChildForm *TMainForm::createDocumentWindow()
     auto *document = new TMainChildForm(*this);
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    yieldSubWindowKeys(*window, *document);
     document->OnCreate();
     window->show();
     m_mdiArea->setActiveSubWindow(window);
     return document;
+}
+
+void TMainForm::yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const
+{
+    // The sub-window's own menu binds keys of the platform's (Ctrl+W and Ctrl+F4 close it on
+    // Linux); a key bound to both does neither, so the menus' commands keep theirs.
+    QSet<QKeySequence> taken;
+    const QList<QAction *> commands = m_actions.values() + document.findChildren<QAction *>();
+    for (const QAction *command : commands) {
+        for (const QKeySequence &key : command->shortcuts())
+            taken.insert(key);
+    }
+    for (QAction *item : window.systemMenu()->actions()) {
+        QList<QKeySequence> keys = item->shortcuts();
+        if (keys.removeIf([&taken](const QKeySequence &key) { return taken.contains(key); }) > 0)
+            item->setShortcuts(keys);
+    }
 }
 
 void TMainForm::addDocumentTab(TMainChildForm *document)

@@ -113,6 +113,8 @@ private:
     void centerOnScreen();
     void openCommandLineFiles();
     TMainChildForm *createDocumentWindow();
+    /// Takes the keys of the menus' commands off the sub-window's own menu.
+    void yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const;
     void addDocumentTab(TMainChildForm *document);
     /// The Preferences dialog stored the link settings: every open document takes them.
     void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
