@@ -137,7 +137,15 @@ TMainChildForm::TMainChildForm(DocumentHost &host, QWidget *parent)
             [this](const QPoint &globalPos) { m_popupMenu->popup(globalPos); });
 }
 
-TMainChildForm::~TMainChildForm() = default;
+// The Find dialog belongs to this window, though it is not its child: it goes with it.
+TMainChildForm::~TMainChildForm() { delete m_findDialog; }
+
+// The dialogs of a document stand beside the frame's area of document windows, not inside
+// it: the area takes Ctrl+Tab from any widget within to switch documents, and the keyboard of
+// a dialog stays with the dialog.
+QWidget *TMainChildForm::dialogParent() const { return window(); }
+
+FindDialog *TMainChildForm::findDialog() const { return m_findDialog; }
 
 QString TMainChildForm::caption() const { return m_document->displayName(); }
 
@@ -260,7 +268,7 @@ void TMainChildForm::OnClose()
 
 void TMainChildForm::MainMenu_Datei_Statistik_OnClick()
 {
-    TStatisticsForm::execute(this, *m_properties);
+    TStatisticsForm::execute(dialogParent(), *m_properties);
 }
 
 void TMainChildForm::MainMenu_Datei_Drucken_OnClick()
@@ -558,7 +566,7 @@ void TMainChildForm::PopupMenu_OnPopup()
 void TMainChildForm::MainMenu_Suchen_Suchen_OnClick()
 {
     if (!m_findDialog) {
-        m_findDialog = new FindDialog(this);
+        m_findDialog = new FindDialog(dialogParent());
         connect(m_findDialog, &FindDialog::findNext, this,
                 [this] { reportErrors([this] { MainMenu_Suchen_Weitersuchen_OnClick(); }); });
     }

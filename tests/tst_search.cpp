@@ -10,6 +10,7 @@
 #include "TestFrame.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -164,6 +165,18 @@ private slots:
         QVERIFY(document->findDialog()->isVisible());
         QCOMPARE(document->richEdit()->selLength(), 0);
         QVERIFY(prompts.asked.isEmpty());
+    }
+
+    // The Find dialog stands over the frame, not inside its document window, yet it goes
+    // with that window.
+    void findDialogGoesWithItsDocument()
+    {
+        TMainChildForm *document = newDocument("abc");
+        document->MainMenu_Suchen_Suchen_OnClick();
+        const QPointer<FindDialog> dialog = document->findDialog();
+        QVERIFY(dialog->isVisible());
+        document->MainMenu_Datei_Schliessen_OnClick();
+        QTRY_VERIFY(!dialog);
     }
 
     void dialogKeepsItsTextWhileClosed()
