@@ -271,6 +271,12 @@ QList<TMainChildForm *> TMainForm::documentsByActivation() const
     return byActivation;
 }
 
+bool TMainForm::isCurrentDocument(const TMainChildForm *document) const
+{
+    const QMdiSubWindow *current = m_mdiArea->currentSubWindow();
+    return current && current->widget() == document;
+}
+
 TMainChildForm *TMainForm::activeDocument() const
 {
     QMdiSubWindow *window = m_mdiArea->activeSubWindow();

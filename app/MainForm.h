@@ -71,6 +71,7 @@ public:
     void closeFrame() override { MainMenu_Datei_Beenden_OnClick(); }
     QString askSaveFileName(const QString &folder, const QString &fileName) override;
     QList<TMainChildForm *> documentsByActivation() const override;
+    bool isCurrentDocument(const TMainChildForm *document) const override;
     void selectTab(int tag) override;
     void setTabText(int tag, const QString &text) override;
     void removeTab(int tag) override;

@@ -383,6 +383,13 @@ void TMainChildForm::UpdateCommandState(int state)
     // The frame's Save button is the one modified/unchanged switch of all documents: the
     // document's Save item and panel change only when the switch flips.
     QAction *save = action(QString::fromUtf8(elementsOf(Command::Save).menuItem));
+    if ((state == StateModified || state == StateUnchanged) && !m_host.isCurrentDocument(this)) {
+        // The switch is the current document's: a document behind it keeps its own state.
+        save->setEnabled(state == StateModified);
+        m_panels[1]->setText(state == StateModified ? QStringLiteral("Modified")
+                                                    : QStringLiteral("Unchanged"));
+        return;
+    }
     switch (state) {
     case StateModified:
         if (!m_host.isButtonEnabled(Command::Save)) {
@@ -408,13 +415,15 @@ void TMainChildForm::UpdateCommandState(int state)
 
 void TMainChildForm::applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs)
 {
+    // Only the current document drives the frame's buttons.
+    const bool current = m_host.isCurrentDocument(this);
     for (const CommandUpdate &update : commandUpdates(trigger, inputs)) {
         const CommandElements &elements = elementsOf(update.command);
         if (update.menuItem && elements.menuItem)
             action(QString::fromUtf8(elements.menuItem))->setEnabled(*update.menuItem);
         if (update.popupItem && elements.popupItem)
             action(QString::fromUtf8(elements.popupItem))->setEnabled(*update.popupItem);
-        if (update.button)
+        if (update.button && current)
             m_host.setButtonEnabled(update.command, *update.button);
     }
 }

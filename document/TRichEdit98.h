@@ -153,6 +153,7 @@ private:
     qint64 characterPosition(qint64 bytePosition) const;
     bool hasCharacterIndex() const;
     void indexCharactersIf(bool needed) const;
+    void watchChanges() const;
     long lineFromCharacter(qint64 characterPosition) const;
     qint64 lineCharacterStart(long line) const;
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
@@ -179,4 +180,6 @@ private:
     };
     // The last insertion into a text without a character index, until its bytes are seen.
     mutable Range m_unchecked;
+    // The text changed since the control last said so.
+    bool m_textChanged = false;
 };

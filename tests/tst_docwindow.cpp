@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -349,6 +350,63 @@ private slots:
         QVERIFY(save->isEnabled());
         QCOMPARE(changed->panel(1)->text(), "Modified");
         QVERIFY(changed->action("MainMenu_Datei_Speichern")->isEnabled());
+    }
+
+    // Only the current document drives the frame's buttons: what happens in a document
+    // behind it leaves them as the current one set them.
+    void backgroundDocumentLeavesTheButtons_data()
+    {
+        QTest::addColumn<std::function<void(TMainChildForm &)>>("change");
+
+        using Change = std::function<void(TMainChildForm &)>;
+        // Marking links is no change of the text.
+        QTest::newRow("links marked anew") << Change([](TMainChildForm &document) {
+            document.applyUrlSettings(true, false);
+            document.applyUrlSettings(true, true);
+        });
+        QTest::newRow("text selected") << Change([](TMainChildForm &document) {
+            document.richEdit()->selectAll();
+        });
+        QTest::newRow("text changed") << Change([](TMainChildForm &document) {
+            document.richEdit()->setSelText("changed");
+        });
+        QTest::newRow("saved") << Change([](TMainChildForm &document) {
+            document.SaveDocument(document.document()->path());
+        });
+    }
+
+    void backgroundDocumentLeavesTheButtons()
+    {
+        QFETCH(std::function<void(TMainChildForm &)>, change);
+        m_frame = startTestFrame(*m_home, "[General]\nAutoUrlDetection=1\n");
+        TMainForm &frame = *m_frame;
+        QByteArray links;
+        for (int i = 0; i < 30; ++i)
+            links += "see http://example.org/" + QByteArray::number(i) + " now\n";
+        TMainChildForm *background = openDocument("links.txt", links);
+        background->richEdit()->setModified(true);
+        TMainChildForm *current = newDocument();
+        // Side by side, so that both are painted.
+        frame.MainMenu_Fenster_Querteilen_OnClick();
+        QTRY_VERIFY(background->richEdit()->isLinkAt(4));
+        QTest::keyClicks(current->richEdit()->focusProxy(), "typed");
+        QTRY_VERIFY(frame.action("Button_Rueckgaengig")->isEnabled());
+        const QStringList buttons = enabledButtons(frame);
+        QVERIFY(buttons.contains("Button_Speichern"));
+
+        change(*background);
+        // Until the background document has painted what changed, and told of it.
+        background->richEdit()->repaintNow();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            background->richEdit()->repaintNow();
+        }
+
+        QCOMPARE(enabledButtons(frame), buttons);
+        QCOMPARE(current->panel(1)->text(), "Modified");
+        QVERIFY(current->action("MainMenu_Datei_Speichern")->isEnabled());
+        QCOMPARE(frame.activeDocument(), current);
     }
 
     void saveUntitledWritesAndRenames()
