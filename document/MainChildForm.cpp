@@ -592,11 +592,13 @@ void TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick()
         return;
     }
     // A selection is as a rule the previous hit: the search goes on from the character
-    // after its start, so hits may overlap. The text never holds a line break, so a hit
-    // can only lie inside one line.
+    // after its start, so hits may overlap. A hit lies inside one line: a text holding a line
+    // break (pasted into the Find dialog) is found nowhere.
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
     qint64 from = m_richEdit->selStart() + (m_richEdit->selLength() > 0 ? 1 : 0);
     for (;;) {
-        const qint64 hit = m_richEdit->findText(text, from, m_findDialog->matchCase());
+        const qint64 hit = oneLine ? m_richEdit->findText(text, from, m_findDialog->matchCase())
+                                   : -1;
         if (hit >= 0) {
             m_richEdit->repaintNow();
             // From the Find dialog the keyboard goes back to the document's own window.

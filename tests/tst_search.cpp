@@ -100,6 +100,8 @@ private slots:
         QTest::newRow("final line break") << "abc\n" << 0 << 0 << "zz" << false << cancel << 0 << 0;
         QTest::newRow("not across a line break")
             << "ab\ncd" << 0 << 0 << "bc" << false << cancel << 0 << 0;
+        QTest::newRow("a line break in the search text")
+            << "aBc\nxyz" << 0 << 0 << "aBc\nxyz" << false << cancel << 0 << 0;
         QTest::newRow("OK starts again, Cancel stops at the start")
             << "xyz" << 2 << 0 << "q" << false << Answers{PromptButton::Ok, PromptButton::Cancel}
             << 0 << 0;
