@@ -4,6 +4,7 @@
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentHost.h"
 #include "document/EditCommands.h"
+#include "document/StatusPanel.h"
 #include "document/TextDocument.h"
 #include "document/TRichEdit98.h"
 #include "platform/Browser.h"
@@ -51,6 +52,28 @@ const PanelSpec Panels[] = {
     {"StatusPanel_Insert", "Insert", 55, Qt::AlignLeft, QFrame::Panel},
     {"StatusPanel_Caret", "0:0", 0, Qt::AlignLeft, QFrame::Panel},
 };
+
+QString selectionCountText(qint64 count) { return QStringLiteral("%1 Char/s Selected").arg(count); }
+
+// Every text a panel shows, so that it can be as wide as the longest.
+QStringList panelTexts(int panel)
+{
+    switch (panel) {
+    case 0: {
+        // Positions are 32-bit: a count has up to ten digits, of which any may be the widest.
+        QStringList texts{QString::fromUtf8(Panels[0].text)};
+        for (qint64 digit = 0; digit <= 9; ++digit)
+            texts.append(selectionCountText(digit * 1111111111LL));
+        return texts;
+    }
+    case 1:
+        return {QStringLiteral("Unchanged"), QStringLiteral("Modified")};
+    case 2:
+        return {QStringLiteral("Insert"), QStringLiteral("Overwrite")};
+    default:
+        return {};
+    }
+}
 
 } // namespace
 
@@ -102,13 +125,9 @@ TMainChildForm::TMainChildForm(DocumentHost &host, QWidget *parent)
     panelLayout->setSpacing(0);
     for (int i = 0; i < 4; ++i) {
         const PanelSpec &declared = Panels[i];
-        auto *label = new QLabel(QString::fromUtf8(declared.text));
+        auto *label = new StatusPanel(QString::fromUtf8(declared.text), declared.width,
+                                      panelTexts(i), declared.alignment, declared.shape);
         label->setObjectName(QString::fromUtf8(declared.name));
-        label->setAlignment(declared.alignment | Qt::AlignVCenter);
-        label->setFrameShape(declared.shape);
-        label->setFrameShadow(QFrame::Sunken);
-        if (declared.width > 0)
-            label->setFixedWidth(declared.width);
         panelLayout->addWidget(label, declared.width > 0 ? 0 : 1);
         m_panels[i] = label;
     }
@@ -445,7 +464,7 @@ void TMainChildForm::RichEdit_OnChange()
 void TMainChildForm::RichEdit_OnSelectionChange()
 {
     const qint64 selected = m_richEdit->selLength();
-    m_panels[0]->setText(QStringLiteral("%1 Char/s Selected").arg(selected));
+    m_panels[0]->setText(selectionCountText(selected));
     ShowCaretPosition();
     CommandInputs inputs;
     inputs.readOnly = m_document->isReadOnly();

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -317,6 +319,64 @@ private slots:
         document->richEdit()->setSelStart(0);
         document->richEdit()->setSelLength(7);
         QTRY_COMPARE(document->panel(0)->text(), "7 Char/s Selected");
+    }
+
+    // Each of the first three panels is as wide as its layout says, or wider where the font
+    // of the moment needs more room for a text it shows; the fourth takes the rest.
+    void panelsFitTheirTexts_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+
+        QTest::newRow("sans, 13, bold") << "DejaVu Sans" << 13 << true;
+        QTest::newRow("sans, 8") << "DejaVu Sans" << 8 << false;
+        QTest::newRow("serif, 22, bold") << "DejaVu Serif" << 22 << true;
+        QTest::newRow("monospace, 16") << "DejaVu Sans Mono" << 16 << false;
+    }
+
+    void panelsFitTheirTexts()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        TMainForm &frame = startFrame();
+        frame.resize(1000, 600);
+        TMainChildForm *document = newDocument();
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        document->statusBar()->setFont(font);
+
+        QStringList counts{"0 Character/s Selected."};
+        for (const char digit : QByteArray("0123456789"))
+            counts.append(QString(10, QChar(digit)) + " Char/s Selected");
+        const QList<std::pair<int, QStringList>> panels{
+            {150, counts},
+            {65, {"Unchanged", "Modified"}},
+            {55, {"Insert", "Overwrite"}},
+        };
+        for (int i = 0; i < panels.size(); ++i) {
+            const QLabel *panel = document->panel(i);
+            QVERIFY(panel->width() >= panels[i].first);
+            for (const QString &text : panels[i].second) {
+                // A label like the panel, showing the text.
+                QLabel shown(text);
+                shown.setFont(panel->font());
+                shown.setFrameShape(panel->frameShape());
+                shown.setFrameShadow(panel->frameShadow());
+                shown.setAlignment(panel->alignment());
+                QVERIFY2(shown.sizeHint().width() <= panel->width(),
+                         qPrintable(QString("panel %1 is %2 wide, \"%3\" needs %4")
+                                        .arg(i + 1)
+                                        .arg(panel->width())
+                                        .arg(text)
+                                        .arg(shown.sizeHint().width())));
+            }
+        }
+        const QLabel *fourth = document->panel(3);
+        QTRY_COMPARE(fourth->x() + fourth->width(), fourth->parentWidget()->width());
+        QVERIFY(fourth->width() > 0);
     }
 
     void insertKeyTogglesTheThirdPanel_data()
