@@ -11,6 +11,7 @@
 #include "platform/Globals.h"
 #include "platform/HelpViewer.h"
 #include "platform/Prompt.h"
+#include "platform/RegularFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -542,6 +543,14 @@ void TMainForm::OpenDocumentFile(const QString &name)
         showMessage(QStringLiteral("Error:"),
                     QStringLiteral("The file \"%1\" has not been found.").arg(name),
                     PromptIcon::Error, PromptButton::Ok);
+        return;
+    }
+    // Looked at before any window is made: a named pipe or a device is never opened, so
+    // nothing waits on it or reads it without end.
+    const FileKind kind = fileKind(name);
+    if (kind != FileKind::Regular && kind != FileKind::Unreadable) {
+        showMessage(QStringLiteral("Error:"), notRegularFileMessage(name, kind), PromptIcon::Error,
+                    PromptButton::Ok);
         return;
     }
     TMainChildForm *document = createDocumentWindow();

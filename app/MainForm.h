@@ -53,8 +53,9 @@ public:
     void MainMenu_Datei_Neu_OnClick();
     /// Open: asks for a file and opens it.
     void MainMenu_Datei_Oeffnen_OnClick();
-    /// Opens the file (a full path) in a new document window. A missing file is reported;
-    /// a file that cannot be read throws, and no window is left behind.
+    /// Opens the file (a full path) in a new document window. A missing file, and anything
+    /// but a regular file, is reported; a file that cannot be read throws, and no window is
+    /// left behind.
     void OpenDocumentFile(const QString &name);
 
     /// The names the program was started with, opened at the first activation.

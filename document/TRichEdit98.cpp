@@ -5,6 +5,7 @@
 #include "document/TextSearch.h"
 #include "platform/Errors.h"
 #include "platform/HugePages.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -60,7 +61,7 @@ QByteArray readWhole(QFile &file)
         got += n;
     }
     bytes.truncate(got);
-    // What a file that grew meanwhile, or one that tells no size (a pipe, /proc), holds besides.
+    // What a file that grew meanwhile, or one that tells no size (in /proc), holds besides.
     if (const QByteArray rest = file.readAll(); !rest.isEmpty())
         bytes += rest;
     return bytes;
@@ -356,9 +357,15 @@ int TRichEdit98::length() const
 
 TextFormat TRichEdit98::loadFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    switch (const FileKind kind = openRegularFile(file, fileName)) {
+    case FileKind::Regular:
+        break;
+    case FileKind::Unreadable:
         throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
+    default:
+        throw QuillnoteError(notRegularFileMessage(fileName, kind));
+    }
     if (file.size() > maxFileSize)
         throw QuillnoteError(tooLargeMessage(fileName));
     try {

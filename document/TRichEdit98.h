@@ -109,8 +109,8 @@ public:
 
     /// Reads the whole file, replacing the text, and returns its encoding and line-break
     /// convention, which saving needs. Throws QuillnoteError "Cannot open file <name>" when
-    /// the file cannot be read, and a QuillnoteError with its own message when it is too
-    /// large to hold.
+    /// the file cannot be read, and a QuillnoteError with its own message when it is no
+    /// regular file or too large to hold.
     TextFormat loadFile(const QString &fileName);
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document), so that the old content is never lost, and returns the format written.

@@ -1,6 +1,8 @@
 #include "document/TRichEdit98.h"
 #include "platform/Errors.h"
 
+#include "SpecialFiles.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
@@ -95,8 +97,11 @@ private:
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<BoundSocket> m_socket;
 
 private slots:
+    void cleanup() { m_socket.reset(); }
+
     void fileRoundTrip_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -801,9 +806,20 @@ private slots:
         QTest::newRow("missing") << Setup([](const QTemporaryDir &dir) {
             return dir.filePath("missing.txt");
         }) << "Cannot open file %1";
+        // Whatever looked at the name before may have seen a regular file there.
         QTest::newRow("folder") << Setup([](const QTemporaryDir &dir) {
             return dir.path();
-        }) << "Cannot open file %1";
+        }) << "Cannot open \"%1\": it is a folder, not a regular file.";
+        QTest::newRow("named pipe without a writer") << Setup([](const QTemporaryDir &dir) {
+            return makeNamedPipe(dir.filePath("pipe"));
+        }) << "Cannot open \"%1\": it is a named pipe, not a regular file.";
+        QTest::newRow("device") << Setup([](const QTemporaryDir &) {
+            return QString("/dev/null");
+        }) << "Cannot open \"%1\": it is a device, not a regular file.";
+        QTest::newRow("socket") << Setup([this](const QTemporaryDir &dir) {
+            m_socket = std::make_unique<BoundSocket>(dir.filePath("socket"));
+            return m_socket->path();
+        }) << "Cannot open \"%1\": it is a socket, not a regular file.";
         // Sparse: takes no disk space, and must never be read into memory.
         QTest::newRow("3 GB") << Setup([](const QTemporaryDir &dir) {
             QFile file(dir.filePath("huge.txt"));
@@ -818,6 +834,10 @@ private slots:
         QFETCH(Setup, setup);
         QFETCH(QString, message);
         const QString fileName = setup(m_dir);
+        // A load that waits for a writer goes on (and fails) instead of hanging.
+        std::optional<PipeUnblocker> unblocker;
+        if (isNamedPipe(fileName))
+            unblocker.emplace(fileName);
         TRichEdit98 edit;
         edit.loadFile(writeFile(m_dir.filePath("before.txt"), "keep me\n"));
         const qint64 peakBefore = peakResidentKb();
