@@ -12,6 +12,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/Prompt.h"
 #include "platform/SafeSave.h"
+#include "platform/RegularFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QSet>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
@@ -271,6 +273,12 @@ QList<TMainChildForm *> TMainForm::documentsByActivation() const
     return byActivation;
 }
 
+bool TMainForm::isCurrentDocument(const TMainChildForm *document) const
+{
+    const QMdiSubWindow *current = m_mdiArea->currentSubWindow();
+    return current && current->widget() == document;
+}
+
 TMainChildForm *TMainForm::activeDocument() const
 {
     QMdiSubWindow *window = m_mdiArea->activeSubWindow();
@@ -314,10 +322,28 @@ TMainChildForm *TMainForm::createDocumentWindow()
     auto *document = new TMainChildForm(*this);
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    yieldSubWindowKeys(*window, *document);
     document->OnCreate();
     window->show();
     m_mdiArea->setActiveSubWindow(window);
     return document;
+}
+
+void TMainForm::yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const
+{
+    // The sub-window's own menu binds keys of the platform's (Ctrl+W and Ctrl+F4 close it on
+    // Linux); a key bound to both does neither, so the menus' commands keep theirs.
+    QSet<QKeySequence> taken;
+    const QList<QAction *> commands = m_actions.values() + document.findChildren<QAction *>();
+    for (const QAction *command : commands) {
+        for (const QKeySequence &key : command->shortcuts())
+            taken.insert(key);
+    }
+    for (QAction *item : window.systemMenu()->actions()) {
+        QList<QKeySequence> keys = item->shortcuts();
+        if (keys.removeIf([&taken](const QKeySequence &key) { return taken.contains(key); }) > 0)
+            item->setShortcuts(keys);
+    }
 }
 
 void TMainForm::addDocumentTab(TMainChildForm *document)
@@ -518,6 +544,14 @@ void TMainForm::OpenDocumentFile(const QString &name)
         showMessage(QStringLiteral("Error:"),
                     QStringLiteral("The file \"%1\" has not been found.").arg(name),
                     PromptIcon::Error, PromptButton::Ok);
+        return;
+    }
+    // Looked at before any window is made: a named pipe or a device is never opened, so
+    // nothing waits on it or reads it without end.
+    const FileKind kind = fileKind(name);
+    if (kind != FileKind::Regular && kind != FileKind::Unreadable) {
+        showMessage(QStringLiteral("Error:"), notRegularFileMessage(name, kind), PromptIcon::Error,
+                    PromptButton::Ok);
         return;
     }
     TMainChildForm *document = createDocumentWindow();

@@ -39,8 +39,10 @@ public:
     /// Text and modified flag survive switching these.
     bool wordWrap() const;
     void setWordWrap(bool wrap);
-    /// Both scroll bars always shown, or none.
-    void setScrollBars(bool both);
+    /// The scroll bars shown, whatever the text needs: both, or the vertical one alone.
+    enum class ScrollBars { Both, Vertical };
+    ScrollBars scrollBars() const { return m_scrollBars; }
+    void setScrollBars(ScrollBars bars);
     /// A margin along the left edge in which the mouse selects whole lines.
     bool showSelectionBar() const;
     void setShowSelectionBar(bool show);
@@ -117,8 +119,8 @@ public:
 
     /// Reads the whole file, replacing the text, and returns its encoding and line-break
     /// convention, which saving needs. Throws QuillnoteError "Cannot open file <name>" when
-    /// the file cannot be read, and a QuillnoteError with its own message when it is too
-    /// large to hold.
+    /// the file cannot be read, and a QuillnoteError with its own message when it is no
+    /// regular file or too large to hold.
     TextFormat loadFile(const QString &fileName);
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document), so that the old content is never lost, and returns the format written.
@@ -166,6 +168,7 @@ private:
     qint64 crLfPairsBefore(long bytePosition) const;
     bool hasCharacterIndex() const;
     void indexCharactersIf(bool needed) const;
+    void watchChanges() const;
     long lineFromCharacter(qint64 characterPosition) const;
     qint64 lineCharacterStart(long line) const;
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
@@ -185,7 +188,7 @@ private:
 
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
-    bool m_scrollBars = true;
+    ScrollBars m_scrollBars = ScrollBars::Both;
     // The text holds a file's mixed line breaks as they are; m_crLfPairs knows where its
     // CR LF pairs are.
     bool m_literalBreaks = false;
@@ -201,4 +204,6 @@ private:
     };
     // The last insertion into a text without a character index, until its bytes are seen.
     mutable Range m_unchecked;
+    // The text changed since the control last said so.
+    bool m_textChanged = false;
 };
