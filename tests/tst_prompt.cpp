@@ -1,7 +1,14 @@
 #include "platform/Prompt.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -23,7 +30,11 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("qt");
         QTest::newRow("pairs") << "Text Files [*.txt]|*.txt;*.me|All Files... [*.*]|*.*"
-                               << "Text Files [*.txt] (*.txt *.me);;All Files... [*.*] (*.*)";
+                               << "Text Files [*.txt] (*.txt *.me);;All Files... [*.*] (*)";
+        QTest::newRow("every file among other patterns")
+            << "Some|*.c;*.*;*.h" << "Some (*.c * *.h)";
+        QTest::newRow("names with a dot in some part stay as written")
+            << "Dotted|*.*.bak;a*.*" << "Dotted (*.*.bak a*.*)";
         QTest::newRow("description without patterns dropped") << "Text|*.txt|Odd" << "Text (*.txt)";
         QTest::newRow("empty") << "" << "";
     }
@@ -32,6 +43,72 @@ private slots:
     {
         QFETCH(QString, filter);
         QTEST(qtFileFilter(filter), "qt");
+    }
+
+    // The real Open and Save dialogs list what the filter lets through.
+    void realFileDialogLists_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("listed");
+
+        const QString all = "All Files... [*.*]|*.*";
+        const QStringList everything{"Makefile", "README", "notes.txt", "quillnote"};
+        QTest::newRow("Open, every file") << false << all << everything;
+        QTest::newRow("Save, every file") << true << all << everything;
+        QTest::newRow("Open, text files")
+            << false << "Text Files [*.txt]|*.txt" << QStringList{"notes.txt"};
+    }
+
+    void realFileDialogLists()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, listed);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const char *name : {"Makefile", "README", "notes.txt", "quillnote"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Prompter *const strict = setPrompter(nullptr);
+        const auto restore = qScopeGuard([strict] { setPrompter(strict); });
+
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            // The folder is read in the background: wait until it has been.
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            const auto read = [&] {
+                shown.clear();
+                const QAbstractItemModel *model = view->model();
+                for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                    shown.append(model->index(row, 0, view->rootIndex()).data().toString());
+            };
+            QDeadlineTimer limit(20000);
+            while (view && shown.size() < listed.size() && !limit.hasExpired()) {
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+                read();
+            }
+            // What the filter hides must not come in late either.
+            QDeadlineTimer settle(300);
+            while (view && !settle.hasExpired())
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (view)
+                read();
+            dialog->reject();
+        });
+
+        const FileDialogPrompt prompt{"Title", filter, folder.path(), QString()};
+        const QString chosen =
+            save ? prompter().saveFileName(prompt) : prompter().openFileName(prompt);
+
+        QCOMPARE(chosen, QString());
+        shown.sort();
+        QCOMPARE(shown, listed);
     }
 
     void realMessageBox_data()
