@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "app/CommandLine.h"
+#include "app/DocumentWindowAccessible.h"
 #include "app/ToolbarIcons.h"
 #include "app/ToolbarLayout.h"
 #include "dialogs/AboutForm.h"
@@ -54,6 +55,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setUpToolWindows(*this);
     connectForwardingButtons();
     createClientArea();
+    installDocumentWindowAccessibility();
     resize(DesignedClientSize);
 }
 
@@ -324,9 +326,11 @@ void TMainForm::addDocumentTab(TMainChildForm *document)
     document->setTag(++m_documentCounter);
     // Selecting the tab from here must not bring any window forward.
     const QSignalBlocker quiet(m_pageCtrl);
-    const int index = m_pageCtrl->addTab(document->document()->shortName());
+    const int index = m_pageCtrl->addTab(literalCaption(document->document()->shortName()));
     m_pageCtrl->setTabData(index, document->tag());
     m_pageCtrl->setCurrentIndex(index);
+    // A screen reader reads the Window menu without opening it.
+    updateWindowList();
 }
 
 int TMainForm::tabIndex(int tag) const
@@ -364,7 +368,8 @@ void TMainForm::setTabText(int tag, const QString &text)
 {
     const int index = tabIndex(tag);
     if (index >= 0)
-        m_pageCtrl->setTabText(index, text);
+        m_pageCtrl->setTabText(index, literalCaption(text));
+    updateWindowList();
 }
 
 void TMainForm::PageCtrlChange()
@@ -410,7 +415,9 @@ void TMainForm::updateWindowList()
     const TMainChildForm *active = activeDocument();
     for (qsizetype i = 0; i < open.size(); ++i) {
         TMainChildForm *document = open.at(i);
-        QAction *entry = windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(document->caption()));
+        // The number is the entry's access key; the name is shown as it is.
+        QAction *entry = windowMenu->addAction(
+            QStringLiteral("&%1 %2").arg(QString::number(i + 1), literalCaption(document->caption())));
         entry->setCheckable(true);
         entry->setChecked(document == active);
         connect(entry, &QAction::triggered, this, [this, document] {

@@ -67,6 +67,8 @@ QLabel *valueLabel(const char *name)
 {
     auto *label = new QLabel(QStringLiteral("?"));
     label->setObjectName(QLatin1String(name));
+    // A path is data: "<b>" in a file name is no markup.
+    label->setTextFormat(Qt::PlainText);
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, Qt::blue);
     label->setPalette(colours);

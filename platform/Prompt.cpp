@@ -46,6 +46,8 @@ public:
         // No owner window: the box stands on its own and is brought to the front.
         QMessageBox box(toQt(prompt.icon), prompt.caption,
                         QString(prompt.text).replace('\r', '\n'));
+        // A file name in the text is data: "<b>" in it is no markup.
+        box.setTextFormat(Qt::PlainText);
         QPushButton *defaultButton = nullptr;
         for (const ButtonPair &pair : buttonOrder) {
             if (!prompt.buttons.testFlag(pair.ours))

@@ -118,21 +118,26 @@ private slots:
         QTest::addColumn<int>("defaultButton");
         QTest::addColumn<int>("press"); // a standard button, or NoButton for Escape
         QTest::addColumn<PromptButton>("answer");
+        QTest::addColumn<QString>("text");
 
         const auto Ok = QMessageBox::Ok;
         const auto Cancel = QMessageBox::Cancel;
         QTest::newRow("OK and Cancel, OK pressed")
             << int(PromptButton::Ok | PromptButton::Cancel) << Buttons{Ok, Cancel} << int(Ok)
-            << int(Ok) << PromptButton::Ok;
+            << int(Ok) << PromptButton::Ok << "first\rsecond";
         QTest::newRow("OK and Cancel, Escape")
             << int(PromptButton::Ok | PromptButton::Cancel) << Buttons{Ok, Cancel} << int(Ok)
-            << int(QMessageBox::NoButton) << PromptButton::Cancel;
+            << int(QMessageBox::NoButton) << PromptButton::Cancel << "first\rsecond";
         QTest::newRow("Yes, No and Cancel, No pressed")
             << int(PromptButton::Yes | PromptButton::No | PromptButton::Cancel)
             << Buttons{QMessageBox::Yes, QMessageBox::No, Cancel} << int(QMessageBox::Yes)
-            << int(QMessageBox::No) << PromptButton::No;
+            << int(QMessageBox::No) << PromptButton::No << "first\rsecond";
         QTest::newRow("OK alone, Escape") << int(PromptButton::Ok) << Buttons{Ok} << int(Ok)
-                                          << int(QMessageBox::NoButton) << PromptButton::Ok;
+                                          << int(QMessageBox::NoButton) << PromptButton::Ok << "first\rsecond";
+        // A file name in a message is data, whatever it looks like.
+        QTest::newRow("markup in a file name stays text")
+            << int(PromptButton::Ok) << Buttons{Ok} << int(Ok) << int(Ok) << PromptButton::Ok
+            << "The file \"/tmp/<b>x</b> &amp; y.txt\" has not been found.";
     }
 
     void realMessageBox()
@@ -142,7 +147,8 @@ private slots:
         const auto restore = qScopeGuard([strict] { setPrompter(strict); });
         QFETCH(int, buttons);
         QFETCH(int, press);
-        QString caption, text;
+        QFETCH(QString, text);
+        QString caption, shownText, readText;
         Buttons shown;
         int defaultButton = QMessageBox::NoButton;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -157,7 +163,10 @@ private slots:
                 return;
             }
             caption = box->windowTitle();
-            text = box->text();
+            shownText = box->text();
+            // What the box shows is what a screen reader reads of its label.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                readText = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
             icon = box->icon();
             for (QAbstractButton *button : box->buttons())
                 shown.append(box->standardButton(button));
@@ -168,11 +177,13 @@ private slots:
                 box->button(QMessageBox::StandardButton(press))->click();
         });
 
-        const PromptButton answer = showMessage("Caption:", "first\rsecond", PromptIcon::Question,
+        const PromptButton answer = showMessage("Caption:", text, PromptIcon::Question,
                                                 PromptButtons::fromInt(buttons));
 
         QCOMPARE(caption, "Caption:");
-        QCOMPARE(text, "first\nsecond");
+        const QString lines = QString(text).replace('\r', '\n');
+        QCOMPARE(shownText, lines);
+        QCOMPARE(readText, lines);
         QCOMPARE(icon, QMessageBox::Question);
         std::sort(shown.begin(), shown.end());
         QTEST(shown, "shown");
