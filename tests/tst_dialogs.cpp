@@ -14,6 +14,7 @@
 #include "TempHome.h"
 #include "TestFrame.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -452,6 +453,21 @@ private slots:
                     .match(labelText(dialog, "Label_Erstellungszeit"))
                     .hasMatch());
         QCOMPARE(labelText(dialog, "Label_Zeichenanzahl"), localeGrouped(1, 234));
+    }
+
+    // A path is shown as it is, whatever markup its file name seems to hold.
+    void propertiesShowThePathAsItIs()
+    {
+        startFrame();
+        TMainChildForm *document = openDocument("<b>bold</b> &amp; <i>x.txt", "text");
+        const QString path = document->caption();
+        TStatisticsForm dialog(document, document->properties());
+        dialog.show();
+        dialog.OnActivate();
+        for (const char *name : {"Label_Dateiname", "FileNameLabel"}) {
+            auto *label = dialog.findChild<QLabel *>(QLatin1String(name));
+            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), path);
+        }
     }
 
     void propertiesOfADeletedFile()
