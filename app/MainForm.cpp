@@ -26,7 +26,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -47,6 +46,8 @@ FrameState frameStateOf(const QWidget *window)
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
+    // Tool windows go where they are dropped at once, as the layout code expects.
+    setAnimated(false);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillnote 1.0"));
     setWindowIcon(toolbarIcon(QStringLiteral("accessories-text-editor")));
@@ -68,31 +69,31 @@ TMainForm::~TMainForm()
 
 void TMainForm::createClientArea()
 {
-    auto *client = new QWidget;
-    auto *layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *pagePanel = new QWidget;
-    pagePanel->setObjectName(QStringLiteral("PagePanel"));
-    pagePanel->setFixedHeight(22);
-    auto *pageLayout = new QVBoxLayout(pagePanel);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
     m_pageCtrl = new QTabBar;
     m_pageCtrl->setObjectName(QStringLiteral("PageCtrl"));
     m_pageCtrl->setFocusPolicy(Qt::NoFocus);
     m_pageCtrl->setUsesScrollButtons(true);
     m_pageCtrl->setExpanding(false);
     m_pageCtrl->setDrawBase(false);
-    pageLayout->addWidget(m_pageCtrl);
-    layout->addWidget(pagePanel);
+    m_pageCtrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The band of tabs is as wide as the frame, directly below the top dock: the top dock's
+    // last row, of its own, which no toolbar can take (see ToolbarLayout).
+    auto *pagePanel = new QToolBar(this);
+    pagePanel->setObjectName(TabBandName);
+    pagePanel->setStyle(m_toolWindowStyle);
+    pagePanel->setMovable(false);
+    pagePanel->setFloatable(false);
+    pagePanel->setAllowedAreas(Qt::TopToolBarArea);
+    pagePanel->setFixedHeight(22);
+    pagePanel->addWidget(m_pageCtrl);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, pagePanel);
 
     m_mdiArea = new QMdiArea;
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::documentActivated);
     connect(m_pageCtrl, &QTabBar::currentChanged, this, &TMainForm::PageCtrlChange);
-    layout->addWidget(m_mdiArea, 1);
-    setCentralWidget(client);
+    setCentralWidget(m_mdiArea);
 }
 
 QAction *TMainForm::action(const QString &name) const { return m_actions.value(name); }
