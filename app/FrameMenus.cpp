@@ -347,9 +347,10 @@ void TMainForm::updateMenuColumn()
         return;
     const bool column = window->orientation() == Qt::Vertical;
     m_menuBarAction->setVisible(!column);
+    // Later: a command of one of these menus may be what changed the menus.
     for (QAction *holder : std::as_const(m_menuColumn)) {
         window->removeAction(holder);
-        delete holder;
+        holder->deleteLater();
     }
     m_menuColumn.clear();
     if (!column)

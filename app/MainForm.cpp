@@ -76,12 +76,13 @@ void TMainForm::createClientArea()
     m_pageCtrl->setExpanding(false);
     m_pageCtrl->setDrawBase(false);
     m_pageCtrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_pageCtrl->setFixedHeight(22);
     // The band of tabs is as wide as the frame, directly below the top dock: the top dock's
     // last row, of its own, which no toolbar can take (see ToolbarLayout).
     auto *pagePanel = new QToolBar(this);
     pagePanel->setObjectName(TabBandName);
-    pagePanel->setStyle(m_toolWindowStyle);
     pagePanel->setMovable(false);
+    pagePanel->setStyle(m_toolWindowStyle);
     pagePanel->setFloatable(false);
     pagePanel->setAllowedAreas(Qt::TopToolBarArea);
     pagePanel->setFixedHeight(22);

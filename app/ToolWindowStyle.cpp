@@ -18,7 +18,7 @@ const QToolBar *toolBarOf(const QWidget *widget)
 
 bool hasFloatingLook(const QToolBar *bar)
 {
-    return bar && (bar->isWindow() || bar->property(FloatingLookProperty).toBool());
+    return bar && bar->property(FloatingLookProperty).toBool();
 }
 
 } // namespace
@@ -92,7 +92,8 @@ int titleHeight(const QToolBar *bar)
 
 void setFloatingLook(QToolBar *bar, bool floating)
 {
-    bar->setProperty(FloatingLookProperty, floating || bar->isWindow());
+    // The menu bar window never floats: while it is dragged it keeps its docked look.
+    bar->setProperty(FloatingLookProperty, (floating || bar->isWindow()) && bar->isFloatable());
     bar->layout()->invalidate();
     bar->updateGeometry();
 }

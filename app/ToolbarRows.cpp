@@ -165,7 +165,8 @@ void unwrap(QToolBar *bar, const WrappedButtons *panel)
 
 void updateWrap(QToolBar *bar)
 {
-    const bool floating = bar->isWindow();
+    // The menu bar window is a window of its own only while it is dragged.
+    const bool floating = bar->isWindow() && bar->isFloatable();
     const int wrapAt = bar->property(WrapWidthProperty).toInt();
     const WrappedButtons *panel = wrappedButtons(bar);
     if (panel && (!floating || panel->wrapAt() != wrapAt)) {

@@ -748,6 +748,7 @@ private slots:
         const QRect place(band->mapTo(frame.get(), QPoint(0, 0)), band->size());
         QCOMPARE(place, QRect(0, place.y(), frame->width(), 22));
         QCOMPARE(frame->pageControl()->parentWidget(), band);
+        QCOMPARE(frame->pageControl()->geometry(), band->rect());
         for (const char *name : ToolWindowNames) {
             QToolBar *bar = frame->toolbar(name);
             const Qt::ToolBarArea area = frame->toolBarArea(bar);
@@ -768,17 +769,33 @@ private slots:
     void menuBarInASideDock_data()
     {
         QTest::addColumn<QString>("dock");
-        QTest::newRow("left") << "DockLeft";
-        QTest::newRow("right") << "DockRight";
+        QTest::addColumn<bool>("dragged");
+        QTest::newRow("left") << "DockLeft" << false;
+        QTest::newRow("right") << "DockRight" << false;
+        QTest::newRow("dragged to the left") << "DockLeft" << true;
     }
 
     void menuBarInASideDock()
     {
         QFETCH(QString, dock);
+        QFETCH(bool, dragged);
         TempHome home;
-        auto frame = startTestFrame(home, "[ToolbarPositionMainMenu981]\nRev=3\nDockedTo="
-                                              + dock.toLatin1() + "\n");
+        auto frame = startTestFrame(home, dragged ? QByteArray()
+                                                  : "[ToolbarPositionMainMenu981]\nRev=3\nDockedTo="
+                                                        + dock.toLatin1() + "\n");
         QToolBar *window = frame->toolbar("MainMenu981");
+        if (dragged) {
+            // By its handle, the events of each step handled as they come.
+            const QPoint from = window->mapToGlobal(QPoint(4, window->height() / 2));
+            const QPoint to = frame->mapToGlobal(QPoint(4, frame->height() / 2));
+            QTest::mousePress(window, Qt::LeftButton, {}, window->mapFromGlobal(from));
+            for (int step = 1; step <= 10; ++step) {
+                QTest::mouseMove(window, window->mapFromGlobal(from + (to - from) * step / 10));
+                QApplication::processEvents();
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(to));
+            QCOMPARE(placeOf(*frame, window), dock);
+        }
         const auto titles = [&] {
             QApplication::processEvents();
             QStringList shown;
@@ -806,22 +823,27 @@ private slots:
         QCOMPARE(titles(), (QStringList{"&File", "&Edit", "&Search", "Se&lection", "&Insert",
                                         "&View", "&Window", "&Help"}));
 
-        // A title opens its menu.
-        auto *view = window->findChild<QToolButton *>();
+        // A title opens its menu; a command chosen there may change the menus, and with them
+        // the titles, under it.
+        QToolButton *view = nullptr;
         for (QToolButton *button : window->findChildren<QToolButton *>()) {
             if (button->isVisible() && button->text() == "&View")
                 view = button;
         }
-        QTimer::singleShot(0, [] {
+        QVERIFY(view && view->menu());
+        QMenu *viewMenu = view->menu();
+        QTimer::singleShot(0, [&frame] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (menu)
-                menu->setProperty("shown", true);
-            if (menu)
-                menu->close();
+            if (!menu)
+                return;
+            menu->setProperty("shown", true);
+            frame->MainMenu_Datei_Neu_OnClick();
+            menu->close();
         });
-        QVERIFY(view->menu());
         view->click();
-        QVERIFY(view->menu()->property("shown").toBool());
+        QVERIFY(viewMenu->property("shown").toBool());
+        QCOMPARE(frame->documents().size(), 2);
+        QCOMPARE(titles().size(), 8);
 
         // Back in the top dock, it is the menu bar again.
         frame->addToolBar(Qt::TopToolBarArea, window);
