@@ -418,8 +418,8 @@ void TMainForm::updateWindowList()
     for (qsizetype i = 0; i < open.size(); ++i) {
         TMainChildForm *document = open.at(i);
         // The number is the entry's access key; the name is shown as it is.
-        QAction *entry = windowMenu->addAction(
-            QStringLiteral("&%1 %2").arg(QString::number(i + 1), literalCaption(document->caption())));
+        QAction *entry = windowMenu->addAction(QStringLiteral("&%1 %2").arg(
+            QString::number(i + 1), literalCaption(document->caption())));
         entry->setCheckable(true);
         entry->setChecked(document == active);
         connect(entry, &QAction::triggered, this, [this, document] {

@@ -32,6 +32,7 @@ public:
 int titleHeight(const QToolBar *bar);
 
 /// Gives a toolbar its floating look (title strip, no side handle) or its docked one; a
-/// floating toolbar always has the floating look, one that cannot float never has it. Its size hint follows at once. The room
-/// below the title is for its buttons to leave (see ToolbarRows).
+/// floating toolbar always has the floating look, one that cannot float never has it. Its
+/// size hint follows at once. The room below the title is left by its buttons (see
+/// ToolbarRows).
 void setFloatingLook(QToolBar *bar, bool floating);

@@ -258,7 +258,8 @@ const QHash<QString, Drawing> &drawings()
          }},
         {"edit-select-none", [](QPainter &p, const Colours &c) { selection(p, c, false); }},
         {"edit-select-all", [](QPainter &p, const Colours &c) { selection(p, c, true); }},
-        {"edit-find", [](QPainter &p, const Colours &c) { magnifier(p, c, QPointF(6.5, 6.5), 4.5); }},
+        {"edit-find",
+         [](QPainter &p, const Colours &c) { magnifier(p, c, QPointF(6.5, 6.5), 4.5); }},
         {"go-down-search",
          [](QPainter &p, const Colours &c) {
              magnifier(p, c, QPointF(5, 5), 3.5);

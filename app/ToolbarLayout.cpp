@@ -87,7 +87,8 @@ QRect unpackRect(uint geom0, uint geom1, bool *floating)
 enum class WithTabBand { No, Yes };
 
 // The tool windows' places as Qt holds them; the tab band only when asked for.
-std::optional<Layout> currentLayout(const TMainForm &frame, WithTabBand withTabBand = WithTabBand::No)
+std::optional<Layout> currentLayout(const TMainForm &frame,
+                                    WithTabBand withTabBand = WithTabBand::No)
 {
     QDataStream in(frame.saveState(StateVersion));
     in.setVersion(QDataStream::Qt_5_0);

@@ -73,7 +73,8 @@ QFrame *titlePanel(const QIcon &icon)
         QPoint at;
         QLabel *copy;
     } copies[] = {
-        {{49, 5}, colouredLabel(QStringLiteral("Quillnote"), palette.color(QPalette::Light), panel)},
+        {{49, 5},
+         colouredLabel(QStringLiteral("Quillnote"), palette.color(QPalette::Light), panel)},
         {{48, 4}, colouredLabel(QStringLiteral("Quillnote"), Qt::cyan, panel)},
         {{47, 3}, readableLabel(QStringLiteral("Quillnote"), palette.color(QPalette::Link), panel)},
     };

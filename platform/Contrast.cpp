@@ -30,7 +30,8 @@ QColor readableColour(const QColor &colour, const QColor &background, double rat
     ratio += 0.5;
     if (contrastRatio(colour, background) >= ratio)
         return colour;
-    const bool darker = contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background);
+    const bool darker =
+        contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background);
     const QColor hsl = colour.toHsl();
     // Lightness is stepped finely enough that the first shade that does is barely beyond it.
     constexpr int steps = 255;

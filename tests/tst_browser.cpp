@@ -405,7 +405,8 @@ void TestBrowser::browserCommandLines_data()
     QTest::newRow("program run by nice")
         << "nice -n 5 /path/browser %u" << "nice" << QStringList{"-n", "5", "/path/browser", link};
     QTest::newRow("program run by env")
-        << "env -u FOO /path/browser %u" << "env" << QStringList{"-u", "FOO", "/path/browser", link};
+        << "env -u FOO /path/browser %u" << "env"
+        << QStringList{"-u", "FOO", "/path/browser", link};
     QTest::newRow("%U") << "browser --new-window %U" << "browser"
                         << QStringList{"--new-window", link};
     QTest::newRow("%f") << "browser %f" << "browser" << QStringList{link};

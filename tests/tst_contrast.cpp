@@ -232,7 +232,8 @@ private slots:
         const QImage picture = dialog.findChild<QLabel *>("Image1")->pixmap().toImage();
         const double share = pictureEdgeShare(picture, around, PictureContrast);
         if (share < 0.75)
-            failures.append(QStringLiteral("Image1 (%1% of its edge at 3:1)").arg(qRound(share * 100)));
+            failures.append(
+                QStringLiteral("Image1 (%1% of its edge at 3:1)").arg(qRound(share * 100)));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(", ")));
     }
 

@@ -133,7 +133,8 @@ private slots:
             << Buttons{QMessageBox::Yes, QMessageBox::No, Cancel} << int(QMessageBox::Yes)
             << int(QMessageBox::No) << PromptButton::No << "first\rsecond";
         QTest::newRow("OK alone, Escape") << int(PromptButton::Ok) << Buttons{Ok} << int(Ok)
-                                          << int(QMessageBox::NoButton) << PromptButton::Ok << "first\rsecond";
+                                          << int(QMessageBox::NoButton) << PromptButton::Ok
+                                          << "first\rsecond";
         // A file name in a message is data, whatever it looks like.
         QTest::newRow("markup in a file name stays text")
             << int(PromptButton::Ok) << Buttons{Ok} << int(Ok) << int(Ok) << PromptButton::Ok

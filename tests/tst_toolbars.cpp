@@ -620,9 +620,11 @@ private slots:
             hidden += clippedButtons(bar);
         }
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+        // Offsets along the row, and the row.
         const QMap<QString, QPoint> designed{
-            {"Toolbar_File", {0, 0}},   {"Toolbar_Edit", {140, 0}},    {"Toolbar_Selection", {297, 0}},
-            {"Toolbar_Search", {0, 1}}, {"Toolbar_Options", {59, 1}}, {"Toolbar_Windows", {124, 1}}};
+            {"Toolbar_File", {0, 0}},    {"Toolbar_Edit", {140, 0}},
+            {"Toolbar_Selection", {297, 0}}, {"Toolbar_Search", {0, 1}},
+            {"Toolbar_Options", {59, 1}}, {"Toolbar_Windows", {124, 1}}};
         const int firstRow = frame->toolbar("Toolbar_File")->y();
         const int secondRow = frame->toolbar("Toolbar_Search")->y();
         QVERIFY(secondRow > firstRow);
@@ -815,9 +817,12 @@ private slots:
         QCOMPARE(titles(), (QStringList{"&File", "&View", "&Help"}));
         int widest = 0;
         for (const QString &title : titles())
-            widest = qMax(widest, window->fontMetrics().horizontalAdvance(QString(title).remove('&')));
+            widest = qMax(widest,
+                          window->fontMetrics().horizontalAdvance(QString(title).remove('&')));
         QVERIFY2(window->width() <= widest + 30,
-                 qPrintable(QStringLiteral("%1 wide for titles of %2").arg(window->width()).arg(widest)));
+                 qPrintable(QStringLiteral("%1 wide for titles of %2")
+                                .arg(window->width())
+                                .arg(widest)));
 
         newTestDocument(*frame, "text");
         QCOMPARE(titles(), (QStringList{"&File", "&Edit", "&Search", "Se&lection", "&Insert",

@@ -285,8 +285,8 @@ class ToolbarsTest(unittest.TestCase):
             p.key(frame, "Escape")
             p.quit(frame)
             with open(os.path.join(p.cwd, SETTINGS_FILE), encoding="utf-8") as f:
-                self.assertEqual(ini_section(f.read(), "ToolbarPositionMainMenu981").get("DockedTo"),
-                                 "DockLeft")
+                section = ini_section(f.read(), "ToolbarPositionMainMenu981")
+            self.assertEqual(section.get("DockedTo"), "DockLeft")
 
     def test_floating_toolbar_leaves_the_keys_with_the_document(self):
         settings = ("[General]\n[ToolbarPositionToolbar_Selection]\nRev=3\nDockedTo=+\n"
