@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "app/CommandLine.h"
+#include "app/DocumentWindowAccessible.h"
 #include "app/ToolbarIcons.h"
 #include "app/ToolbarLayout.h"
 #include "dialogs/AboutForm.h"
@@ -28,7 +29,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -49,6 +49,8 @@ FrameState frameStateOf(const QWidget *window)
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
+    // Tool windows go where they are dropped at once, as the layout code expects.
+    setAnimated(false);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillnote 1.0"));
     setWindowIcon(toolbarIcon(QStringLiteral("accessories-text-editor")));
@@ -57,6 +59,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setUpToolWindows(*this);
     connectForwardingButtons();
     createClientArea();
+    installDocumentWindowAccessibility();
     resize(DesignedClientSize);
 }
 
@@ -69,31 +72,32 @@ TMainForm::~TMainForm()
 
 void TMainForm::createClientArea()
 {
-    auto *client = new QWidget;
-    auto *layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *pagePanel = new QWidget;
-    pagePanel->setObjectName(QStringLiteral("PagePanel"));
-    pagePanel->setFixedHeight(22);
-    auto *pageLayout = new QVBoxLayout(pagePanel);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
     m_pageCtrl = new QTabBar;
     m_pageCtrl->setObjectName(QStringLiteral("PageCtrl"));
     m_pageCtrl->setFocusPolicy(Qt::NoFocus);
     m_pageCtrl->setUsesScrollButtons(true);
     m_pageCtrl->setExpanding(false);
     m_pageCtrl->setDrawBase(false);
-    pageLayout->addWidget(m_pageCtrl);
-    layout->addWidget(pagePanel);
+    m_pageCtrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_pageCtrl->setFixedHeight(22);
+    // The band of tabs is as wide as the frame, directly below the top dock: the top dock's
+    // last row, of its own, which no toolbar can take (see ToolbarLayout).
+    auto *pagePanel = new QToolBar(this);
+    pagePanel->setObjectName(TabBandName);
+    pagePanel->setMovable(false);
+    pagePanel->setStyle(m_toolWindowStyle);
+    pagePanel->setFloatable(false);
+    pagePanel->setAllowedAreas(Qt::TopToolBarArea);
+    pagePanel->setFixedHeight(22);
+    pagePanel->addWidget(m_pageCtrl);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, pagePanel);
 
     m_mdiArea = new QMdiArea;
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::documentActivated);
     connect(m_pageCtrl, &QTabBar::currentChanged, this, &TMainForm::PageCtrlChange);
-    layout->addWidget(m_mdiArea, 1);
-    setCentralWidget(client);
+    setCentralWidget(m_mdiArea);
 }
 
 QAction *TMainForm::action(const QString &name) const { return m_actions.value(name); }
@@ -351,9 +355,11 @@ void TMainForm::addDocumentTab(TMainChildForm *document)
     document->setTag(++m_documentCounter);
     // Selecting the tab from here must not bring any window forward.
     const QSignalBlocker quiet(m_pageCtrl);
-    const int index = m_pageCtrl->addTab(document->document()->shortName());
+    const int index = m_pageCtrl->addTab(literalCaption(document->document()->shortName()));
     m_pageCtrl->setTabData(index, document->tag());
     m_pageCtrl->setCurrentIndex(index);
+    // A screen reader reads the Window menu without opening it.
+    updateWindowList();
 }
 
 int TMainForm::tabIndex(int tag) const
@@ -391,7 +397,8 @@ void TMainForm::setTabText(int tag, const QString &text)
 {
     const int index = tabIndex(tag);
     if (index >= 0)
-        m_pageCtrl->setTabText(index, text);
+        m_pageCtrl->setTabText(index, literalCaption(text));
+    updateWindowList();
 }
 
 void TMainForm::PageCtrlChange()
@@ -437,7 +444,9 @@ void TMainForm::updateWindowList()
     const TMainChildForm *active = activeDocument();
     for (qsizetype i = 0; i < open.size(); ++i) {
         TMainChildForm *document = open.at(i);
-        QAction *entry = windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(document->caption()));
+        // The number is the entry's access key; the name is shown as it is.
+        QAction *entry = windowMenu->addAction(QStringLiteral("&%1 %2").arg(
+            QString::number(i + 1), literalCaption(document->caption())));
         entry->setCheckable(true);
         entry->setChecked(document == active);
         connect(entry, &QAction::triggered, this, [this, document] {

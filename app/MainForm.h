@@ -15,6 +15,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
+class QStyle;
 class QTabBar;
 class QToolBar;
 class TMainChildForm;
@@ -110,6 +111,9 @@ private:
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
     void createToolbars();
+    /// In a side dock the menu bar window holds a button per menu, one below the other, in
+    /// place of the menu bar.
+    void updateMenuColumn();
     void createClientArea();
     void applyStoredSize();
     void centerOnScreen();
@@ -133,6 +137,9 @@ private:
     void toggleToolbar(const char *item);
 
     QMenuBar *m_menuBar = nullptr;
+    QAction *m_menuBarAction = nullptr;
+    QList<QAction *> m_menuColumn;
+    QStyle *m_toolWindowStyle = nullptr;
     QTabBar *m_pageCtrl = nullptr;
     QMdiArea *m_mdiArea = nullptr;
     QHash<QString, QAction *> m_actions;

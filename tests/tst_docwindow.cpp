@@ -8,6 +8,7 @@
 #include "TempHome.h"
 #include "TestFrame.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -496,13 +497,17 @@ private slots:
         QCOMPARE(prompts.fileDialogs.last().fileName, "saved.txt");
     }
 
-    // A file name is data: "[*]" is no place for Qt's modified mark.
+    // A file name is data: "[*]" is no place for Qt's modified mark, "&" marks no access key.
     void fileNameShownAsItIs_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "plain.txt";
         QTest::newRow("placeholder") << "draft[*].txt";
         QTest::newRow("two placeholders") << "a[*][*]b.txt";
+        QTest::newRow("ampersand") << "R&D notes.txt";
+        QTest::newRow("two ampersands") << "Q&&A.txt";
+        QTest::newRow("ampersand before the Exit key") << "Ta&x.txt";
+        QTest::newRow("ampersand at the end") << "end&";
     }
 
     void fileNameShownAsItIs()
@@ -511,12 +516,26 @@ private slots:
         TMainForm &frame = startFrame();
         TMainChildForm *document = openDocument(name, "text");
         const QString path = m_home->workFolder() + '/' + name;
-        const auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget());
+        auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget());
 
         QCOMPARE(document->caption(), path);
-        QCOMPARE(frame.pageControl()->tabText(frame.pageControl()->currentIndex()), name);
+        // What a tab and a menu entry show is what a screen reader reads of them.
+        QTabBar *tabs = frame.pageControl();
+        const int tab = tabs->currentIndex();
+        QCOMPARE(QAccessible::queryAccessibleInterface(tabs)->child(tab)->text(QAccessible::Name),
+                 name);
+        QCOMPARE(QKeySequence::mnemonic(tabs->tabText(tab)), QKeySequence());
+        QMenu *windowMenu = frame.menu("MainMenu_Fenster");
+        emit windowMenu->aboutToShow();
+        QAction *entry = windowMenu->actions().constLast();
+        QCOMPARE(QAccessible::queryAccessibleInterface(windowMenu)
+                     ->child(int(windowMenu->actions().size()) - 1)
+                     ->text(QAccessible::Name),
+                 "1 " + path);
+        QCOMPARE(QKeySequence::mnemonic(entry->text()), QKeySequence(Qt::ALT | Qt::Key_1));
         // Qt shows a title the same way on a top-level window and on a sub-window's bar.
         QCOMPARE(window->windowTitle(), document->windowTitle());
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name), path);
         QWidget shown;
         shown.setWindowTitle(window->windowTitle());
         shown.show();
