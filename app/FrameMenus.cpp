@@ -221,7 +221,7 @@ void TMainForm::connectForwardingButtons()
         connect(action(QString::fromUtf8(forward.button)), &QAction::triggered, this,
                 [this, handler] {
                     if (TMainChildForm *document = activeDocument())
-                        reportErrors([document, handler] { (document->*handler)(); });
+                        document->runCommand(handler);
                 });
     }
 }

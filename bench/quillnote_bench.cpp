@@ -90,6 +90,14 @@ public:
         record(QStringLiteral("Page Setup"));
         return false;
     }
+    // Progress asks nothing: the real window, so that its cost is measured with the work.
+    std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override
+    {
+        Prompter *const self = setPrompter(nullptr);
+        std::unique_ptr<Progress> real = prompter().progress(prompt);
+        setPrompter(self);
+        return real;
+    }
 
     QString takeQuestion() { return std::exchange(m_question, QString()); }
 

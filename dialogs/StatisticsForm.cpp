@@ -3,6 +3,7 @@
 #include "dialogs/TextStatistics.h"
 #include "platform/Contrast.h"
 #include "platform/Globals.h"
+#include "platform/Prompt.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -22,6 +23,8 @@
 namespace {
 
 const QSize ClientSize(299, 281);
+// The counting shows its progress and sees Cancel between pieces of this size.
+constexpr qsizetype CountPiece = 8 * 1024 * 1024;
 
 // A sheet with a folded corner and a few written lines, and a pencil across it.
 QPixmap pageWithPencil()
@@ -262,9 +265,11 @@ void TStatisticsForm::execute(QWidget *parent, const PropertiesSource &document)
 
 bool TStatisticsForm::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && (!m_filled || m_deactivated))
+    // The progress window of a long count takes the activation for a while; that is no
+    // reason to count again.
+    if (event->type() == QEvent::WindowActivate && !m_filling && (!m_filled || m_deactivated))
         OnActivate();
-    else if (event->type() == QEvent::WindowDeactivate && m_filled)
+    else if (event->type() == QEvent::WindowDeactivate && m_filled && !m_filling)
         m_deactivated = true;
     return QDialog::event(event);
 }
@@ -281,14 +286,18 @@ void TStatisticsForm::showEvent(QShowEvent *event)
 
 void TStatisticsForm::OnActivate()
 {
+    if (m_filling)
+        return;
     if (!m_busy)
         m_busy.emplace();
     m_filled = true;
+    m_filling = true;
     m_deactivated = false;
     showFileFacts();
     repaint();
     showCounts();
     repaint();
+    m_filling = false;
     m_busy.reset();
 }
 
@@ -313,7 +322,24 @@ void TStatisticsForm::showFileFacts()
 void TStatisticsForm::showCounts()
 {
     m_lines->setText(FormatThousands(m_document.lineCount()));
-    const TextCounts counts = countText(m_document.text(), m_document.literalBreaks());
+    const QString unknown = QStringLiteral("?");
+    for (QLabel *label : {m_words, m_spaces, m_characters})
+        label->setText(unknown);
+    // A count cancelled leaves "?": the dialog stays, with everything else it shows.
+    const QString counting = QStringLiteral("Counting words, spaces and characters...");
+    const std::unique_ptr<Progress> progress = prompter().progress({windowTitle(), counting});
+    const qsizetype size = m_document.text().size();
+    TextCounter counter(m_document.literalBreaks());
+    for (qsizetype at = 0; at < size; at += CountPiece) {
+        if (!progress->advance(at, size, counting))
+            return;
+        // Taken afresh: the text may have moved while the program repainted.
+        const QByteArrayView text = m_document.text();
+        if (text.size() != size)
+            return;
+        counter.add(text.sliced(at, qMin(CountPiece, size - at)));
+    }
+    const TextCounts counts = counter.counts();
     m_words->setText(localeNumber(counts.words));
     m_spaces->setText(localeNumber(counts.spaces));
     m_characters->setText(localeNumber(counts.characters));

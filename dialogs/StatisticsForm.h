@@ -44,8 +44,8 @@ public:
     virtual QString filePath() const = 0;
     /// The lines as the user sees them.
     virtual int lineCount() const = 0;
-    /// The text as UTF-8, valid while the dialog counts; its line breaks are "\n", or CR LF,
-    /// LF and CR as they are where literalBreaks() says so.
+    /// The text as UTF-8, valid until the program next handles events; its line breaks are
+    /// "\n", or CR LF, LF and CR as they are where literalBreaks() says so.
     virtual QByteArrayView text() const = 0;
     virtual bool literalBreaks() const { return false; }
 };
@@ -65,7 +65,8 @@ public:
     static void execute(QWidget *parent, const PropertiesSource &document);
 
     /// Fills every field: the file facts, then the counts, repainting after each. Runs
-    /// whenever the dialog becomes the active window again.
+    /// whenever the dialog becomes the active window again. A long count shows its progress;
+    /// cancelled, it leaves the words, spaces and characters at "?".
     void OnActivate();
 
 protected:
@@ -92,5 +93,6 @@ private:
     QLabel *m_characters;
     std::optional<WaitCursor> m_busy;
     bool m_filled = false;
+    bool m_filling = false;
     bool m_deactivated = false;
 };

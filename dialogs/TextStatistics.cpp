@@ -135,3 +135,34 @@ TextCounts countText(QByteArrayView utf8, bool mixedBreaks)
 {
     return mixedBreaks ? count<true>(utf8) : count<false>(utf8);
 }
+
+TextCounts &TextCounts::operator+=(const TextCounts &more)
+{
+    words += more.words;
+    spaces += more.spaces;
+    characters += more.characters;
+    return *this;
+}
+
+void TextCounter::add(QByteArrayView utf8)
+{
+    TextCounts piece = countText(utf8, m_mixedBreaks);
+    const char *const data = utf8.data();
+    const qsizetype size = utf8.size();
+    // countText takes a word character after the line breaks that open the piece for a word
+    // of its own; after a word ending the earlier piece it only goes on with that word.
+    qsizetype first = 0;
+    const auto isBreak = [this](char c) {
+        return m_mixedBreaks ? Breaks<true>::is(c) : Breaks<false>::is(c);
+    };
+    while (first < size && isBreak(data[first]))
+        ++first;
+    if (first < size && data[first] != Blank && !m_gap)
+        --piece.words;
+    qsizetype last = size - 1;
+    while (last >= 0 && isBreak(data[last]))
+        --last;
+    if (last >= 0)
+        m_gap = data[last] == Blank;
+    m_counts += piece;
+}

@@ -134,5 +134,11 @@ void TMainChildForm::createMenus()
 void TMainChildForm::connectCommand(const char *name, void (TMainChildForm::*handler)())
 {
     connect(action(QString::fromUtf8(name)), &QAction::triggered, this,
-            [this, handler] { reportErrors([this, handler] { (this->*handler)(); }); });
+            [this, handler] { runCommand(handler); });
+}
+
+void TMainChildForm::runCommand(void (TMainChildForm::*handler)())
+{
+    if (!isBusy())
+        reportErrors([this, handler] { (this->*handler)(); });
 }

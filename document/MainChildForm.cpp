@@ -4,6 +4,7 @@
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentHost.h"
 #include "document/EditCommands.h"
+#include "document/LongOperation.h"
 #include "document/StatusPanel.h"
 #include "document/TextDocument.h"
 #include "document/TRichEdit98.h"
@@ -27,12 +28,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -262,6 +266,9 @@ void TMainChildForm::closeEvent(QCloseEvent *event)
 
 bool TMainChildForm::OnCloseQuery()
 {
+    // The work in progress holds the text and its window; Cancel in its progress ends it.
+    if (isBusy())
+        return false;
     if (m_document->isModified()) {
         const PromptButton answer = showMessage(
             QStringLiteral("Quillnote 1.0"),
@@ -300,15 +307,48 @@ void TMainChildForm::MainMenu_Datei_Drucken_OnClick()
 {
     QPrinter &printer = currentPrinter();
     printer.setCopyCount(m_printCopies);
+    // The dialog offers the whole document again, whatever was printed last time.
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
     if (!prompter().printDialog(printer))
         return;
     m_printCopies = qMax(1, printer.copyCount());
-    // Every copy is a job of its own, printing the document once, so the copies are
-    // numbered in their titles and come out in order.
+    // The copies are made by the program, as jobs of their own or pages of one file.
     printer.setCopyCount(1);
-    WaitCursor wait;
-    for (int copy = 1; copy <= m_printCopies; ++copy)
-        m_richEdit->print(printer, QString::number(copy) + QStringLiteral(" - ") + caption());
+    PageSelection pages;
+    if (printer.printRange() == QPrinter::PageRange) {
+        pages.first = printer.fromPage();
+        pages.last = printer.toPage();
+    }
+    pages.collate = printer.collateCopies();
+    pages.lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
+    const QList<PlannedJob> jobs =
+        planPrintJobs(printBackend().printsToFile(printer), m_printCopies, caption());
+
+    PrintOutcome outcome;
+    {
+        LongOperation operation(*this, QStringLiteral("Printing"),
+                                QStringLiteral("Printing \"%1\"...").arg(caption()));
+        const QLocale locale = QLocale::system();
+        outcome = m_richEdit->print(printer, jobs, pages, [&](const PrintProgress &step) {
+            QString text = QStringLiteral("Laying out the pages of \"%1\"...").arg(caption());
+            if (!step.layingOut && step.sheets > 0)
+                text = QStringLiteral("Printing page %1 of %2")
+                           .arg(locale.toString(step.sheet), locale.toString(step.sheets));
+            else if (!step.layingOut)
+                text = QStringLiteral("Printing page %1").arg(locale.toString(step.sheet));
+            return operation.proceed(step.done, step.total, text);
+        });
+    }
+    if (outcome.result == PrintOutcome::NoPagesInRange) {
+        const QString count = outcome.pageCount == 1
+                                  ? QStringLiteral("1 page")
+                                  : QStringLiteral("%1 pages").arg(outcome.pageCount);
+        throw QuillnoteError(QStringLiteral("Nothing was printed: \"%1\" has %2, and the pages "
+                                            "chosen begin at page %3.")
+                                 .arg(caption(), count)
+                                 .arg(pages.first));
+    }
 }
 
 void TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick()
@@ -604,7 +644,7 @@ void TMainChildForm::MainMenu_Suchen_Suchen_OnClick()
     if (!m_findDialog) {
         m_findDialog = new FindDialog(dialogParent());
         connect(m_findDialog, &FindDialog::findNext, this,
-                [this] { reportErrors([this] { MainMenu_Suchen_Weitersuchen_OnClick(); }); });
+                [this] { runCommand(&TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick); });
     }
     m_findDialog->show();
     m_findDialog->raise();
@@ -624,8 +664,19 @@ void TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick()
     const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
     qint64 from = m_richEdit->selStart() + (m_richEdit->selLength() > 0 ? 1 : 0);
     for (;;) {
-        const qint64 hit = oneLine ? m_richEdit->findText(text, from, m_findDialog->matchCase())
-                                   : -1;
+        std::optional<qint64> found = -1;
+        if (oneLine) {
+            const QString searching = QStringLiteral("Searching for \"%1\"...").arg(text);
+            LongOperation operation(*this, QStringLiteral("Find"), searching);
+            found = m_richEdit->findText(text, from, m_findDialog->matchCase(),
+                                         [&](qint64 searched, qint64 total) {
+                                             return operation.proceed(searched, total, searching);
+                                         });
+        }
+        // Cancelled: the selection stays as it was.
+        if (!found)
+            return;
+        const qint64 hit = *found;
         if (hit >= 0) {
             m_richEdit->repaintNow();
             // From the Find dialog the keyboard goes back to the document's own window.

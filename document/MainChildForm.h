@@ -15,6 +15,7 @@ class QMenu;
 class QStatusBar;
 class DocumentHost;
 class FindDialog;
+class LongOperation;
 class PropertiesSource;
 class TextDocument;
 class TRichEdit98;
@@ -46,6 +47,12 @@ public:
     void setTag(int tag) { m_tag = tag; }
     /// True once the window has agreed to close; it is about to go.
     bool isClosed() const { return m_closed; }
+    /// True while long work of this window (printing, a search) runs: no other command of the
+    /// window starts, and it does not close.
+    bool isBusy() const { return m_operation != nullptr; }
+    /// Runs a command of this window, from its menus or a frame button, and shows any error it
+    /// raises; while the window is busy the command does nothing.
+    void runCommand(void (TMainChildForm::*handler)());
 
     TRichEdit98 *richEdit() const { return m_richEdit; }
     QStatusBar *statusBar() const { return m_statusBar; }
@@ -137,6 +144,7 @@ protected:
 
 private:
     class Properties;
+    friend class LongOperation;
 
     void createMenus();
     /// What a dialog of this document is shown over.
@@ -166,4 +174,5 @@ private:
     // The print dialog of this window offers the number of copies chosen last time here.
     int m_printCopies = 1;
     bool m_closed = false;
+    LongOperation *m_operation = nullptr;
 };

@@ -30,6 +30,9 @@ constexpr qint64 maxFileSize = 0x7FFFFFFF;
 // yet far more than a stretch of typing.
 constexpr qsizetype typingRoom = 64 * 1024;
 constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
+// A search shows its progress and sees Cancel between pieces of this size: a few
+// milliseconds of work each.
+constexpr qsizetype searchPiece = 4 * 1024 * 1024;
 
 QString tooLargeMessage(const QString &fileName)
 {
@@ -630,12 +633,13 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &form
 
 QByteArrayView TRichEdit98::textView() const { return rawText(); }
 
-qint64 TRichEdit98::findText(const QString &text, qint64 from, bool matchCase) const
+std::optional<qint64> TRichEdit98::findText(const QString &text, qint64 from, bool matchCase,
+                                            const std::function<bool(qint64, qint64)> &between) const
 {
-    const QByteArrayView whole = textView();
     const qint64 start = bytePosition(from);
-    if (start < 0 || start > whole.size())
-        return -1;
-    const qsizetype hit = findBytes(whole.sliced(start), text.toUtf8(), matchCase);
-    return hit < 0 ? -1 : characterPosition(start + hit);
+    const std::optional<qsizetype> hit = findBytesInPieces(
+        [this] { return textView(); }, start, text.toUtf8(), matchCase, searchPiece, between);
+    if (!hit)
+        return std::nullopt;
+    return *hit < 0 ? -1 : characterPosition(*hit);
 }

@@ -2,16 +2,46 @@
 
 #include "document/CrLfPairs.h"
 #include "document/TextFile.h"
+#include "platform/Printing.h"
 
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QMouseEvent;
 class QPrinter;
 class QsciScintilla;
 class LinkMarker;
+
+/// How far printing is, reported before each page and while pages are laid out unprinted.
+struct PrintProgress
+{
+    /// The job being printed, from 0.
+    int job = 0;
+    /// Laying out pages without printing them: those before a range, or all of them first
+    /// when the last page is to come first.
+    bool layingOut = false;
+    /// The page about to be printed, counted from 1 over all jobs and copies, and how many
+    /// there are in all: 0 until the pages in the range are known.
+    qint64 sheet = 0;
+    qint64 sheets = 0;
+    /// How far the whole print is, `done` of `total`, for a bar.
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+/// How a print ended.
+struct PrintOutcome
+{
+    enum Result { Printed, Cancelled, NoPagesInRange };
+    Result result = Printed;
+    /// The pages of the text, where known: always when no page was in the range.
+    int pageCount = 0;
+};
 
 /// The editing control of a document window: a plain-text editor over QScintilla. With its
 /// link marking and its accessibility bridge it is the only code that speaks to QScintilla.
@@ -110,8 +140,11 @@ public:
     /// by loadFile from the file itself, false after setText.
     bool literalBreaks() const { return m_literalBreaks; }
     /// The position of the first occurrence of `text` at or after `from`, or -1. Without
-    /// `matchCase` only the ASCII letters match in either case.
-    qint64 findText(const QString &text, qint64 from, bool matchCase) const;
+    /// `matchCase` only the ASCII letters match in either case. The text is searched in pieces
+    /// of a few megabytes; `between(searched, total)`, in bytes, runs before each if given,
+    /// and when it returns false the search stops and returns nothing.
+    std::optional<qint64> findText(const QString &text, qint64 from, bool matchCase,
+                                   const std::function<bool(qint64, qint64)> &between = {}) const;
     /// Replaces the whole text (a new document's or a test's), every line break becoming
     /// "\n"; clears the modified flag and the undo history.
     void setText(const QString &text);
@@ -133,11 +166,17 @@ public:
     /// The text holds NUL characters, as binary files do (found when it was loaded or set).
     bool looksBinary() const { return m_looksBinary; }
 
-    /// Prints the whole text as one job titled title on printer: page after page over the
-    /// printable area, long lines wrapped at the page width, no header, footer or page
-    /// numbers. An empty text still gives one (blank) page. Throws QuillnoteError when the
-    /// print system does not take the job.
-    void print(QPrinter &printer, const QString &title);
+    /// Prints the text on printer as the planned jobs, one after the other, each holding its
+    /// copies of the selected pages: page after page over the printable area, long lines
+    /// wrapped at the page width, no header, footer or page numbers. An empty text still gives
+    /// one (blank) page. Pages are laid out as they are printed, so the first comes at once;
+    /// those before a range only as far as needed, and all of them first only when the last
+    /// page is to come first. `between` runs before each page and each page laid out unprinted;
+    /// when it returns false the job in print is dropped and no later one is started. Throws
+    /// QuillnoteError when the print system does not take a job.
+    PrintOutcome print(QPrinter &printer, const QList<PlannedJob> &jobs,
+                       const PageSelection &pages,
+                       const std::function<bool(const PrintProgress &)> &between);
 
     void takeFocus();
     void repaintNow();

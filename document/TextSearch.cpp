@@ -44,3 +44,27 @@ qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, bool matchCa
                                                                    FoldedEqual()));
     return hit == hEnd ? -1 : hit - h;
 }
+
+std::optional<qsizetype> findBytesInPieces(const std::function<QByteArrayView()> &text,
+                                           qsizetype from, QByteArrayView needle,
+                                           bool matchCase, qsizetype pieceSize,
+                                           const std::function<bool(qsizetype, qsizetype)> &between)
+{
+    const qsizetype size = text().size();
+    if (needle.isEmpty() || from < 0 || from > size)
+        return -1;
+    // A piece reaches into the next by the needle's length less one, so that an occurrence
+    // across the border is found in the piece where it starts.
+    for (qsizetype start = from; start < size; start += pieceSize) {
+        if (between && !between(start - from, size - from))
+            return std::nullopt;
+        const QByteArrayView whole = text();
+        if (whole.size() != size)
+            return std::nullopt;
+        const qsizetype length = qMin(pieceSize + needle.size() - 1, size - start);
+        const qsizetype hit = findBytes(whole.sliced(start, length), needle, matchCase);
+        if (hit >= 0)
+            return start + hit;
+    }
+    return -1;
+}

@@ -263,6 +263,16 @@ std::optional<Failure> replaceByRename(const QString &target, const ContentSourc
         return abandon(Step::KeepPermissions);
     if (::fsync(temporary.fd) != 0)
         return abandon(Step::Flush);
+    return putInPlace(temporary, target);
+}
+
+std::optional<Failure> putInPlace(Temporary &temporary, const QString &target)
+{
+    const auto abandon = [&](Step step) {
+        const int code = errno;
+        discardTemporary(temporary);
+        return Failure{step, code};
+    };
     // Only the finished file gets a name, so that a kill before leaves nothing behind.
     for (int attempt = 0; temporary.name.isEmpty(); ++attempt) {
         const QByteArray name = temporaryName(target);
@@ -282,6 +292,7 @@ std::optional<Failure> replaceByRename(const QString &target, const ContentSourc
     if (::rename(temporary.name.constData(), QFile::encodeName(target).constData()) != 0)
         return abandon(Step::Replace);
     ::close(temporary.fd);
+    temporary = Temporary();
 
     if (!syncFolder(QFileInfo(target).absolutePath()))
         return Failure{Step::SyncFolder, errno};

@@ -86,4 +86,9 @@ struct Failure
 std::optional<Failure> replaceByRename(const QString &target, const ContentSource &content,
                                        const struct stat *original, bool ownerRequired);
 
+/// The last steps of replaceByRename, for a temporary its writer has finished and synced:
+/// gives it a name if it has none, closes it and renames it over `target` (in its folder),
+/// then syncs the folder. The temporary is used up either way; failures as replaceByRename.
+std::optional<Failure> putInPlace(Temporary &temporary, const QString &target);
+
 } // namespace AtomicFile

@@ -1,13 +1,16 @@
 #include "Prompt.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -36,6 +39,81 @@ constexpr ButtonPair buttonOrder[] = {
     {PromptButton::No, QMessageBox::No},
     {PromptButton::Ok, QMessageBox::Ok},
     {PromptButton::Cancel, QMessageBox::Cancel},
+};
+
+// Work shorter than this shows no window at all.
+constexpr qint64 ProgressShownAfterMs = 500;
+// Often enough for the window to repaint and Cancel to answer at once, seldom enough to cost
+// nothing next to the work.
+constexpr qint64 EventsEveryMs = 25;
+constexpr qint64 ProgressSteps = 1000;
+
+class QtProgress : public Progress
+{
+public:
+    explicit QtProgress(const ProgressPrompt &prompt) : m_prompt(prompt)
+    {
+        m_started.start();
+        m_sinceEvents.start();
+    }
+
+    ~QtProgress() override
+    {
+        if (m_dialog)
+            QApplication::restoreOverrideCursor();
+    }
+
+    bool advance(qint64 done, qint64 total, const QString &text) override
+    {
+        const bool showNow = !m_dialog && m_started.elapsed() >= ProgressShownAfterMs;
+        if (showNow)
+            show();
+        if (m_dialog) {
+            m_dialog->setLabelText(text);
+            m_dialog->setMaximum(total > 0 ? int(ProgressSteps) : 0);
+            if (total > 0)
+                m_dialog->setValue(int(std::clamp<qint64>(done * ProgressSteps / total, 0,
+                                                          ProgressSteps)));
+        }
+        if (showNow || m_sinceEvents.elapsed() >= EventsEveryMs) {
+            // Until the window is up, keys and clicks wait: they must not start other work
+            // on what this work is busy with.
+            QCoreApplication::processEvents(m_dialog ? QEventLoop::AllEvents
+                                                     : QEventLoop::ExcludeUserInputEvents);
+            m_sinceEvents.restart();
+        }
+        return !m_cancelled;
+    }
+
+private:
+    void show()
+    {
+        m_dialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+        m_dialog->setWindowTitle(m_prompt.caption);
+        m_dialog->setLabelText(m_prompt.text);
+        m_dialog->setCancelButtonText(QStringLiteral("Cancel"));
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setRange(0, 0);
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        // Escape, the Cancel button and closing the window all end the work.
+        QObject::connect(m_dialog.get(), &QProgressDialog::canceled, m_dialog.get(),
+                         [this] { m_cancelled = true; });
+        QObject::connect(m_dialog.get(), &QDialog::rejected, m_dialog.get(),
+                         [this] { m_cancelled = true; });
+        // The pointer says "busy, but Cancel still answers".
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_dialog->show();
+        m_dialog->raise();
+        m_dialog->activateWindow();
+    }
+
+    ProgressPrompt m_prompt;
+    QElapsedTimer m_started;
+    QElapsedTimer m_sinceEvents;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    bool m_cancelled = false;
 };
 
 class QtPrompter : public Prompter
@@ -91,12 +169,13 @@ public:
     bool printDialog(QPrinter &printer) override
     {
         QPrintDialog dialog(&printer, QApplication::activeWindow());
-        // Printing to a PDF file stays: on this platform it is one of the printers. There is
-        // no page range and no selection: the whole document is printed.
+        // Printing to a PDF file stays: on this platform it is one of the printers. A range
+        // of pages is printed by the program, for a file as for a printer; there is no
+        // selection.
         dialog.setOptions(QAbstractPrintDialog::PrintToFile
                           | QAbstractPrintDialog::PrintCollateCopies
-                          | QAbstractPrintDialog::PrintShowPageSize);
-        dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+                          | QAbstractPrintDialog::PrintShowPageSize
+                          | QAbstractPrintDialog::PrintPageRange);
         return runDialog(dialog);
     }
 
@@ -104,6 +183,11 @@ public:
     {
         QPageSetupDialog dialog(&printer, QApplication::activeWindow());
         return runDialog(dialog);
+    }
+
+    std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override
+    {
+        return std::make_unique<QtProgress>(prompt);
     }
 
 private:

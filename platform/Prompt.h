@@ -3,6 +3,8 @@
 #include <QFlags>
 #include <QString>
 
+#include <memory>
+
 class QPrinter;
 
 enum class PromptIcon { None, Information, Question, Warning, Error };
@@ -30,6 +32,26 @@ struct FileDialogPrompt
     QString fileName;
 };
 
+/// A long piece of work as the user sees it: the caption of its progress window and the line
+/// shown before the work says more.
+struct ProgressPrompt
+{
+    QString caption;
+    QString text;
+};
+
+/// The progress of one long piece of work, shown with a Cancel button once the work has run
+/// for about half a second. Everything stays on the GUI thread: the work calls advance()
+/// between its steps, which is where the program repaints and the user's Cancel is seen.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    /// Between two steps: `done` of `total` (0: not known yet) and a line saying what is being
+    /// done. Returns false once the user has cancelled; the work then stops where it is.
+    virtual bool advance(qint64 done, qint64 total, const QString &text) = 0;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -46,12 +68,16 @@ public:
     /// before an existing file is replaced. Returns the path, or empty for Cancel.
     virtual QString saveFileName(const FileDialogPrompt &prompt) = 0;
     /// The print dialog over printer: the printer and its own settings, the number of copies
-    /// and collation; the whole document is always printed. OK leaves the choices in printer
-    /// and returns true; Cancel changes nothing and returns false.
+    /// and collation, and a range of pages. OK leaves the choices in printer and returns
+    /// true; Cancel changes nothing and returns false.
     virtual bool printDialog(QPrinter &printer) = 0;
     /// The page setup of printer (paper, orientation, margins). OK leaves the choices in
     /// printer and returns true; Cancel changes nothing and returns false.
     virtual bool printerSetupDialog(QPrinter &printer) = 0;
+    /// The progress of a long piece of work, until the returned object goes. While the work
+    /// is young only painting and timers run; once the window is up it is modal, so that
+    /// nothing else can be started meanwhile.
+    virtual std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

@@ -530,6 +530,51 @@ private slots:
         QCOMPARE(labelText(dialog, "Label_Zeichenanzahl"), localeGrouped(2, 468));
     }
 
+    // A long count shows its progress piece by piece; cancelled, the words, spaces and
+    // characters stay "?" and the dialog stays with all else it shows.
+    void longCountShowsProgress_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void longCountShowsProgress()
+    {
+        QFETCH(bool, cancel);
+        startFrame();
+        const int lines = 1000000;
+        TMainChildForm *document = newDocument(QString("word word\n").repeated(lines));
+        ScriptedPrompter prompts;
+        if (cancel)
+            prompts.cancelProgress(
+                [](const ScriptedPrompter::ProgressStep &step) { return step.done > 0; });
+        TStatisticsForm dialog(document, document->properties());
+        dialog.show();
+        dialog.OnActivate();
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.progresses.size(), 1);
+        const ScriptedPrompter::ProgressRecord &progress = prompts.progresses.first();
+        QCOMPARE(progress.prompt.caption, "Properties");
+        QVERIFY(progress.steps.size() >= 2);
+        QCOMPARE(progress.steps.last().total, qint64(lines) * 10);
+        QCOMPARE(progress.cancelled, cancel);
+        QVERIFY(!isBusy());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(labelText(dialog, "Label_Zeilenanzahl"), FormatThousands(lines));
+        const QStringList counts{labelText(dialog, "Label_Wortanzahl"),
+                                 labelText(dialog, "Label_AnzahlLeerzeichen"),
+                                 labelText(dialog, "Label_Zeichenanzahl")};
+        if (cancel)
+            QCOMPARE(counts, QStringList({"?", "?", "?"}));
+        const QString separator = QLocale::system().groupSeparator();
+        if (!cancel)
+            QCOMPARE(counts, QStringList({"1" + separator + "000" + separator + "001",
+                                          "1" + separator + "000" + separator + "000",
+                                          "9" + separator + "000" + separator + "000"}));
+    }
+
     void wrappedLinesCountAsRows()
     {
         startFrame();

@@ -11,6 +11,7 @@
 #include "TestFrame.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(PlannedJob)
 
 namespace {
 
@@ -77,6 +80,34 @@ std::pair<QList<PdfPage>, QList<PdfWord>> pdfWords(const QString &pdf)
     return {pages, words};
 }
 
+// The text of every page of a PDF file, page by page.
+QStringList pdfPages(const QString &pdf)
+{
+    QStringList pages;
+    const QRegularExpression count(QStringLiteral("Pages: +(\\d+)\n"));
+    const int total = count.match(run("pdfinfo", {pdf})).captured(1).toInt();
+    for (int page = 1; page <= total; ++page) {
+        const QString number = QString::number(page);
+        pages.append(withoutBlanks(run("pdftotext", {"-f", number, "-l", number, pdf, "-"})));
+    }
+    return pages;
+}
+
+// Numbered lines, a page of them and more.
+QString numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(QStringLiteral("Line %1 of the letter").arg(i, 4, 10, QChar('0')));
+    return lines.join('\n');
+}
+
+// One job of one copy of every page, as a single Print of one copy makes it.
+PrintOutcome printOnce(TRichEdit98 &edit, QPrinter &printer, const QString &title)
+{
+    return edit.print(printer, {{title, 1}}, {}, [](const PrintProgress &) { return true; });
+}
+
 } // namespace
 
 /// File > Print, Print Setup and the frame's print button.
@@ -91,6 +122,22 @@ private:
     TMainChildForm *newDocument(const QString &text)
     {
         return newTestDocument(*m_frame, text);
+    }
+
+    // A new document of exactly three pages on the recording backend, printed once; its
+    // pages as printed.
+    QList<QStringList> threePages(FakePrintBackend &backend, ScriptedPrompter &prompts)
+    {
+        TMainChildForm *probe = newDocument(numberedLines(400));
+        prompts.answerPrint(1);
+        probe->action("MainMenu_Datei_Drucken")->trigger();
+        const int perPage = int(backend.jobs.last().pages.first().size());
+        probe->richEdit()->setText(numberedLines(2 * perPage + perPage / 2));
+        prompts.answerPrint(1);
+        probe->action("MainMenu_Datei_Drucken")->trigger();
+        const QList<QStringList> pages = backend.jobs.last().pages;
+        [&] { QCOMPARE(pages.size(), 3); }();
+        return pages;
     }
 
     TMainChildForm *openDocument(const QString &name, const QByteArray &content)
@@ -273,6 +320,312 @@ private slots:
                      + "\": the file cannot be written.");
     }
 
+    void printSequence_data()
+    {
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<bool>("lastPageFirst");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QList<int>>("sequence");
+        QTest::newRow("everything") << 3 << 1 << 0 << true << false << 1 << QList<int>{0, 1, 2};
+        QTest::newRow("one page of three") << 3 << 2 << 2 << true << false << 1 << QList<int>{1};
+        QTest::newRow("range past the end") << 3 << 2 << 9 << true << false << 1
+                                            << QList<int>{1, 2};
+        QTest::newRow("range beyond the end") << 3 << 4 << 9 << true << false << 1 << QList<int>{};
+        QTest::newRow("last page first") << 3 << 1 << 0 << true << true << 1
+                                         << QList<int>{2, 1, 0};
+        QTest::newRow("collated copies") << 2 << 1 << 0 << true << false << 3
+                                         << QList<int>{0, 1, 0, 1, 0, 1};
+        QTest::newRow("copies not collated") << 2 << 1 << 0 << false << false << 3
+                                             << QList<int>{0, 0, 0, 1, 1, 1};
+        QTest::newRow("range, last first, two collated copies")
+            << 5 << 2 << 3 << true << true << 2 << QList<int>{2, 1, 2, 1};
+        QTest::newRow("an empty text is one page") << 1 << 1 << 0 << true << false << 2
+                                                   << QList<int>{0, 0};
+    }
+
+    void printSequence()
+    {
+        QFETCH(int, pageCount);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(bool, collate);
+        QFETCH(bool, lastPageFirst);
+        QFETCH(int, copies);
+        QTEST(::printSequence(pageCount, {first, last, collate, lastPageFirst}, copies),
+              "sequence");
+    }
+
+    void plannedJobs_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QList<PlannedJob>>("jobs");
+        QTest::newRow("printer, one copy") << false << 1 << QList<PlannedJob>{{"1 - a.txt", 1}};
+        QTest::newRow("printer, three copies")
+            << false << 3
+            << QList<PlannedJob>{{"1 - a.txt", 1}, {"2 - a.txt", 1}, {"3 - a.txt", 1}};
+        // A second job would replace the file the first one wrote.
+        QTest::newRow("file, three copies") << true << 3 << QList<PlannedJob>{{"1 - a.txt", 3}};
+    }
+
+    void plannedJobs()
+    {
+        QFETCH(bool, toFile);
+        QFETCH(int, copies);
+        QTEST(planPrintJobs(toFile, copies, "a.txt"), "jobs");
+    }
+
+    // What the print dialog chose of the pages, through the window and the recording backend,
+    // on a text of three pages.
+    void pagesAsChosen_data()
+    {
+        QTest::addColumn<int>("first"); // 0: the whole document
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("lastPageFirst");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<QList<QList<int>>>("jobs"); // the pages of each job, from 0
+
+        QTest::newRow("everything") << 0 << 0 << false << false << 1 << true
+                                    << QList<QList<int>>{{0, 1, 2}};
+        QTest::newRow("pages 2 to 2") << 2 << 2 << false << false << 1 << true
+                                      << QList<QList<int>>{{1}};
+        QTest::newRow("pages 2 to 9") << 2 << 9 << false << false << 1 << true
+                                      << QList<QList<int>>{{1, 2}};
+        QTest::newRow("last page first") << 0 << 0 << true << false << 1 << true
+                                         << QList<QList<int>>{{2, 1, 0}};
+        QTest::newRow("pages 1 to 2, two copies, printer")
+            << 1 << 2 << false << false << 2 << true << QList<QList<int>>{{0, 1}, {0, 1}};
+        QTest::newRow("two copies to a file, collated")
+            << 0 << 0 << false << true << 2 << true << QList<QList<int>>{{0, 1, 2, 0, 1, 2}};
+        QTest::newRow("two copies to a file, not collated")
+            << 0 << 0 << false << true << 2 << false << QList<QList<int>>{{0, 0, 1, 1, 2, 2}};
+        QTest::newRow("pages 2 to 3 last first, two copies to a file")
+            << 2 << 3 << true << true << 2 << true << QList<QList<int>>{{2, 1, 2, 1}};
+    }
+
+    void pagesAsChosen()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(bool, lastPageFirst);
+        QFETCH(bool, toFile);
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(QList<QList<int>>, jobs);
+        ScriptedPrompter prompts;
+        FakePrintBackend backend;
+        const QList<QStringList> pages = threePages(backend, prompts);
+        backend.jobs.clear();
+        backend.toFile = toFile;
+
+        prompts.answerPrint(copies, [&](QPrinter &printer) {
+            if (first > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(first, last);
+            }
+            printer.setPageOrder(lastPageFirst ? QPrinter::LastPageFirst
+                                               : QPrinter::FirstPageFirst);
+            printer.setCollateCopies(collate);
+        });
+        m_frame->activeDocument()->action("MainMenu_Datei_Drucken")->trigger();
+        currentPrinter().setPageOrder(QPrinter::FirstPageFirst);
+        currentPrinter().setCollateCopies(true);
+
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(prompts.asked.isEmpty());
+        QCOMPARE(backend.jobs.size(), jobs.size());
+        for (qsizetype job = 0; job < jobs.size(); ++job) {
+            QList<QStringList> expected;
+            for (int page : jobs.at(job))
+                expected.append(pages.at(page));
+            QCOMPARE(backend.jobs.at(job).pages, expected);
+        }
+        // The next dialog offers the whole document again.
+        prompts.answerPrint(0, [](QPrinter &printer) {
+            QCOMPARE(printer.printRange(), QPrinter::AllPages);
+        });
+        m_frame->activeDocument()->action("MainMenu_Datei_Drucken")->trigger();
+    }
+
+    // Pages that do not exist print nothing, and the user is told so.
+    void pagesBeyondTheEndPrintNothing()
+    {
+        ScriptedPrompter prompts;
+        FakePrintBackend backend;
+        threePages(backend, prompts);
+        backend.jobs.clear();
+
+        prompts
+            .answerPrint(2,
+                         [](QPrinter &printer) {
+                             printer.setPrintRange(QPrinter::PageRange);
+                             printer.setFromTo(4, 5);
+                         })
+            .answer(PromptButton::Ok);
+        m_frame->activeDocument()->action("MainMenu_Datei_Drucken")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(backend.jobs.isEmpty());
+        QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(prompts.asked[0].caption, "Quillnote");
+        QCOMPARE(prompts.asked[0].icon, PromptIcon::Error);
+        QCOMPARE(prompts.asked[0].text, "Nothing was printed: \"<Untitled>\" has 3 pages, and the "
+                                        "pages chosen begin at page 4.");
+    }
+
+    // Long printing shows its progress page by page; Cancel between two pages drops the job
+    // in print, starts no further copy and leaves the document as it was.
+    void cancelStopsBetweenPages_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("cancelAt"); // the page, counted over all copies
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::newRow("one copy, at its third page")
+            << 1 << 3 << QStringList() << QStringList{"1 - <Untitled>"};
+        QTest::newRow("three copies, in the second")
+            << 3 << 12 << QStringList{"1 - <Untitled>"} << QStringList{"2 - <Untitled>"};
+    }
+
+    void cancelStopsBetweenPages()
+    {
+        QFETCH(int, copies);
+        QFETCH(int, cancelAt);
+        ScriptedPrompter prompts;
+        FakePrintBackend backend;
+        TMainChildForm *document = newDocument(numberedLines(600));
+        const QString text = document->richEdit()->text();
+
+        prompts.answerPrint(copies).cancelProgress(
+            [cancelAt](const ScriptedPrompter::ProgressStep &step) {
+                return step.text.startsWith(QStringLiteral("Printing page %1").arg(cancelAt));
+            });
+        document->action("MainMenu_Datei_Drucken")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(prompts.asked.isEmpty());
+        QTEST(backend.titles(), "printed");
+        QTEST(backend.dropped, "dropped");
+        QCOMPARE(prompts.progresses.size(), 1);
+        const ScriptedPrompter::ProgressRecord &progress = prompts.progresses.first();
+        QCOMPARE(progress.prompt.caption, "Printing");
+        QVERIFY(progress.cancelled);
+        QCOMPARE(progress.steps.size(), cancelAt);
+        QCOMPARE(progress.steps.first().text, "Printing page 1");
+        // From the second copy on, the pages are known.
+        if (copies > 1)
+            QVERIFY(progress.steps.last().text.endsWith(
+                QStringLiteral(" of %1").arg(backend.jobs.first().pages.size() * copies)));
+        for (qsizetype i = 1; i < progress.steps.size(); ++i)
+            QVERIFY(progress.steps[i].done * progress.steps[i - 1].total
+                    >= progress.steps[i - 1].done * progress.steps[i].total);
+        QCOMPARE(document->richEdit()->text(), text);
+        QVERIFY(!document->isBusy());
+    }
+
+    // While it prints, the window runs no other command and does not close: whatever
+    // reaches it then (a key that was waiting, a screen reader) is turned away.
+    void busyWindowTurnsCommandsAway()
+    {
+        ScriptedPrompter prompts;
+        FakePrintBackend backend;
+        TMainChildForm *document = newDocument(numberedLines(300));
+        QStringList refused;
+        prompts.answerPrint(1).cancelProgress([&](const ScriptedPrompter::ProgressStep &step) {
+            if (step.text != "Printing page 2")
+                return false;
+            if (document->isBusy())
+                refused.append("busy");
+            document->action("MainMenu_Markierung_AllesMarkieren")->trigger();
+            if (document->richEdit()->selLength() == 0)
+                refused.append("Select All");
+            m_frame->action("Button_Drucken")->trigger();
+            document->action("MainMenu_Datei_Drucken")->trigger();
+            refused.append("Print");
+            if (!document->parentWidget()->close() && !m_frame->close())
+                refused.append("Close");
+            return false;
+        });
+        document->action("MainMenu_Datei_Drucken")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(prompts.asked.isEmpty());
+        QCOMPARE(prompts.printDialogs.size(), 1);
+        QCOMPARE(refused, QStringList({"busy", "Select All", "Print", "Close"}));
+        QCOMPARE(backend.titles(), QStringList{"1 - <Untitled>"});
+        QCOMPARE(m_frame->documents(), QList<TMainChildForm *>{document});
+        QVERIFY(!document->isBusy());
+        QVERIFY(document->parentWidget()->close());
+    }
+
+    // Copies to a PDF file all go into that one file; a print cut short leaves the file as
+    // it was, or no file, and nothing beside it.
+    void copiesToAPdfFile_data()
+    {
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<int>("cancelAt"); // 0: not cancelled
+        QTest::addColumn<bool>("fileBefore");
+        QTest::newRow("three copies, collated") << true << 0 << false;
+        QTest::newRow("three copies, not collated, over an old file") << false << 0 << true;
+        QTest::newRow("cancelled, no file before") << true << 4 << false;
+        QTest::newRow("cancelled over an old file") << true << 4 << true;
+    }
+
+    void copiesToAPdfFile()
+    {
+        QFETCH(bool, collate);
+        QFETCH(int, cancelAt);
+        QFETCH(bool, fileBefore);
+        ScriptedPrompter prompts;
+        QTemporaryDir out;
+        const QString pdf = out.filePath("letter.pdf");
+        const QByteArray old = "an older file of that name\n";
+        if (fileBefore)
+            m_home->writeFile(pdf, old);
+        TMainChildForm *document = newDocument(numberedLines(120));
+
+        prompts.answerPrint(3, [&](QPrinter &printer) {
+            printer.setOutputFileName(pdf);
+            printer.setCollateCopies(collate);
+        });
+        if (cancelAt > 0)
+            prompts.cancelProgress([cancelAt](const ScriptedPrompter::ProgressStep &step) {
+                return step.text.startsWith(QStringLiteral("Printing page %1").arg(cancelAt));
+            });
+        document->action("MainMenu_Datei_Drucken")->trigger();
+        currentPrinter().setOutputFileName(QString());
+        currentPrinter().setCollateCopies(true);
+
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(prompts.asked.isEmpty());
+        if (cancelAt > 0) {
+            QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     fileBefore ? QStringList{"letter.pdf"} : QStringList());
+            if (fileBefore)
+                QCOMPARE(TempHome::readFile(pdf), old);
+            return;
+        }
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"letter.pdf"});
+        QVERIFY(run("pdfinfo", {pdf}).contains(QRegularExpression("Title: +1 - <Untitled>\n")));
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() % 3 == 0 && pages.size() >= 6, qPrintable(pages.join('|')));
+        const qsizetype perCopy = pages.size() / 3;
+        QStringList copy;
+        for (qsizetype page = 0; page < perCopy; ++page)
+            copy.append(pages.at(collate ? page : page * 3));
+        QCOMPARE(copy.join(QString()), withoutBlanks(numberedLines(120)));
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const qsizetype same = collate ? page % perCopy : page / 3 * 3;
+            QCOMPARE(pages.at(page), pages.at(same));
+        }
+    }
+
     // The control's print operation, on a real PDF printer.
     void pagesHoldEveryLineWrappedInOrder()
     {
@@ -292,7 +645,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out.filePath("letter.pdf"));
-        edit.print(printer, QStringLiteral("1 - letter.txt"));
+        printOnce(edit, printer, QStringLiteral("1 - letter.txt"));
 
         QVERIFY(run("pdfinfo", {printer.outputFileName()}).contains(
             QRegularExpression("Title: +1 - letter.txt\n")));
@@ -329,7 +682,7 @@ private slots:
         if (printer.outputFormat() != QPrinter::PdfFormat)
             QSKIP("this machine's print system has a default printer");
         try {
-            edit.print(printer, QStringLiteral("1 - <Untitled>"));
+            printOnce(edit, printer, QStringLiteral("1 - <Untitled>"));
             QFAIL("printing without a printer raised no error");
         } catch (const QuillnoteError &error) {
             QCOMPARE(error.message(), "The print job \"1 - <Untitled>\" could not be printed: "
@@ -344,7 +697,7 @@ private slots:
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out.filePath("empty.pdf"));
-        edit.print(printer, QStringLiteral("1 - <Untitled>"));
+        printOnce(edit, printer, QStringLiteral("1 - <Untitled>"));
         QVERIFY(run("pdfinfo", {printer.outputFileName()}).contains(
             QRegularExpression("Pages: +1\n")));
     }

@@ -4,18 +4,41 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 Q_DECLARE_METATYPE(PromptButton)
+
+namespace {
+
+QProgressDialog *progressWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<QProgressDialog *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// The real dialogs, in place of the strict prompter of every test program, until the
+// returned guard goes.
+auto realPrompts()
+{
+    Prompter *const strict = setPrompter(nullptr);
+    return qScopeGuard([strict] { setPrompter(strict); });
+}
+
+} // namespace
 
 using Buttons = QList<QMessageBox::StandardButton>;
 
@@ -190,6 +213,59 @@ private slots:
         QTEST(shown, "shown");
         QTEST(defaultButton, "defaultButton");
         QTEST(answer, "answer");
+    }
+
+    // The real progress window: nothing for short work; for long work a modal window after
+    // half a second, which Escape, its Cancel button or closing it ends. The program goes on
+    // handling its events meanwhile.
+    void realProgress_data()
+    {
+        QTest::addColumn<int>("workMs");
+        QTest::addColumn<QString>("cancelBy"); // empty: the work runs to its end
+        QTest::newRow("short work") << 100 << QString();
+        QTest::newRow("Escape") << 5000 << "Escape";
+        QTest::newRow("Cancel button") << 5000 << "Cancel";
+        QTest::newRow("window closed") << 5000 << "close";
+    }
+
+    void realProgress()
+    {
+        QFETCH(int, workMs);
+        QFETCH(QString, cancelBy);
+        const auto restore = realPrompts();
+        bool timerRan = false;
+        QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
+        std::unique_ptr<Progress> progress = prompter().progress({"Counting", "Counting..."});
+        QElapsedTimer clock;
+        clock.start();
+        qint64 shownAfter = -1;
+        bool goesOn = true;
+        while (goesOn && clock.elapsed() < workMs) {
+            QTest::qSleep(5);
+            goesOn = progress->advance(clock.elapsed(), workMs, "Counting the words...");
+            QProgressDialog *window = progressWindow();
+            if (!window || shownAfter >= 0)
+                continue;
+            shownAfter = clock.elapsed();
+            QCOMPARE(window->windowTitle(), "Counting");
+            QCOMPARE(window->labelText(), "Counting the words...");
+            QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+            if (cancelBy == "Escape")
+                QTest::keyClick(window, Qt::Key_Escape);
+            else if (cancelBy == "Cancel")
+                window->findChild<QPushButton *>()->click();
+            else
+                window->close();
+        }
+
+        QVERIFY(timerRan);
+        QCOMPARE(goesOn, cancelBy.isEmpty());
+        QCOMPARE(shownAfter >= 0, !cancelBy.isEmpty());
+        if (shownAfter >= 0)
+            QVERIFY(shownAfter >= 500);
+        progress.reset();
+        QCOMPARE(progressWindow(), nullptr);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 };
 

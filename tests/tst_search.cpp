@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using Answers = QList<PromptButton>;
 
@@ -66,6 +67,107 @@ private slots:
         QFETCH(QByteArray, needle);
         QFETCH(bool, matchCase);
         QTEST(int(::findBytes(haystack, needle, matchCase)), "at");
+    }
+
+    // A long search goes piece by piece; a hit across the border of two pieces, or in the
+    // last byte, is found all the same, whatever the size of the pieces.
+    void findInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("haystack");
+        QTest::addColumn<QByteArray>("needle");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("matchCase");
+        QTest::newRow("hit in the middle") << QByteArray("xxxxabcxxxx") << QByteArray("abc") << 0
+                                           << true;
+        QTest::newRow("hit at the end") << QByteArray("xxxxxxxab") << QByteArray("ab") << 0
+                                        << true;
+        QTest::newRow("hit at the start, from after it")
+            << QByteArray("abxxxxabxx") << QByteArray("ab") << 1 << true;
+        QTest::newRow("first of two hits") << QByteArray("xabxxxabx") << QByteArray("ab") << 0
+                                           << true;
+        QTest::newRow("any case across borders") << QByteArray("xxxxxHeLLoxx")
+                                                 << QByteArray("hello") << 2 << false;
+        QTest::newRow("not there") << QByteArray("abcabcabc") << QByteArray("cba") << 0 << true;
+        QTest::newRow("from the end") << QByteArray("abc") << QByteArray("c") << 3 << true;
+    }
+
+    void findInPieces()
+    {
+        QFETCH(QByteArray, haystack);
+        QFETCH(QByteArray, needle);
+        QFETCH(int, from);
+        QFETCH(bool, matchCase);
+        const qsizetype whole = ::findBytes(QByteArrayView(haystack).sliced(from), needle,
+                                            matchCase);
+        const qsizetype expected = whole < 0 ? -1 : from + whole;
+        for (qsizetype piece = 1; piece <= haystack.size() + 1; ++piece) {
+            qsizetype calls = 0;
+            const std::optional<qsizetype> found = findBytesInPieces(
+                [&haystack] { return QByteArrayView(haystack); }, from, needle, matchCase, piece,
+                [&](qsizetype searched, qsizetype total) {
+                    ++calls;
+                    return searched < total;
+                });
+            QVERIFY2(found && *found == expected,
+                     qPrintable(QStringLiteral("pieces of %1").arg(piece)));
+            QVERIFY(calls > 0 || from == haystack.size());
+        }
+    }
+
+    void piecesStopWhenAskedOrWhenTheTextChanges()
+    {
+        const QByteArray text = "xxxxxxxxxxxxxxxxab";
+        const auto view = [&text] { return QByteArrayView(text); };
+        int calls = 0;
+        QCOMPARE(findBytesInPieces(view, 0, "ab", true, 4,
+                                   [&calls](qsizetype, qsizetype) { return ++calls < 2; }),
+                 std::nullopt);
+        QCOMPARE(calls, 2);
+        QByteArray changing = text;
+        QCOMPARE(findBytesInPieces([&changing] { return QByteArrayView(changing); }, 0, "ab",
+                                   true, 4,
+                                   [&changing](qsizetype, qsizetype) {
+                                       changing.append('y');
+                                       return true;
+                                   }),
+                 std::nullopt);
+    }
+
+    // Search Again on a text of several pieces shows its progress; Cancel there keeps the
+    // selection and the Find dialog as they were, and asks nothing.
+    void cancelledSearchKeepsTheSelection()
+    {
+        const QString text = (QString(63, 'x') + '\n').repeated(150000) + QStringLiteral("needle");
+        TMainChildForm *document = newDocument(text);
+        document->MainMenu_Suchen_Suchen_OnClick();
+        document->findDialog()->setFindText("needle");
+        document->richEdit()->setSelStart(3);
+        document->richEdit()->setSelLength(2);
+        ScriptedPrompter prompts;
+        prompts.cancelProgress([](const ScriptedPrompter::ProgressStep &step) {
+            return step.done > 0;
+        });
+
+        document->action("MainMenu_Suchen_Weitersuchen")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(prompts.asked.isEmpty());
+        QCOMPARE(prompts.progresses.size(), 1);
+        const ScriptedPrompter::ProgressRecord &progress = prompts.progresses.first();
+        QCOMPARE(progress.prompt.caption, "Find");
+        QVERIFY(progress.cancelled);
+        QCOMPARE(progress.steps.size(), 2);
+        QCOMPARE(progress.steps.last().text, "Searching for \"needle\"...");
+        QCOMPARE(progress.steps.last().total, text.size() - 4);
+        QCOMPARE(document->richEdit()->selStart(), 3);
+        QCOMPARE(document->richEdit()->selLength(), 2);
+        QVERIFY(document->findDialog()->isVisible());
+        QVERIFY(!document->isBusy());
+
+        // Not cancelled, the same search finds its text beyond the first pieces.
+        document->action("MainMenu_Suchen_Weitersuchen")->trigger();
+        QCOMPARE(document->richEdit()->selStart(), text.size() - 6);
+        QCOMPARE(prompts.progresses.last().steps.size(), 3);
     }
 
     void searchStep_data()

@@ -139,6 +139,43 @@ private slots:
         }
     }
 
+    // A long count goes piece by piece; wherever the pieces split a word, a run of line breaks
+    // or a character, they add up to the count of the whole.
+    void piecesAddUpToTheWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("mixedBreaks");
+        QTest::newRow("word across a cut") << "alpha beta" << false;
+        QTest::newRow("breaks join words across a cut") << "end\n\n\nstart more" << false;
+        QTest::newRow("blank then breaks, word after the cut") << "a \n\nb c" << false;
+        QTest::newRow("starts with breaks and blanks") << "\n\n  x\n y" << false;
+        QTest::newRow("multi-byte characters") << QString::fromUtf8("über € 😀x\nstraße") << false;
+        QTest::newRow("longer than a block") << "abcdefg hijklmn\nopqrstu vwxyz a b c " << false;
+        QTest::newRow("mixed breaks, CR LF cut in two") << "one\r\ntwo \r\rthree\nfour" << true;
+    }
+
+    void piecesAddUpToTheWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, mixedBreaks);
+        const QByteArray utf8 = text.toUtf8();
+        const TextCounts whole = countText(utf8, mixedBreaks);
+        for (qsizetype piece = 1; piece <= utf8.size(); ++piece) {
+            TextCounter counter(mixedBreaks);
+            for (qsizetype at = 0; at < utf8.size(); at += piece)
+                counter.add(QByteArrayView(utf8).sliced(at, qMin(piece, utf8.size() - at)));
+            QVERIFY2(counter.counts() == whole,
+                     qPrintable(QStringLiteral("pieces of %1: %2/%3/%4 instead of %5/%6/%7")
+                                    .arg(piece)
+                                    .arg(counter.counts().words)
+                                    .arg(counter.counts().spaces)
+                                    .arg(counter.counts().characters)
+                                    .arg(whole.words)
+                                    .arg(whole.spaces)
+                                    .arg(whole.characters)));
+        }
+    }
+
     // A view into a larger buffer must not read outside its bounds.
     void countsOnlyTheView()
     {

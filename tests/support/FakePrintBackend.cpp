@@ -88,7 +88,7 @@ QStringList FakePrintBackend::Job::rows() const
     return all;
 }
 
-void FakePrintBackend::printJob(QPrinter &printer, const QString &title,
+bool FakePrintBackend::printJob(QPrinter &printer, const QString &title,
                                 const PagePainter &paintPages)
 {
     if (!failure.isEmpty())
@@ -97,12 +97,17 @@ void FakePrintBackend::printJob(QPrinter &printer, const QString &title,
             printer.pageLayout().orientation(), printer.copyCount(), {QStringList()}};
     TextRecordingDevice device(printer, job.pages);
     QPainter painter(&device);
-    paintPages(painter, device.area(), [&job] {
+    const bool complete = paintPages(painter, device.area(), [&job] {
         job.pages.append(QStringList());
         return true;
     });
     painter.end();
+    if (!complete) {
+        dropped.append(title);
+        return false;
+    }
     jobs.append(job);
+    return true;
 }
 
 QStringList FakePrintBackend::titles() const

@@ -90,3 +90,43 @@ bool ScriptedPrompter::printerSetupDialog(QPrinter &printer)
     choose(printer);
     return true;
 }
+
+ScriptedPrompter &ScriptedPrompter::cancelProgress(const CancelWhen &when)
+{
+    m_cancels.enqueue(when);
+    return *this;
+}
+
+namespace {
+
+class RecordedProgress : public Progress
+{
+public:
+    RecordedProgress(QList<ScriptedPrompter::ProgressRecord> &records, qsizetype index,
+                     ScriptedPrompter::CancelWhen cancelWhen)
+        : m_records(records), m_index(index), m_cancelWhen(std::move(cancelWhen)) {}
+
+    bool advance(qint64 done, qint64 total, const QString &text) override
+    {
+        ScriptedPrompter::ProgressRecord &record = m_records[m_index];
+        record.steps.append({done, total, text});
+        if (!record.cancelled && m_cancelWhen && m_cancelWhen(record.steps.last()))
+            record.cancelled = true;
+        return !record.cancelled;
+    }
+
+private:
+    QList<ScriptedPrompter::ProgressRecord> &m_records;
+    qsizetype m_index;
+    ScriptedPrompter::CancelWhen m_cancelWhen;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> ScriptedPrompter::progress(const ProgressPrompt &prompt)
+{
+    progresses.append({prompt, {}, false});
+    return std::make_unique<RecordedProgress>(progresses, progresses.size() - 1,
+                                              m_cancels.isEmpty() ? CancelWhen()
+                                                                  : m_cancels.dequeue());
+}

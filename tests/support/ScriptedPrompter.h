@@ -35,22 +35,45 @@ public:
     /// changes, or Cancel for none.
     ScriptedPrompter &answerPrinterSetup(const PrinterChoice &choose);
 
+    /// One call of Progress::advance.
+    struct ProgressStep
+    {
+        qint64 done = 0;
+        qint64 total = 0;
+        QString text;
+    };
+    /// A progress the program showed, with every step it reported.
+    struct ProgressRecord
+    {
+        ProgressPrompt prompt;
+        QList<ProgressStep> steps;
+        bool cancelled = false;
+    };
+    using CancelWhen = std::function<bool(const ProgressStep &step)>;
+
+    /// Cancels the next progress at the first step for which `when` holds. A progress with no
+    /// script runs to its end, as for a user who never cancels.
+    ScriptedPrompter &cancelProgress(const CancelWhen &when);
+
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
     QString saveFileName(const FileDialogPrompt &prompt) override;
     bool printDialog(QPrinter &printer) override;
     bool printerSetupDialog(QPrinter &printer) override;
+    std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override;
 
     QList<MessagePrompt> asked;
     QList<FileDialogPrompt> fileDialogs;
     /// The printer each print or print setup dialog was shown on, in order.
     QList<QPrinter *> printDialogs;
+    /// Every progress shown, in order.
+    QList<ProgressRecord> progresses;
     int unexpected = 0;
     /// True when every scripted answer was used and nothing unexpected was asked.
     bool allAnswered() const
     {
         return m_answers.isEmpty() && m_files.isEmpty() && m_prints.isEmpty()
-               && m_printerSetups.isEmpty() && unexpected == 0;
+               && m_printerSetups.isEmpty() && m_cancels.isEmpty() && unexpected == 0;
     }
 
 private:
@@ -59,4 +82,5 @@ private:
     QQueue<QString> m_files;
     QQueue<std::pair<int, PrinterChoice>> m_prints;
     QQueue<PrinterChoice> m_printerSetups;
+    QQueue<CancelWhen> m_cancels;
 };

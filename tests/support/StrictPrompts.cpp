@@ -51,6 +51,16 @@ public:
         failUnscriptedQuestion(QStringLiteral("print setup dialog"));
         return false;
     }
+
+    // Progress asks nothing: the work runs to its end as for a user who never cancels.
+    std::unique_ptr<Progress> progress(const ProgressPrompt &) override
+    {
+        struct Uninterrupted : Progress
+        {
+            bool advance(qint64, qint64, const QString &) override { return true; }
+        };
+        return std::make_unique<Uninterrupted>();
+    }
 };
 
 StrictPrompter strictPrompter;
