@@ -1,10 +1,11 @@
 #include "Prompt.h"
 
+#include "PrintSetupDialog.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -181,7 +182,7 @@ public:
 
     bool printerSetupDialog(QPrinter &printer) override
     {
-        QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+        PrintSetupDialog dialog(printer, QApplication::activeWindow());
         return runDialog(dialog);
     }
 

@@ -71,8 +71,9 @@ public:
     /// and collation, and a range of pages. OK leaves the choices in printer and returns
     /// true; Cancel changes nothing and returns false.
     virtual bool printDialog(QPrinter &printer) = 0;
-    /// The page setup of printer (paper, orientation, margins). OK leaves the choices in
-    /// printer and returns true; Cancel changes nothing and returns false.
+    /// Print Setup over printer: which printer, its paper and orientation, and its own page
+    /// settings. OK leaves the choices in printer and returns true; Cancel changes nothing
+    /// and returns false.
     virtual bool printerSetupDialog(QPrinter &printer) = 0;
     /// The progress of a long piece of work, until the returned object goes. While the work
     /// is young only painting and timers run; once the window is up it is modal, so that

@@ -1,9 +1,12 @@
+#include "platform/PrintSetupDialog.h"
 #include "platform/Prompt.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -11,8 +14,10 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +271,52 @@ private slots:
         progress.reset();
         QCOMPARE(progressWindow(), nullptr);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // Print Setup chooses the printer, its paper and orientation; Cancel keeps them.
+    void realPrintSetup_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void realPrintSetup()
+    {
+        QFETCH(bool, ok);
+        const auto restore = realPrompts();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        QStringList offered;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<PrintSetupDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                // Some other dialog: closed, so that the test fails instead of hanging.
+                if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    other->reject();
+                return;
+            }
+            auto *printers = dialog->findChild<QComboBox *>("PrinterName");
+            for (int i = 0; i < printers->count(); ++i)
+                offered.append(printers->itemText(i));
+            printers->setCurrentIndex(printers->findText(PrintSetupDialog::PdfFileEntry));
+            auto *papers = dialog->findChild<QComboBox *>("PaperSize");
+            papers->setCurrentIndex(papers->findText(QPageSize(QPageSize::A5).name()));
+            dialog->findChild<QRadioButton *>("Landscape")->click();
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+
+        QCOMPARE(prompter().printerSetupDialog(printer), ok);
+
+        QVERIFY(!offered.isEmpty());
+        QCOMPARE(offered.last(), PrintSetupDialog::PdfFileEntry);
+        QCOMPARE(printer.pageLayout().pageSize().id(), ok ? QPageSize::A5 : QPageSize::A4);
+        QCOMPARE(printer.pageLayout().orientation(),
+                 ok ? QPageLayout::Landscape : QPageLayout::Portrait);
+        if (ok)
+            QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
     }
 };
 
