@@ -1,8 +1,11 @@
-"""Printing from the real program on a real print system: a private CUPS daemon with a PDF
-queue (cups-pdf), started by this test on its own folders and socket. Three copies chosen in
+"""Printing from the real program on a real print system: a private CUPS daemon with two PDF
+queues (cups-pdf), started by this test on its own folders and socket. Three copies chosen in
 the real Print dialog come out as three finished jobs titled "1 - <file>" to "3 - <file>",
 each a PDF holding the document's text; Print Setup's landscape is used by the next job; a
-queue that refuses jobs gives a message box and leaves the document as it was.
+queue that refuses jobs gives a message box and leaves the document as it was. Pages 2 to 2
+print one page, the second; three copies to a PDF file leave one file holding them in order;
+the printer chosen in Print Setup of one window is the one another window prints on; a long
+print shows its progress, and Escape or a click on Cancel there stops it, leaving no file.
 
 Needs root: cups-pdf only runs as root, and its queue's settings live in /etc/cups.
 
@@ -23,6 +26,7 @@ from harness import (XSession, program_from_command_line, skip, wait_until,  # n
                      _spawn, _kill_group, _DIE_WITH_US)
 
 PRINTER = "QuillnotePDF"
+OTHER_PRINTER = "QuillnoteOther"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 CUPS_PDF_BACKEND = "/usr/lib/cups/backend/cups-pdf"
 JOB_COMPLETED = 9
@@ -111,8 +115,9 @@ class PrintServer:
                    "cupsd to answer on its socket", self.log)
         # Poppler's cairo renderer makes the PostScript for the queue: it keeps the text as
         # text through to the PDF the queue writes, for pdftotext to read.
-        self.admin("lpadmin", "-p", PRINTER, "-v", f"cups-pdf:/{self.instance}", "-P", PPD,
-                   "-o", "pdftops-renderer-default=pdftocairo", "-E")
+        for queue in (PRINTER, OTHER_PRINTER):
+            self.admin("lpadmin", "-p", queue, "-v", f"cups-pdf:/{self.instance}", "-P", PPD,
+                       "-o", "pdftops-renderer-default=pdftocairo", "-E")
         self.admin("lpadmin", "-d", PRINTER)
 
     def _write(self, name, text):
@@ -129,16 +134,21 @@ class PrintServer:
         if result.returncode != 0:
             raise AssertionError(f"{' '.join(argv)} failed: {result.stderr}{self.log()}")
 
-    def jobs(self):
-        """(title, state) of every job the queue has seen, in the order they came."""
+    def jobs(self, with_queue=False):
+        """(title, state) of every job the queues have seen, in the order they came; with
+        with_queue, (title, state, queue)."""
         import cups
         cups.setServer(self.socket)
         connection = cups.Connection()
         jobs = []
         for job in sorted(connection.getJobs(which_jobs="all")):
             # The list leaves out the titles of finished jobs; asking for a job loads them.
-            attributes = connection.getJobAttributes(job, ["job-name", "job-state"])
-            jobs.append((attributes.get("job-name"), attributes.get("job-state")))
+            attributes = connection.getJobAttributes(
+                job, ["job-name", "job-state", "job-printer-uri"])
+            found = (attributes.get("job-name"), attributes.get("job-state"))
+            if with_queue:
+                found += (attributes.get("job-printer-uri", "").rsplit("/", 1)[-1],)
+            jobs.append(found)
         return jobs
 
     def pdfs(self):
@@ -169,6 +179,29 @@ class PrintServer:
 def pdf_text(path):
     return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
                           text=True).stdout
+
+
+def pdf_pages(path):
+    """The text of every page of a PDF, blanks taken out, page by page."""
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout
+    count = int(re.search(r"Pages:\s+(\d+)", info).group(1))
+    pages = []
+    for page in range(1, count + 1):
+        text = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), path, "-"],
+                              capture_output=True, text=True).stdout
+        pages.append(re.sub(r"\s", "", text))
+    return pages
+
+
+def keys_for(text):
+    """xdotool key names that type text made of letters, digits, "." and "-"."""
+    names = {".": "period", "-": "minus", "_": "underscore", "/": "slash"}
+    return [names.get(c, c) for c in text]
+
+
+def selected_tab(app):
+    """The caption of the frame's current document tab: the tab strip is named after it."""
+    return app.one(app.find_all("ROLE_PAGE_TAB_LIST", node=app.frame()), "the tab strip").name
 
 
 def rows_on_first_page(path):
@@ -206,51 +239,84 @@ def tearDownModule():
 
 
 class PrintingTest(unittest.TestCase):
-    def print_copies(self, p, app, frame, copies):
-        """File > Print; Options; the number of copies typed into the Copies box; Print."""
+    def type_into_spin_box(self, p, app, window, spin, value):
+        x, y, width, height = app.extents(spin)
+        p.click(window, x + width // 3, y + height // 2)
+        app.wait_for(lambda: app.has_state(spin, "STATE_FOCUSED"), True,
+                     f"the {spin.name!r} box to have the focus")
+        p.key(window, "ctrl+a", *keys_for(str(value)))
+        app.wait_for(lambda: spin.queryValue().currentValue, value, f"{value} in {spin.name!r}")
+
+    def print_copies(self, p, app, frame, copies, pages=None, to_file=None):
+        """File > Print; Options; the number of copies typed into the Copies box, and a range
+        of pages (first, last) or a PDF file (a full path) if given; Print."""
         p.key(frame, "alt+f", "p")
         window = p.wait_window("Print")
         dialog = app.wait_for(lambda: app.dialog("Print"), what="the Print dialog")
-        printers = [n.name for n in app.find_all("ROLE_COMBO_BOX", node=dialog)]
-        self.assertIn(PRINTER, printers)
+        printers = app.one([n for n in app.find_all("ROLE_COMBO_BOX", node=dialog)
+                            if n.name in (PRINTER, OTHER_PRINTER)], "the printer box")
+        if to_file:
+            # The printer box has the focus; the file is the last entry.
+            p.key(window, "End")
+            output = app.one(app.find_all("ROLE_TEXT", node=dialog, name="Output file:"),
+                             "the Output file box")
+            app.wait_for(lambda: app.has_state(output, "STATE_ENABLED"), True,
+                         "the Output file box to be enabled")
+            x, y, width, height = app.extents(output)
+            p.click(window, x + width // 2, y + height // 2)
+            app.wait_for(lambda: app.has_state(output, "STATE_FOCUSED"), True,
+                         "the Output file box to have the focus")
+            p.key(window, "ctrl+a", *keys_for(to_file))
+        else:
+            self.assertIn(printers.name, (PRINTER, OTHER_PRINTER))
         spin = app.one(app.find_all("ROLE_SPIN_BUTTON", node=dialog, name="Copies:"),
                        "the Copies box")
         if not app.has_state(spin, "STATE_SHOWING"):
             p.key(window, "alt+o")
             app.wait_for(lambda: app.has_state(spin, "STATE_SHOWING"), True,
                          "the Copies box to show")
-        x, y, width, height = app.extents(spin)
-        p.click(window, x + width // 3, y + height // 2)
-        app.wait_for(lambda: app.has_state(spin, "STATE_FOCUSED"), True,
-                     "the Copies box to have the focus")
-        p.key(window, "ctrl+a", str(copies))
-        app.wait_for(lambda: spin.queryValue().currentValue, copies, "the number of copies")
+        self.type_into_spin_box(p, app, window, spin, copies)
+        if pages:
+            pages_from = app.one(app.find_all("ROLE_RADIO_BUTTON", node=dialog,
+                                              name="Pages from"), "the Pages from button")
+            x, y, width, height = app.extents(pages_from)
+            p.click(window, x + 8, y + height // 2)
+            app.wait_for(lambda: app.has_state(pages_from, "STATE_CHECKED"), True,
+                         "Pages from to be chosen")
+            first, last = app.find_all("ROLE_SPIN_BUTTON", node=dialog, name="Print range")
+            self.type_into_spin_box(p, app, window, last, pages[1])
+            self.type_into_spin_box(p, app, window, first, pages[0])
         p.key(window, "Return")
         app.wait_for(lambda: "Print" in [b.name for b in app.message_boxes()], False,
                      "the Print dialog to close")
 
-    def wait_jobs(self, p, count):
-        """Waits until the queue has seen count jobs, all finished; returns their
-        (title, state)."""
+    def wait_jobs(self, p, count, after=0):
+        """Waits until the queues have seen count jobs after the first `after`, all finished;
+        returns their (title, state, queue)."""
         def finished():
-            jobs = server.jobs()
-            done = len(jobs) == count and all(state == JOB_COMPLETED for _, state in jobs)
+            jobs = server.jobs(with_queue=True)[after:]
+            done = len(jobs) == count and all(job[1] == JOB_COMPLETED for job in jobs)
             return jobs if done else None
         return wait_until(finished, 90, f"{count} finished print jobs",
                           lambda: f"\njobs: {server.jobs()}{server.log()}\n{p.stderr()}")
+
+    def wait_pdfs(self, count, after=0):
+        """Waits until the queues have written count PDFs after the first `after`."""
+        return wait_until(lambda: (lambda f: f if len(f) == count else None)(
+            server.pdfs()[after:]), 30, f"{count} PDFs", server.log)
 
     def test_three_copies_then_landscape_then_a_refused_job(self):
         lines = [f"Line {i:03} of the printed letter" for i in range(1, 121)]
         content = "\r\n".join(lines) + "\r\n"
         with session.program() as p:
             app, frame, path = p.open_file("letter.txt", content, extra_env=server.env())
+            jobs_before, pdfs_before = len(server.jobs()), len(server.pdfs())
 
             self.print_copies(p, app, frame, 3)
-            jobs = self.wait_jobs(p, 3)
-            self.assertEqual([title for title, _ in jobs],
+            jobs = self.wait_jobs(p, 3, jobs_before)
+            self.assertEqual([title for title, _, _ in jobs],
                              [f"{n} - {path}" for n in (1, 2, 3)])
-            pdfs = wait_until(lambda: (lambda f: f if len(f) == 3 else None)(server.pdfs()),
-                              30, "three PDFs", server.log)
+            pdfs = self.wait_pdfs(3, pdfs_before)
             for pdf in pdfs:
                 with self.subTest(pdf=os.path.basename(pdf)):
                     printed = [line.strip() for line in pdf_text(pdf).splitlines()
@@ -260,9 +326,9 @@ class PrintingTest(unittest.TestCase):
 
             with self.subTest("Print Setup's landscape is used by the next job"):
                 p.key(frame, "alt+f", "u")
-                window = p.wait_window("Page Setup")
-                dialog = app.wait_for(lambda: app.dialog("Page Setup"),
-                                      what="the Page Setup dialog")
+                window = p.wait_window("Print Setup")
+                dialog = app.wait_for(lambda: app.dialog("Print Setup"),
+                                      what="the Print Setup dialog")
                 landscape = app.one(app.find_all("ROLE_RADIO_BUTTON", node=dialog,
                                                  name="Landscape"), "the Landscape button")
                 x, y, width, height = app.extents(landscape)
@@ -271,11 +337,10 @@ class PrintingTest(unittest.TestCase):
                              "Landscape to be chosen")
                 p.key(window, "Return")
                 app.wait_for(lambda: [b.name for b in app.message_boxes()], [],
-                             "the Page Setup dialog to close")
+                             "the Print Setup dialog to close")
                 self.print_copies(p, app, frame, 1)
-                self.assertEqual(self.wait_jobs(p, 4)[3][0], f"1 - {path}")
-                pdf = wait_until(lambda: (lambda f: f[-1] if len(f) == 4 else None)(
-                    server.pdfs()), 30, "the fourth PDF", server.log)
+                self.assertEqual(self.wait_jobs(p, 4, jobs_before)[3][0], f"1 - {path}")
+                pdf = self.wait_pdfs(4, pdfs_before)[3]
                 # The queue may turn the page to fit the paper; the rows per page tell.
                 self.assertLess(rows_on_first_page(pdf), rows_on_first_page(pdfs[0]))
 
@@ -298,8 +363,123 @@ class PrintingTest(unittest.TestCase):
                     self.assertEqual(f.read(), content)
                 server.admin("cupsaccept", PRINTER)
                 time.sleep(1)
-                self.assertEqual(len(server.jobs()), 4)
+                self.assertEqual(len(server.jobs()), jobs_before + 4)
 
+            p.quit(frame)
+
+    def test_pages_2_to_2_print_the_second_page_alone(self):
+        lines = [f"Line {i:03} of the long letter" for i in range(1, 201)]
+        with session.program() as p:
+            app, frame, path = p.open_file("long.txt", "\n".join(lines) + "\n",
+                                           extra_env=server.env())
+            with self.subTest("on a print queue"):
+                jobs_before, pdfs_before = len(server.jobs()), len(server.pdfs())
+                self.print_copies(p, app, frame, 1)
+                self.wait_jobs(p, 1, jobs_before)
+                whole = pdf_pages(self.wait_pdfs(1, pdfs_before)[0])
+                self.assertGreaterEqual(len(whole), 3)
+
+                self.print_copies(p, app, frame, 1, pages=(2, 2))
+                jobs = self.wait_jobs(p, 1, jobs_before + 1)
+                self.assertEqual([title for title, _, _ in jobs], [f"1 - {path}"])
+                self.assertEqual(pdf_pages(self.wait_pdfs(1, pdfs_before + 1)[0]), [whole[1]])
+
+            with self.subTest("to a PDF file"):
+                whole_file = os.path.join(p.cwd, "whole.pdf")
+                self.print_copies(p, app, frame, 1, to_file=whole_file)
+                wait_until(lambda: os.path.exists(whole_file), 30, "the whole PDF", p.stderr)
+                whole = pdf_pages(whole_file)
+                self.assertGreaterEqual(len(whole), 3)
+                second = os.path.join(p.cwd, "second.pdf")
+                self.print_copies(p, app, frame, 1, pages=(2, 2), to_file=second)
+                wait_until(lambda: os.path.exists(second), 30, "the PDF of page 2", p.stderr)
+                self.assertEqual(pdf_pages(second), [whole[1]])
+            p.quit(frame)
+
+    def test_three_copies_to_a_pdf_file_stay_in_that_file(self):
+        lines = [f"Line {i:03} of the copied letter" for i in range(1, 101)]
+        with session.program() as p:
+            app, frame, path = p.open_file("copied.txt", "\n".join(lines) + "\n",
+                                           extra_env=server.env())
+            jobs_before = len(server.jobs())
+            pdf = os.path.join(p.cwd, "copies.pdf")
+            self.print_copies(p, app, frame, 3, to_file=pdf)
+            wait_until(lambda: os.path.exists(pdf), 30, "the PDF file", p.stderr)
+            pages = pdf_pages(pdf)
+            self.assertEqual(len(pages) % 3, 0)
+            per_copy = len(pages) // 3
+            self.assertEqual("".join(pages[:per_copy]), re.sub(r"\s", "", "".join(lines)))
+            self.assertEqual(pages, pages[:per_copy] * 3)
+            info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+            self.assertRegex(info, rf"Title:\s+1 - {re.escape(path)}\n")
+            self.assertEqual(len(server.jobs()), jobs_before)
+            p.quit(frame)
+
+    def test_print_setup_chooses_the_printer_for_every_window(self):
+        with session.program() as p:
+            first = p.write_file(os.path.join(p.cwd, "first.txt"), "first letter\n")
+            second = p.write_file(os.path.join(p.cwd, "second.txt"), "second letter\n")
+            app, frame = p.start_frame(first, second, settings="[General]\n",
+                                       extra_env=server.env())
+            app.wait_for(lambda: sorted(app.document_titles()), sorted([first, second]),
+                         "both document windows")
+            jobs_before = len(server.jobs())
+            set_up_in = app.wait_for(lambda: selected_tab(app), what="the active tab")
+
+            p.key(frame, "alt+f", "u")
+            window = p.wait_window("Print Setup")
+            dialog = app.wait_for(lambda: app.dialog("Print Setup"), what="Print Setup")
+            printers = app.one(app.find_all("ROLE_COMBO_BOX", node=dialog, name=PRINTER),
+                               "the printer box")
+            self.assertTrue(app.has_state(printers, "STATE_FOCUSED"))
+            offered = [item.name for item in app.find_all("ROLE_LIST_ITEM", node=printers)]
+            steps = offered.index(OTHER_PRINTER) - offered.index(PRINTER)
+            p.key(window, *(["Down"] * steps if steps > 0 else ["Up"] * -steps))
+            app.wait_for(lambda: printers.name, OTHER_PRINTER, "the other printer chosen")
+            p.key(window, "Return")
+            app.wait_for(lambda: [b.name for b in app.message_boxes()], [],
+                         "Print Setup to close")
+
+            # Window > Next: the other document.
+            p.key(frame, "shift+F8")
+            printing = app.wait_for(lambda: (lambda t: t if t != set_up_in else None)(
+                selected_tab(app)), what="the other document's tab")
+            self.assertIn(printing, ("first.txt", "second.txt"))
+            self.print_copies(p, app, frame, 1)
+            jobs = self.wait_jobs(p, 1, jobs_before)
+            self.assertEqual(jobs[0][0], f"1 - {os.path.join(p.cwd, printing)}")
+            self.assertEqual(jobs[0][2], OTHER_PRINTER)
+            p.quit(frame)
+
+    def test_a_long_print_shows_progress_and_stops_on_cancel(self):
+        # Some thousand pages: long enough to cancel whatever the machine's speed.
+        line = "a line of a long text that takes its time to print, " * 2
+        content = "".join(f"{i:07} {line}\n" for i in range(60000))
+        with session.program() as p:
+            app, frame, path = p.open_file("long.txt", content, extra_env=server.env())
+            for how in ("Escape", "a click on Cancel"):
+                with self.subTest(how):
+                    self.print_copies(p, app, frame, 1, to_file=os.path.join(p.cwd, "long.pdf"))
+                    window = p.wait_window("Printing")
+                    progress = app.wait_for(lambda: app.dialog("Printing"),
+                                            what="the progress window")
+                    app.wait_for(lambda: any(
+                        re.fullmatch(r"Printing page \d+", n.name or "")
+                        for n in app.find_all("ROLE_LABEL", node=progress)), True,
+                        "the page in print")
+                    # The program answers while it prints.
+                    self.assertIn("Unchanged", app.status_texts(path))
+                    if how == "Escape":
+                        p.key(window, "Escape")
+                    else:
+                        cancel = app.one(app.find_all("ROLE_PUSH_BUTTON", node=progress,
+                                                      name="Cancel"), "the Cancel button")
+                        x, y, width, height = app.extents(cancel)
+                        p.click(window, x + width // 2, y + height // 2)
+                    app.wait_for(lambda: [b.name for b in app.message_boxes()], [],
+                                 "the progress window to close")
+                    self.assertEqual(sorted(os.listdir(p.cwd)), ["Quillnote.ini", "long.txt"])
+                    self.assertIn("Unchanged", app.status_texts(path))
             p.quit(frame)
 
 
