@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int TextLines = 1'600'000;
+constexpr int ShortTextLines = 208'000;
 constexpr qint64 SingleLineBytes = 10 * 1024 * 1024;
 constexpr qint64 BinaryBytes = 10 * 1024 * 1024;
 constexpr size_t LinkLineParentheses = 16'000;
@@ -124,13 +125,13 @@ private:
     std::FILE *m_file;
 };
 
-void writeText(const QString &path)
+void writeText(const QString &path, int lines)
 {
     TextMaker maker;
     OutputFile file(path);
     std::string chunk;
     chunk.reserve(ChunkBytes + 256);
-    for (int i = 0; i < TextLines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         // At least 32 to 84 bytes of words, the last one running over, and the CR LF:
         // 64 bytes on average.
         maker.appendLine(chunk, 32 + maker.number(53), i % 4 == 1);
@@ -193,11 +194,13 @@ TestFiles generateTestFiles(const QString &folder)
         throw std::runtime_error("cannot create " + folder.toStdString());
     const QDir dir(folder);
     TestFiles files{dir.absoluteFilePath(QStringLiteral("text-100MB.txt")),
+                    dir.absoluteFilePath(QStringLiteral("text-13MB.txt")),
                     dir.absoluteFilePath(QStringLiteral("single-line-10MB.txt")),
                     dir.absoluteFilePath(QStringLiteral("binary-10MB.bin")),
                     dir.absoluteFilePath(QStringLiteral("links-parentheses.txt")),
                     dir.absoluteFilePath(QStringLiteral("links-control.txt"))};
-    writeText(files.text);
+    writeText(files.text, TextLines);
+    writeText(files.shortText, ShortTextLines);
     writeSingleLine(files.singleLine);
     writeBinary(files.binary);
     const std::string parentheses = "http://x" + std::string(LinkLineParentheses, ')');

@@ -9,6 +9,9 @@ struct TestFiles
     /// About 100 MB of CR LF lines, 1.6 million of them, about 64 bytes each: words,
     /// numbers, and every few lines a link or an e-mail address.
     QString text;
+    /// The first 13 MB of the same text (208,000 lines): printing it takes seconds, not
+    /// minutes.
+    QString shortText;
     /// 10 MB of words and links with no line break at all.
     QString singleLine;
     /// 10 MB of random bytes, NULs included.

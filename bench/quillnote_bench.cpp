@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "dialogs/FindDialog.h"
+#include "dialogs/StatisticsForm.h"
 #include "document/LinkDetector.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -613,6 +616,91 @@ void benchFindLinks(benchmark::State &state, const QByteArray &line, bool contro
         setControlCounter(state, "FindLinks", control, total / state.iterations());
 }
 
+// The Properties dialog of the document filled, the counts included, as the user opens it.
+void benchProperties(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TMainChildForm *document = frame->activeDocument();
+    double total = 0;
+    for (auto _ : state) {
+        TStatisticsForm dialog(document, document->properties());
+        dialog.show();
+        const Clock::time_point start = Clock::now();
+        dialog.OnActivate();
+        const double seconds = secondsBetween(start, Clock::now());
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        setBaselineCounters(state, path, total / state.iterations());
+    closeDocuments();
+}
+
+bool progressWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+        return qobject_cast<const QProgressDialog *>(window) && window->isVisible();
+    });
+}
+
+// Prints the text to a new PDF file with the progress the Print command shows, and when
+// `cancelAfter` seconds have passed, cancels between two pages. The time is until the
+// program is idle again. first_page_ms: until the first page is printed; progress_ms: until
+// the progress window is up; cancel_to_idle_ms: from Cancel to idle; pages: pages printed.
+void benchPrint(benchmark::State &state, const QString &path, double cancelAfter)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TRichEdit98 *edit = frame->activeDocument()->richEdit();
+    const QString pdf = setup->root + QStringLiteral("/printed.pdf");
+    double firstPage = -1, progressShown = -1, cancelToIdle = -1, total = 0;
+    qint64 pages = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        std::unique_ptr<Progress> progress = prompter().progress({"Printing", "Printing..."});
+        const Clock::time_point start = Clock::now();
+        Clock::time_point cancelled{};
+        edit->print(printer, {{QStringLiteral("1 - bench"), 1}}, {},
+                    [&](const PrintProgress &step) {
+                        const double now = secondsBetween(start, Clock::now());
+                        if (step.sheet == 2 && firstPage < 0)
+                            firstPage = now;
+                        if (progressShown < 0 && progressWindowShown())
+                            progressShown = now;
+                        pages = step.sheet - 1;
+                        if (cancelAfter > 0 && now >= cancelAfter) {
+                            cancelled = Clock::now();
+                            return false;
+                        }
+                        return progress->advance(step.done, step.total,
+                                                 QStringLiteral("Printing page %1").arg(step.sheet));
+                    });
+        progress.reset();
+        const Clock::time_point idle = settle();
+        total = secondsBetween(start, idle);
+        state.SetIterationTime(total);
+        if (cancelled != Clock::time_point{})
+            cancelToIdle = secondsBetween(cancelled, idle);
+        else
+            pages += 1;
+        QFile::remove(pdf);
+    }
+    state.counters["first_page_ms"] = firstPage * 1e3;
+    state.counters["progress_ms"] = progressShown * 1e3;
+    state.counters["pages"] = double(pages);
+    if (cancelAfter > 0)
+        state.counters["cancel_to_idle_ms"] = cancelToIdle * 1e3;
+    else
+        setBaselineCounters(state, path, total);
+    closeDocuments();
+}
+
 void benchWriteBaseline(benchmark::State &state, const QString &path)
 {
     const QByteArray bytes = fileBytes(path);
@@ -736,6 +824,9 @@ const Budget Budgets[] = {
     {"Save/text-100MB", "x_baseline", 2, "save < 2 x writing the bytes"},
     {"SearchMissing/text-100MB", nullptr, 500, "search for a missing text < 500 ms"},
     {"CountText/text-100MB", nullptr, 500, "properties counts < 500 ms"},
+    {"Properties/text-100MB", nullptr, 500, "properties dialog filled < 500 ms"},
+    {"PrintCancel/text-100MB", "progress_ms", 600, "progress shown < 600 ms"},
+    {"PrintCancel/text-100MB", "cancel_to_idle_ms", 100, "Cancel to idle < 100 ms"},
     {"LinkKeystroke/links-parentheses", "x_control", 2, "keystroke < 2 x control line"},
     {"FindLinks/parentheses-80k", "x_control", 2, "link detection < 2 x control line"},
 };
@@ -811,6 +902,20 @@ QString optionValue(int &argc, char **argv, const char *option)
     return value;
 }
 
+bool takeFlag(int &argc, char **argv, const char *flag)
+{
+    bool found = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) != 0)
+            continue;
+        found = true;
+        std::copy(argv + i + 1, argv + argc + 1, argv + i);
+        --argc;
+        --i;
+    }
+    return found;
+}
+
 // A private home and working folder with a settings file, so that the program asks
 // nothing at start and touches nobody's own settings.
 void makePrivateHome(Setup &s)
@@ -832,6 +937,7 @@ void makePrivateHome(Setup &s)
 int main(int argc, char **argv)
 {
     const QString filesFolder = optionValue(argc, argv, "--files=");
+    const bool longRuns = takeFlag(argc, argv, "--long");
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir temporary;
@@ -943,6 +1049,28 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(20);
+    }
+    benchmark::RegisterBenchmark(name("Properties", files[0].name).c_str(), benchProperties,
+                                 files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(name("PrintCancel", files[0].name).c_str(), benchPrint,
+                                 files[0].path, 3.0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Print/text-13MB", benchPrint, s.files.shortText, 0.0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    // Minutes: only when asked for.
+    if (longRuns) {
+        benchmark::RegisterBenchmark(name("Print", files[0].name).c_str(), benchPrint,
+                                     files[0].path, 0.0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
     }
     benchmark::RegisterBenchmark(name("WriteBaseline", files[0].name).c_str(),
                                  benchWriteBaseline, files[0].path)
