@@ -575,6 +575,29 @@ private slots:
                                           "9" + separator + "000" + separator + "000"}));
     }
 
+    // The progress window takes the activation while a long count runs; the dialog's own
+    // activation when it goes does not start the count again.
+    void progressWindowDoesNotStartTheCountAgain()
+    {
+        startFrame();
+        TMainChildForm *document = newDocument(QString("word word\n").repeated(1000000));
+        ScriptedPrompter prompts;
+        TStatisticsForm dialog(document, document->properties());
+        prompts.cancelProgress([&dialog](const ScriptedPrompter::ProgressStep &) {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(&dialog, &deactivate);
+            return false;
+        });
+        dialog.show();
+        dialog.OnActivate();
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&dialog, &activate);
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.progresses.size(), 1);
+        QVERIFY(!isBusy());
+    }
+
     void wrappedLinesCountAsRows()
     {
         startFrame();
