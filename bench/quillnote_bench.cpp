@@ -541,6 +541,21 @@ void benchSearchMissing(benchmark::State &state, const QString &path)
     closeDocuments();
 }
 
+// Runs `measure` once per iteration; it returns the seconds its work took. The mean goes
+// beside the file's baseline.
+template <typename Measure>
+void timeEachIteration(benchmark::State &state, const QString &path, Measure &&measure)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = measure();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        setBaselineCounters(state, path, total / state.iterations());
+}
+
 // The counts of the Properties dialog over the whole text.
 void benchCountText(benchmark::State &state, const QString &path)
 {
@@ -548,18 +563,13 @@ void benchCountText(benchmark::State &state, const QString &path)
     if (reportFailure(state, [&] { openAndSettle(path); }))
         return;
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
-    double total = 0;
-    for (auto _ : state) {
+    timeEachIteration(state, path, [edit] {
         const Clock::time_point start = Clock::now();
         const TextCounts counts = countText(edit->textView(), edit->literalBreaks());
         benchmark::DoNotOptimize(counts);
         benchmark::DoNotOptimize(edit->lineCount());
-        const double seconds = secondsBetween(start, Clock::now());
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    if (state.iterations() > 0)
-        setBaselineCounters(state, path, total / state.iterations());
+        return secondsBetween(start, Clock::now());
+    });
     closeDocuments();
 }
 
@@ -623,18 +633,13 @@ void benchProperties(benchmark::State &state, const QString &path)
     if (reportFailure(state, [&] { openAndSettle(path); }))
         return;
     TMainChildForm *document = frame->activeDocument();
-    double total = 0;
-    for (auto _ : state) {
+    timeEachIteration(state, path, [document] {
         TStatisticsForm dialog(document, document->properties());
         dialog.show();
         const Clock::time_point start = Clock::now();
         dialog.OnActivate();
-        const double seconds = secondsBetween(start, Clock::now());
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    if (state.iterations() > 0)
-        setBaselineCounters(state, path, total / state.iterations());
+        return secondsBetween(start, Clock::now());
+    });
     closeDocuments();
 }
 

@@ -239,6 +239,24 @@ def tearDownModule():
 
 
 class PrintingTest(unittest.TestCase):
+    def open_lines(self, p, name, lines):
+        """Starts the program on a new file of these lines, as open_file does."""
+        return p.open_file(name, "\n".join(lines) + "\n", extra_env=server.env())
+
+    def choose_radio_button(self, p, app, window, dialog, name):
+        """Clicks the radio button of the dialog so named and waits until it is chosen."""
+        button = app.one(app.find_all("ROLE_RADIO_BUTTON", node=dialog, name=name),
+                         f"the {name!r} button")
+        x, y, width, height = app.extents(button)
+        p.click(window, x + 8, y + height // 2)
+        app.wait_for(lambda: app.has_state(button, "STATE_CHECKED"), True, f"{name!r} chosen")
+
+    def open_print_setup(self, p, app, frame):
+        """File > Print Setup by its keys; returns its window and its accessible node."""
+        p.key(frame, "alt+f", "u")
+        window = p.wait_window("Print Setup")
+        return window, app.wait_for(lambda: app.dialog("Print Setup"), what="Print Setup")
+
     def type_into_spin_box(self, p, app, window, spin, value):
         x, y, width, height = app.extents(spin)
         p.click(window, x + width // 3, y + height // 2)
@@ -277,12 +295,7 @@ class PrintingTest(unittest.TestCase):
                          "the Copies box to show")
         self.type_into_spin_box(p, app, window, spin, copies)
         if pages:
-            pages_from = app.one(app.find_all("ROLE_RADIO_BUTTON", node=dialog,
-                                              name="Pages from"), "the Pages from button")
-            x, y, width, height = app.extents(pages_from)
-            p.click(window, x + 8, y + height // 2)
-            app.wait_for(lambda: app.has_state(pages_from, "STATE_CHECKED"), True,
-                         "Pages from to be chosen")
+            self.choose_radio_button(p, app, window, dialog, "Pages from")
             first, last = app.find_all("ROLE_SPIN_BUTTON", node=dialog, name="Print range")
             self.type_into_spin_box(p, app, window, last, pages[1])
             self.type_into_spin_box(p, app, window, first, pages[0])
@@ -325,16 +338,8 @@ class PrintingTest(unittest.TestCase):
                     self.assertLess(*pdf_page_size(pdf))
 
             with self.subTest("Print Setup's landscape is used by the next job"):
-                p.key(frame, "alt+f", "u")
-                window = p.wait_window("Print Setup")
-                dialog = app.wait_for(lambda: app.dialog("Print Setup"),
-                                      what="the Print Setup dialog")
-                landscape = app.one(app.find_all("ROLE_RADIO_BUTTON", node=dialog,
-                                                 name="Landscape"), "the Landscape button")
-                x, y, width, height = app.extents(landscape)
-                p.click(window, x + 8, y + height // 2)
-                app.wait_for(lambda: app.has_state(landscape, "STATE_CHECKED"), True,
-                             "Landscape to be chosen")
+                window, dialog = self.open_print_setup(p, app, frame)
+                self.choose_radio_button(p, app, window, dialog, "Landscape")
                 p.key(window, "Return")
                 app.wait_for(lambda: [b.name for b in app.message_boxes()], [],
                              "the Print Setup dialog to close")
@@ -370,8 +375,7 @@ class PrintingTest(unittest.TestCase):
     def test_pages_2_to_2_print_the_second_page_alone(self):
         lines = [f"Line {i:03} of the long letter" for i in range(1, 201)]
         with session.program() as p:
-            app, frame, path = p.open_file("long.txt", "\n".join(lines) + "\n",
-                                           extra_env=server.env())
+            app, frame, path = self.open_lines(p, "long.txt", lines)
             with self.subTest("on a print queue"):
                 jobs_before, pdfs_before = len(server.jobs()), len(server.pdfs())
                 self.print_copies(p, app, frame, 1)
@@ -399,8 +403,7 @@ class PrintingTest(unittest.TestCase):
     def test_three_copies_to_a_pdf_file_stay_in_that_file(self):
         lines = [f"Line {i:03} of the copied letter" for i in range(1, 101)]
         with session.program() as p:
-            app, frame, path = p.open_file("copied.txt", "\n".join(lines) + "\n",
-                                           extra_env=server.env())
+            app, frame, path = self.open_lines(p, "copied.txt", lines)
             jobs_before = len(server.jobs())
             pdf = os.path.join(p.cwd, "copies.pdf")
             self.print_copies(p, app, frame, 3, to_file=pdf)
@@ -426,9 +429,7 @@ class PrintingTest(unittest.TestCase):
             jobs_before = len(server.jobs())
             set_up_in = app.wait_for(lambda: selected_tab(app), what="the active tab")
 
-            p.key(frame, "alt+f", "u")
-            window = p.wait_window("Print Setup")
-            dialog = app.wait_for(lambda: app.dialog("Print Setup"), what="Print Setup")
+            window, dialog = self.open_print_setup(p, app, frame)
             printers = app.one(app.find_all("ROLE_COMBO_BOX", node=dialog, name=PRINTER),
                                "the printer box")
             self.assertTrue(app.has_state(printers, "STATE_FOCUSED"))
