@@ -1,6 +1,7 @@
 #include "TRichEdit98.h"
 
 #include "document/LinkMarker.h"
+#include "document/PrimarySelection.h"
 #include "document/TRichEdit98Accessible.h"
 #include "document/TextSearch.h"
 #include "platform/Errors.h"
@@ -110,6 +111,8 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     // notices before a change, which QScintilla passes on as they are, are ever let through
     // (see hasCharacterIndex).
     sci(Sci::SCI_SETMODEVENTMASK, 0);
+    m_primary = new PrimarySelection(
+        [this](qint64 start, qint64 end) { return rawRange(long(start), long(end)); }, this);
 
     setUpView();
     setDocumentText(QByteArray(), TextFormat());
@@ -123,6 +126,10 @@ TRichEdit98::TRichEdit98(QWidget *parent)
                     m_crLfPairs.inserting(position, length);
                 if (m_literalBreaks && (type & Sci::SC_MOD_BEFOREDELETE))
                     m_crLfPairs.deleting(position, length);
+                if (type & Sci::SC_MOD_BEFOREINSERT)
+                    m_primary->inserting(position, length);
+                if (type & Sci::SC_MOD_BEFOREDELETE)
+                    m_primary->deleting(position, length);
             });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
@@ -144,7 +151,9 @@ TRichEdit98::TRichEdit98(QWidget *parent)
 
 TRichEdit98::~TRichEdit98()
 {
-    // The editor goes first, while this object can still take its signals and events.
+    // The primary selection copies what it can keep while the text is still there; then the
+    // editor goes, while this object can still take its signals and events.
+    delete m_primary;
     m_editor->disconnect(this);
     m_editor->removeEventFilter(this);
     m_editor->viewport()->removeEventFilter(this);
@@ -192,8 +201,20 @@ void TRichEdit98::setSelLength(qint64 length)
 {
     const long start = sci(Sci::SCI_GETSELECTIONSTART);
     const long end = bytePosition(characterPosition(start) + length);
-    sci(Sci::SCI_SETSEL, start, end);
+    selectRange(start, end);
     sci(Sci::SCI_SCROLLRANGE, start, end);
+}
+
+// Scintilla's own ways of selecting copy the whole selection for the X11 primary selection at
+// once (a large one costs seconds and twice its size in memory); this one leaves that to the
+// primary selection, which reads the text when it is asked for.
+void TRichEdit98::selectRange(long anchor, long caret)
+{
+    sci(Sci::SCI_SETSELECTION, caret, anchor);
+    sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
+    if (anchor != caret)
+        m_primary->offer(std::min(anchor, caret), std::max(anchor, caret));
+    watchChanges();
 }
 
 QString TRichEdit98::selText() const
@@ -232,7 +253,7 @@ void TRichEdit98::clearSelection()
 
 void TRichEdit98::selectAll()
 {
-    sci(Sci::SCI_SELECTALL);
+    selectRange(0, sci(Sci::SCI_GETTEXTLENGTH));
 }
 
 bool TRichEdit98::canUndo() const
@@ -452,10 +473,16 @@ void TRichEdit98::indexCharactersIf(bool needed) const
     };
     if (needed && !indexed())
         sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
-    // Literal line breaks are followed through every change as well.
-    sci(Sci::SCI_SETMODEVENTMASK, indexed() && !m_literalBreaks
-                                      ? 0
-                                      : Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+    watchChanges();
+}
+
+void TRichEdit98::watchChanges() const
+{
+    // Literal line breaks and an offered primary selection are followed through every
+    // change as well.
+    const bool indexed = (sci(Sci::SCI_GETLINECHARACTERINDEX) & utf32Index) != 0;
+    const bool watch = !indexed || m_literalBreaks || m_primary->isFollowingText();
+    sci(Sci::SCI_SETMODEVENTMASK, watch ? Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE : 0);
 }
 
 long TRichEdit98::lineFromCharacter(qint64 characterPosition) const
@@ -569,6 +596,8 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &form
     const bool literalBefore = m_literalBreaks;
     // Settles the last insertion into the old text, which stays should the new one fail.
     hasCharacterIndex();
+    // What was selected in the old text goes with it.
+    m_primary->deleting(0, sci(Sci::SCI_GETTEXTLENGTH));
     sci(Sci::SCI_SETMODEVENTMASK, 0);
     void *old = m_editor->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
     m_editor->SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0UL, old);

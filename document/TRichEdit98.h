@@ -12,6 +12,7 @@ class QMouseEvent;
 class QPrinter;
 class QsciScintilla;
 class LinkMarker;
+class PrimarySelection;
 
 /// The editing control of a document window: a plain-text editor over QScintilla. With its
 /// link marking and its accessibility bridge it is the only code that speaks to QScintilla.
@@ -166,6 +167,10 @@ private:
     qint64 crLfPairsBefore(long bytePosition) const;
     bool hasCharacterIndex() const;
     void indexCharactersIf(bool needed) const;
+    /// Asks Scintilla for the notices before each change whenever something follows them.
+    void watchChanges() const;
+    /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
+    void selectRange(long anchor, long caret);
     long lineFromCharacter(qint64 characterPosition) const;
     qint64 lineCharacterStart(long line) const;
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
@@ -185,6 +190,7 @@ private:
 
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
+    PrimarySelection *m_primary = nullptr;
     bool m_scrollBars = true;
     // The text holds a file's mixed line breaks as they are; m_crLfPairs knows where its
     // CR LF pairs are.

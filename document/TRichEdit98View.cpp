@@ -187,7 +187,13 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        emit keyDown(static_cast<QKeyEvent *>(event));
+        auto *key = static_cast<QKeyEvent *>(event);
+        emit keyDown(key);
+        // Scintilla's own Select All would copy the whole text for the primary selection.
+        if (key->matches(QKeySequence::SelectAll)) {
+            selectAll();
+            return true;
+        }
     } else if (watched == m_editor->viewport()
                && (event->type() == QEvent::MouseButtonPress
                    || event->type() == QEvent::MouseButtonDblClick)) {

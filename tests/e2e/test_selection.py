@@ -1,0 +1,97 @@
+"""The X11 primary selection in the real program: what Select All selects is what another
+program reads as the primary selection and what a middle click pastes, and a middle click
+pastes another program's selection.
+
+Usage: test_selection.py PATH-TO-quillnote [unittest options]
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import XSession, program_from_command_line, wait_until  # noqa: E402
+
+FILE_NAME = "notes.txt"
+CONTENT = "ä first line\nsecond line\n"
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession(BINARY, accessibility=True).__enter__()
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+class PrimarySelectionTest(unittest.TestCase):
+    def open(self, p):
+        app, frame, path = p.open_file(FILE_NAME, CONTENT.encode())
+        p.focus_editor(app, frame, path)
+        return app, frame, path
+
+    def primary(self):
+        """The primary selection as another X client reads it."""
+        return session.x(["xclip", "-o", "-selection", "primary"])
+
+    def select_all(self, p, app, frame, path):
+        p.key(frame, "ctrl+a")
+        app.wait_for(lambda: app.document_selection(path), (0, len(CONTENT)),
+                     "the whole text selected")
+
+    def middle_click_below_text(self, p, app, frame, path):
+        """A middle click in the editor below the last line: Scintilla pastes at the end."""
+        x, y, width, height = app.extents(app.editor(path))
+        session.click(frame, x + width // 2, y + height - 40, button=2)
+
+    def test_select_all_is_read_by_another_program(self):
+        with session.program() as p:
+            app, frame, path = self.open(p)
+            self.select_all(p, app, frame, path)
+            self.assertEqual(self.primary(), CONTENT)
+            # It stays on offer after the caret has moved on.
+            p.key(frame, "ctrl+End")
+            app.wait_for(lambda: app.document_selection(path), (len(CONTENT), len(CONTENT)),
+                         "the caret at the end")
+            self.assertEqual(self.primary(), CONTENT)
+
+    def test_middle_click_pastes_the_selected_text(self):
+        with session.program() as p:
+            app, frame, path = self.open(p)
+            self.select_all(p, app, frame, path)
+            self.middle_click_below_text(p, app, frame, path)
+            app.wait_for(lambda: app.document_text(path), CONTENT * 2,
+                         "the selected text pasted at the end")
+            # The paste went in after what is offered: a second click pastes it again.
+            self.middle_click_below_text(p, app, frame, path)
+            app.wait_for(lambda: app.document_text(path), CONTENT * 3,
+                         "the selected text pasted again")
+
+    def test_middle_click_pastes_another_programs_selection(self):
+        with session.program() as p:
+            app, frame, path = self.open(p)
+            other = "from elsewhere\n"
+            # xclip owns the primary selection until it is ended.
+            offer = subprocess.Popen(["xclip", "-i", "-selection", "primary", "-quiet"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, env=session._base_env(p.home))
+            try:
+                offer.stdin.write(other.encode())
+                offer.stdin.close()
+                wait_until(lambda: self.primary() == other, 30, "xclip to own the selection")
+                self.middle_click_below_text(p, app, frame, path)
+                app.wait_for(lambda: app.document_text(path), CONTENT + other,
+                             "the other program's text pasted")
+            finally:
+                offer.kill()
+                offer.wait(timeout=30)
+
+
+if __name__ == "__main__":
+    BINARY = program_from_command_line(__doc__)
+    unittest.main()
