@@ -118,7 +118,8 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     setDocumentText(QByteArray(), TextFormat());
 
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *, int length) {
+            [this](int position, int type, const char *, int length, int, int, int, int,
+                   int token, int) {
                 // The insertion before this change is still where it went in.
                 if (!hasCharacterIndex() && (type & Sci::SC_MOD_BEFOREINSERT))
                     m_unchecked = {position, length};
@@ -126,10 +127,12 @@ TRichEdit98::TRichEdit98(QWidget *parent)
                     m_crLfPairs.inserting(position, length);
                 if (m_literalBreaks && (type & Sci::SC_MOD_BEFOREDELETE))
                     m_crLfPairs.deleting(position, length);
-                if (type & Sci::SC_MOD_BEFOREINSERT)
+                if ((type & Sci::SC_MOD_BEFOREINSERT) && !m_rewritingCase)
                     m_primary->inserting(position, length);
-                if (type & Sci::SC_MOD_BEFOREDELETE)
+                if ((type & Sci::SC_MOD_BEFOREDELETE) && !m_rewritingCase)
                     m_primary->deleting(position, length);
+                if (type & Sci::SC_MOD_CONTAINER)
+                    caseStepReached(token, (type & Sci::SC_PERFORMED_UNDO) != 0);
             });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
@@ -194,7 +197,15 @@ void TRichEdit98::setSelStart(qint64 position)
 
 qint64 TRichEdit98::selLength() const
 {
-    return characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+    if (!sci(Sci::SCI_SELECTIONISRECTANGLE))
+        return characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+    // No line break lies inside a line's piece: Scintilla counts its characters.
+    qint64 length = 0;
+    for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {
+        length += sci(Sci::SCI_COUNTCHARACTERS, sci(Sci::SCI_GETSELECTIONNSTART, i),
+                      sci(Sci::SCI_GETSELECTIONNEND, i));
+    }
+    return length;
 }
 
 void TRichEdit98::setSelLength(qint64 length)
@@ -264,6 +275,7 @@ bool TRichEdit98::canUndo() const
 void TRichEdit98::undo()
 {
     sci(Sci::SCI_UNDO);
+    applyReachedCaseSteps();
 }
 
 bool TRichEdit98::canRedo() const
@@ -274,6 +286,7 @@ bool TRichEdit98::canRedo() const
 void TRichEdit98::redo()
 {
     sci(Sci::SCI_REDO);
+    applyReachedCaseSteps();
 }
 
 int TRichEdit98::caretLine() const
@@ -482,7 +495,11 @@ void TRichEdit98::watchChanges() const
     // change as well.
     const bool indexed = (sci(Sci::SCI_GETLINECHARACTERINDEX) & utf32Index) != 0;
     const bool watch = !indexed || m_literalBreaks || m_primary->isFollowingText();
-    sci(Sci::SCI_SETMODEVENTMASK, watch ? Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE : 0);
+    // Undo and Redo of a case conversion, which is an undo step of the program's own, are
+    // always told.
+    sci(Sci::SCI_SETMODEVENTMASK,
+        Sci::SC_MOD_CONTAINER
+            | (watch ? Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE : 0));
 }
 
 long TRichEdit98::lineFromCharacter(qint64 characterPosition) const
@@ -568,22 +585,18 @@ TextFormat TRichEdit98::bufferFormat(const TextFormat &format) const
     return held;
 }
 
-// The program's own edits: they work on a read-only text and cannot be undone; the undo
-// history goes, since its steps would no longer apply at the right positions.
+// The program's own edits: they work on a read-only text too, and are one undo step each.
 void TRichEdit98::replaceRange(long start, long end, const QByteArray &bytes)
 {
     if (start == end && bytes.isEmpty())
         return;
     const bool readOnly = isReadOnly();
     setReadOnly(false);
-    sci(Sci::SCI_SETUNDOCOLLECTION, 0);
+    sci(Sci::SCI_BEGINUNDOACTION);
     sci(Sci::SCI_SETTARGETRANGE, start, end);
     m_editor->SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
-    sci(Sci::SCI_SETUNDOCOLLECTION, 1);
-    sci(Sci::SCI_EMPTYUNDOBUFFER);
+    sci(Sci::SCI_ENDUNDOACTION);
     setReadOnly(readOnly);
-    // Emptying the undo history puts Scintilla at its save point.
-    m_modified = true;
     sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_GETTARGETEND));
 }
 
@@ -638,6 +651,8 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &form
     }
     m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
     sci(Sci::SCI_EMPTYUNDOBUFFER);
+    m_caseSteps.clear();
+    m_reachedCaseSteps.clear();
     sci(Sci::SCI_SETSAVEPOINT);
     m_modified = false;
     setReadOnly(readOnly);

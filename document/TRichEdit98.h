@@ -1,11 +1,15 @@
 #pragma once
 
+#include "document/CaseConversion.h"
 #include "document/CrLfPairs.h"
 #include "document/TextFile.h"
 
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+
+#include <map>
+#include <vector>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -57,15 +61,20 @@ public:
     qint64 selStart() const;
     /// Puts the caret there and empties the selection.
     void setSelStart(qint64 position);
+    /// The characters selected; of a rectangular selection those of each of its lines.
     qint64 selLength() const;
     /// Selects `length` characters from the selection start and scrolls them into view.
     void setSelLength(qint64 length);
     /// The selected text, its line breaks as the text holds them (see textView).
     QString selText() const;
-    /// Replaces the selection; this cannot be undone (the undo history is cleared). Line
-    /// breaks in the text are kept as they are where the text keeps literal breaks, and
-    /// become "\n" otherwise.
+    /// Replaces the selection, as one undo step, also in a read-only text. Line breaks in
+    /// the text are kept as they are where the text keeps literal breaks, and become "\n"
+    /// otherwise.
     void setSelText(const QString &text);
+    /// Upper Case or Lower Case: the ASCII letters of the selection, of each line of a
+    /// rectangular one, change case; nothing else changes, and the same text stays selected.
+    /// One undo step, however large the selection.
+    void convertSelectionCase(bool upper);
 
     void cutToClipboard();
     void copyToClipboard();
@@ -96,7 +105,7 @@ public:
     /// The position of line i's first character.
     qint64 lineStart(int i) const;
     /// Inserts s and a line break of the text's kind before line i (at the end when i is the
-    /// line count); this cannot be undone (the undo history is cleared).
+    /// line count), as one undo step, also in a read-only text.
     void insertLine(int i, const QString &s);
 
     /// The whole text, line breaks as "\n".
@@ -186,6 +195,15 @@ private:
     QByteArray editorBytes(const QString &text) const;
     TextFormat bufferFormat(const TextFormat &format) const;
     void replaceRange(long start, long end, const QByteArray &bytes);
+    /// Undo or Redo reached the case conversion `step`: its bytes change once Scintilla is
+    /// done with the step (it allows no change to the text while it undoes).
+    void caseStepReached(int step, bool undone);
+    void applyReachedCaseSteps();
+    /// Writes the step's conversion into the text (or takes it back), without an undo record
+    /// of its own: the step is one. Keeps the selection.
+    void rewriteCase(CaseConversion &step, bool back);
+    /// Whether the key is one Scintilla binds to the command.
+    bool isBoundTo(const QKeyEvent &key, int command) const;
     void setDocumentText(const QByteArray &utf8, const TextFormat &format);
 
     QsciScintilla *m_editor = nullptr;
@@ -207,4 +225,11 @@ private:
     };
     // The last insertion into a text without a character index, until its bytes are seen.
     mutable Range m_unchecked;
+    // The case conversions on the undo stack, by their token there; and those that Undo
+    // (true) or Redo has just reached.
+    std::map<int, CaseConversion> m_caseSteps;
+    int m_lastCaseStep = 0;
+    std::vector<std::pair<int, bool>> m_reachedCaseSteps;
+    // The primary selection does not follow a rewrite of case: no byte moves.
+    bool m_rewritingCase = false;
 };

@@ -169,6 +169,18 @@ void TRichEdit98::print(QPrinter &printer, const QString &title)
     });
 }
 
+bool TRichEdit98::isBoundTo(const QKeyEvent &key, int command) const
+{
+    // QScintilla's keys are a key code with its modifiers, the keypad's left out.
+    const int pressed = key.key() | int(key.modifiers() & ~Qt::KeypadModifier);
+    for (const QsciCommand *bound : m_editor->standardCommands()->commands()) {
+        if (bound->command() == command
+            && (bound->key() == pressed || bound->alternateKey() == pressed))
+            return true;
+    }
+    return false;
+}
+
 void TRichEdit98::takeFocus()
 {
     m_editor->setFocus();
@@ -189,9 +201,17 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         emit keyDown(key);
-        // Scintilla's own Select All would copy the whole text for the primary selection.
+        // Scintilla's own Select All would copy the whole text for the primary selection;
+        // its Undo and Redo would leave a case conversion's bytes for later.
         if (key->matches(QKeySequence::SelectAll)) {
             selectAll();
+            return true;
+        }
+        if (isBoundTo(*key, Sci::SCI_UNDO) || isBoundTo(*key, Sci::SCI_REDO)) {
+            if (isBoundTo(*key, Sci::SCI_UNDO))
+                undo();
+            else
+                redo();
             return true;
         }
     } else if (watched == m_editor->viewport()
