@@ -1,6 +1,8 @@
-"""The X11 primary selection in the real program: what Select All selects is what another
-program reads as the primary selection and what a middle click pastes, and a middle click
-pastes another program's selection.
+"""Selections in the real program. The X11 primary selection: what Select All selects is
+what another program reads as the primary selection and what a middle click pastes, and a
+middle click pastes another program's selection. A block selected with Alt+Shift and the
+arrows: Upper Case changes the block alone, the status bar counts it, and Ctrl+Z takes the
+conversion back as one step, the typing before it staying.
 
 Usage: test_selection.py PATH-TO-quillnote [unittest options]
 """
@@ -35,9 +37,10 @@ class PrimarySelectionTest(unittest.TestCase):
         p.focus_editor(app, frame, path)
         return app, frame, path
 
-    def primary(self):
-        """The primary selection as another X client reads it."""
-        return session.x(["xclip", "-o", "-selection", "primary"])
+    def primary(self, check=True):
+        """The primary selection as another X client reads it; with check off, "" while
+        nobody offers one."""
+        return session.x(["xclip", "-o", "-selection", "primary"], check=check)
 
     def select_all(self, p, app, frame, path):
         p.key(frame, "ctrl+a")
@@ -83,13 +86,33 @@ class PrimarySelectionTest(unittest.TestCase):
             try:
                 offer.stdin.write(other.encode())
                 offer.stdin.close()
-                wait_until(lambda: self.primary() == other, 30, "xclip to own the selection")
+                wait_until(lambda: self.primary(check=False) == other, 30,
+                           "xclip to own the selection")
                 self.middle_click_below_text(p, app, frame, path)
                 app.wait_for(lambda: app.document_text(path), CONTENT + other,
                              "the other program's text pasted")
             finally:
                 offer.kill()
                 offer.wait(timeout=30)
+
+    def test_upper_case_of_a_block_is_one_undo_step(self):
+        with session.program() as p:
+            app, frame, path = p.open_file("block.txt", b"abcd\nefgh\nijkl\n")
+            p.focus_editor(app, frame, path)
+            p.key(frame, "ctrl+End", "x", "ctrl+Home", "Right",
+                  "alt+shift+Right", "alt+shift+Right", "alt+shift+Down")
+            app.wait_for(lambda: "4 Char/s Selected" in app.status_texts(path), True,
+                         "the block of 2 by 2 counted")
+            p.key(frame, "ctrl+u")
+            app.wait_for(lambda: app.document_text(path), "aBCd\neFGh\nijkl\nx",
+                         "the block in upper case")
+            self.assertIn("4 Char/s Selected", app.status_texts(path))
+            p.key(frame, "ctrl+z")
+            app.wait_for(lambda: app.document_text(path), "abcd\nefgh\nijkl\nx",
+                         "the conversion taken back")
+            p.key(frame, "ctrl+z")
+            app.wait_for(lambda: app.document_text(path), "abcd\nefgh\nijkl\n",
+                         "the typing taken back")
 
 
 if __name__ == "__main__":
