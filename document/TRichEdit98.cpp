@@ -4,6 +4,7 @@
 #include "document/PrimarySelection.h"
 #include "document/TRichEdit98Accessible.h"
 #include "document/TextSearch.h"
+#include "document/TextStream.h"
 #include "platform/Errors.h"
 #include "platform/HugePages.h"
 #include "platform/SafeSave.h"
@@ -30,6 +31,8 @@ constexpr qint64 maxFileSize = 0x7FFFFFFF;
 // yet far more than a stretch of typing.
 constexpr qsizetype typingRoom = 64 * 1024;
 constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
+// A file is read this much at a time: large enough for huge pages, small beside a large text.
+constexpr qsizetype loadPieceSize = 4 * 1024 * 1024;
 
 QString tooLargeMessage(const QString &fileName)
 {
@@ -400,16 +403,37 @@ TextFormat TRichEdit98::loadFile(const QString &fileName)
         throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
     if (file.size() > maxFileSize)
         throw QuillnoteError(tooLargeMessage(fileName));
+    const auto cannotRead = [&] { return QuillnoteError(QString("Cannot open file %1").arg(fileName)); };
     try {
-        QByteArray bytes = readWhole(file);
-        if (file.error() != QFileDevice::NoError)
-            throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
-        const DecodedText decoded = decodeText(std::move(bytes));
-        // A single-byte file can grow up to three times when decoded.
-        if (decoded.utf8.size() > maxFileSize)
-            throw QuillnoteError(tooLargeMessage(fileName));
-        setDocumentText(decoded.utf8, decoded.format);
-        return decoded.format;
+        if (startsAsUtf16(file.peek(2))) {
+            QByteArray bytes = readWhole(file);
+            if (file.error() != QFileDevice::NoError)
+                throw cannotRead();
+            const DecodedText decoded = decodeText(std::move(bytes));
+            // A single-byte file can grow up to three times when decoded.
+            if (decoded.utf8.size() > maxFileSize)
+                throw QuillnoteError(tooLargeMessage(fileName));
+            setDocumentText(decoded.utf8, decoded.format);
+            return decoded.format;
+        }
+        // Streamed into the editor: the file is never held besides its text.
+        TextFormat format;
+        fillDocument(file.size(), [&](const TextStreamSink &sink) {
+            const TextStreamSink bounded{
+                [&](QByteArrayView piece) {
+                    if (sci(Sci::SCI_GETTEXTLENGTH) + piece.size() > maxFileSize)
+                        throw QuillnoteError(tooLargeMessage(fileName));
+                    sink.append(piece);
+                },
+                sink.startOver};
+            const bool read = decodeTextStream(
+                [&](char *buffer, qint64 size) { return file.read(buffer, size); },
+                [&] { return file.seek(0); }, bounded, loadPieceSize, &format);
+            if (!read || file.error() != QFileDevice::NoError)
+                throw cannotRead();
+            return format;
+        });
+        return format;
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage(fileName));
     }
@@ -600,10 +624,18 @@ void TRichEdit98::replaceRange(long start, long end, const QByteArray &bytes)
     sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_GETTARGETEND));
 }
 
-// A new document with the text, in one piece and without styles: the fast way to hold a
-// large file. The old document stays intact if the new one cannot be built. `format` says
-// how the text holds its line breaks, as decodeText gives it.
 void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &format)
+{
+    fillDocument(utf8.size(), [&](const TextStreamSink &sink) {
+        sink.append(utf8);
+        return format;
+    });
+}
+
+// A new document, without styles (the fast way to hold a large file), filled by `fill`
+// through the sink it is given and in the format it returns; `sizeHint` is about the size of
+// the text. The old document stays intact if the new one cannot be built.
+void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
 {
     const bool readOnly = sci(Sci::SCI_GETREADONLY) != 0;
     const bool literalBefore = m_literalBreaks;
@@ -617,31 +649,47 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &form
     try {
         // Room to type in from the start: otherwise one of the first keystrokes moves the
         // whole text to a larger buffer.
-        const qsizetype room = std::min<qsizetype>(utf8.size(), typingRoom);
+        const qsizetype room = std::min<qsizetype>(sizeHint, typingRoom);
         void *document = reinterpret_cast<void *>(
-            sci(Sci::SCI_CREATEDOCUMENT, utf8.size() + room, Sci::SC_DOCUMENTOPTION_STYLES_NONE));
+            sci(Sci::SCI_CREATEDOCUMENT, sizeHint + room, Sci::SC_DOCUMENTOPTION_STYLES_NONE));
         if (!document)
             throw std::bad_alloc();
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document);
         // These belong to the document, not to the view.
         sci(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
-        // Typed and pasted breaks: "\n", or the file's first kind among literal ones.
-        sci(Sci::SCI_SETEOLMODE, eolMode(format.mixedBreaks ? format.lineBreak : LineBreak::Lf));
         sci(Sci::SCI_SETUSETABS, 1);
         // Without undo collection: it would keep a second copy of the whole text.
         sci(Sci::SCI_SETUNDOCOLLECTION, 0);
-        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+        qint64 length = 0;
+        TextTraits traits;
+        const TextStreamSink sink{
+            [&](QByteArrayView piece) {
+                m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(piece.size()),
+                                        piece.data());
+                length += piece.size();
+                // Scintilla reports no failure to grow: the text would be short.
+                if (sci(Sci::SCI_GETTEXTLENGTH) != length)
+                    throw std::bad_alloc();
+                const TextTraits more = textTraits(piece);
+                traits.ascii = traits.ascii && more.ascii;
+                traits.nul = traits.nul || more.nul;
+            },
+            [&] {
+                sci(Sci::SCI_CLEARALL);
+                length = 0;
+                traits = TextTraits();
+            }};
+        const TextFormat format = fill(sink);
         sci(Sci::SCI_SETUNDOCOLLECTION, 1);
-        if (sci(Sci::SCI_GETTEXTLENGTH) != utf8.size())
-            throw std::bad_alloc();
-        const TextTraits traits = textTraits(utf8);
+        // Typed and pasted breaks: "\n", or the file's first kind among literal ones.
+        sci(Sci::SCI_SETEOLMODE, eolMode(format.mixedBreaks ? format.lineBreak : LineBreak::Lf));
         m_literalBreaks = format.mixedBreaks;
-        m_crLfPairs.reset(utf8.size());
+        m_crLfPairs.reset(length);
         m_looksBinary = traits.nul;
         // Built in one pass over the text: cheaper than keeping it up to date while appending.
         indexCharactersIf(!traits.ascii);
-    } catch (const std::bad_alloc &) {
+    } catch (...) {
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, old);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
         m_literalBreaks = literalBefore;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QPrinter;
 class QsciScintilla;
 class LinkMarker;
 class PrimarySelection;
+struct TextStreamSink;
 
 /// The editing control of a document window: a plain-text editor over QScintilla. With its
 /// link marking and its accessibility bridge it is the only code that speaks to QScintilla.
@@ -205,6 +207,8 @@ private:
     /// Whether the key is one Scintilla binds to the command.
     bool isBoundTo(const QKeyEvent &key, int command) const;
     void setDocumentText(const QByteArray &utf8, const TextFormat &format);
+    using DocumentFiller = std::function<TextFormat(const TextStreamSink &sink)>;
+    void fillDocument(qsizetype sizeHint, const DocumentFiller &fill);
 
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
