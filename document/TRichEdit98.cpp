@@ -31,8 +31,8 @@ constexpr qint64 maxFileSize = 0x7FFFFFFF;
 // yet far more than a stretch of typing.
 constexpr qsizetype typingRoom = 64 * 1024;
 constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
-// A file is read this much at a time: large enough for huge pages, small beside a large text.
-constexpr qsizetype loadPieceSize = 4 * 1024 * 1024;
+// A file is read this much at a time: few calls, and little memory besides the text.
+constexpr qsizetype loadPieceSize = 1024 * 1024;
 
 QString tooLargeMessage(const QString &fileName)
 {

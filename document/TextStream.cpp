@@ -2,6 +2,7 @@
 
 #include "platform/HugePages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -167,9 +168,12 @@ bool decodeTextStream(const std::function<qint64(char *, qint64)> &read,
                       const std::function<bool()> &rewind, const TextStreamSink &sink,
                       qsizetype pieceSize, TextFormat *format)
 {
-    QByteArray buffer(pieceSize, Qt::Uninitialized);
-    adviseHugePages(buffer.data(), size_t(buffer.size()));
+    // Both blocks at least as large as those the system maps afresh (and takes back when
+    // they go), even where only a part is used: freed on the heap they would stay resident.
+    QByteArray buffer(std::max<qsizetype>(pieceSize, HugeBlockSize), Qt::Uninitialized);
+    // Room for a piece and what was held back, each byte three in UTF-8 at the most.
     QByteArray text;
+    text.reserve(std::max<qsizetype>(3 * (pieceSize + 4), HugeBlockSize));
     TextStreamDecoder::Mode mode;
     for (bool first = true;; first = false) {
         if (!first) {
