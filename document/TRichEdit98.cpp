@@ -39,6 +39,16 @@ QString tooLargeMessage(const QString &fileName)
     return QString("The file \"%1\" is too large to open.").arg(fileName);
 }
 
+// Scintilla lays out a line whole, at about eight times its length in memory (and in as
+// many seconds as it has megabytes, for each change of it): a longer line is refused.
+constexpr qint64 longestLine = 16 * 1024 * 1024;
+
+QString lineTooLongMessage(const QString &fileName)
+{
+    return QString("The file \"%1\" cannot be opened: a line in it is longer than 16 MB.")
+        .arg(fileName);
+}
+
 // Every CR LF and lone CR as "\n".
 QByteArray foldedBreaks(QByteArray bytes)
 {
@@ -413,19 +423,31 @@ TextFormat TRichEdit98::loadFile(const QString &fileName)
             // A single-byte file can grow up to three times when decoded.
             if (decoded.utf8.size() > maxFileSize)
                 throw QuillnoteError(tooLargeMessage(fileName));
+            LineLengthWatch lines(longestLine);
+            for (qsizetype at = 0; at < decoded.utf8.size(); at += loadPieceSize) {
+                if (!lines.fits(QByteArrayView(decoded.utf8).sliced(
+                        at, std::min(loadPieceSize, decoded.utf8.size() - at))))
+                    throw QuillnoteError(lineTooLongMessage(fileName));
+            }
             setDocumentText(decoded.utf8, decoded.format);
             return decoded.format;
         }
         // Streamed into the editor: the file is never held besides its text.
         TextFormat format;
         fillDocument(file.size(), [&](const TextStreamSink &sink) {
+            LineLengthWatch lines(longestLine);
             const TextStreamSink bounded{
                 [&](QByteArrayView piece) {
                     if (sci(Sci::SCI_GETTEXTLENGTH) + piece.size() > maxFileSize)
                         throw QuillnoteError(tooLargeMessage(fileName));
+                    if (!lines.fits(piece))
+                        throw QuillnoteError(lineTooLongMessage(fileName));
                     sink.append(piece);
                 },
-                sink.startOver};
+                [&] {
+                    lines = LineLengthWatch(longestLine);
+                    sink.startOver();
+                }};
             const bool read = decodeTextStream(
                 [&](char *buffer, qint64 size) { return file.read(buffer, size); },
                 [&] { return file.seek(0); }, bounded, loadPieceSize, &format);
@@ -650,8 +672,11 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
         // Room to type in from the start: otherwise one of the first keystrokes moves the
         // whole text to a larger buffer.
         const qsizetype room = std::min<qsizetype>(sizeHint, typingRoom);
+        // Scintilla's buffer is resident as soon as it is made: the whole of it only once
+        // the first part of the text is in (a file may yet be refused for a long line).
+        const qsizetype firstSize = std::min<qsizetype>(sizeHint, longestLine + loadPieceSize);
         void *document = reinterpret_cast<void *>(
-            sci(Sci::SCI_CREATEDOCUMENT, sizeHint + room, Sci::SC_DOCUMENTOPTION_STYLES_NONE));
+            sci(Sci::SCI_CREATEDOCUMENT, firstSize + room, Sci::SC_DOCUMENTOPTION_STYLES_NONE));
         if (!document)
             throw std::bad_alloc();
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
@@ -665,6 +690,8 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
         TextTraits traits;
         const TextStreamSink sink{
             [&](QByteArrayView piece) {
+                if (length + piece.size() > firstSize && length <= firstSize)
+                    sci(Sci::SCI_ALLOCATE, std::max(sizeHint, length + piece.size()) + room);
                 m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(piece.size()),
                                         piece.data());
                 length += piece.size();

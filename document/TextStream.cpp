@@ -45,6 +45,28 @@ void foldBreaks(QByteArrayView bytes, LineBreak lineBreak, Put put)
 
 } // namespace
 
+bool LineLengthWatch::fits(QByteArrayView piece)
+{
+    // Only a line that runs on from the pieces before can be too long: only the first and the
+    // last break of a piece count.
+    const char *begin = piece.data();
+    const char *end = begin + piece.size();
+    const char *lf = static_cast<const char *>(std::memchr(begin, '\n', size_t(piece.size())));
+    const char *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(piece.size())));
+    const char *first = !lf ? cr : !cr ? lf : std::min(lf, cr);
+    if (!first) {
+        m_current += piece.size();
+        return m_current <= m_longest;
+    }
+    if (m_current + (first - begin) > m_longest)
+        return false;
+    const char *last = end;
+    while (last > first && last[-1] != '\n' && last[-1] != '\r')
+        --last;
+    m_current = end - last;
+    return true;
+}
+
 bool startsAsUtf16(QByteArrayView bytes)
 {
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");

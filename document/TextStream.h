@@ -63,5 +63,21 @@ bool decodeTextStream(const std::function<qint64(char *, qint64)> &read,
                       const std::function<bool()> &rewind, const TextStreamSink &sink,
                       qsizetype pieceSize, TextFormat *format);
 
+/// Follows the length of the lines of a text given a piece at a time, each piece at most
+/// `longest` bytes: the editing control lays a line out whole, at several times its size in
+/// memory and in time, so a file whose line is too long is refused before it is shown.
+class LineLengthWatch
+{
+public:
+    explicit LineLengthWatch(qint64 longest) : m_longest(longest) {}
+    /// The next piece; false once a line is longer than allowed.
+    bool fits(QByteArrayView piece);
+
+private:
+    qint64 m_longest;
+    // The bytes of the line the last piece ended in.
+    qint64 m_current = 0;
+};
+
 /// True when the bytes begin with a UTF-16 byte-order mark: such a file is decoded whole.
 bool startsAsUtf16(QByteArrayView bytes);

@@ -99,6 +99,35 @@ private slots:
         }
     }
 
+    // A line is too long once it has more bytes than allowed, however the pieces cut it.
+    void lineLengths_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("fits");
+
+        QTest::newRow("no break, as long as allowed") << QByteArray(10, 'a') << true;
+        QTest::newRow("no break, one more") << QByteArray(11, 'a') << false;
+        QTest::newRow("short lines") << QByteArray("abcdefg\n").repeated(20) << true;
+        QTest::newRow("a long line among short ones")
+            << "ab\r\n" + QByteArray(11, 'a') + "\r\nab" << false;
+        QTest::newRow("longest last, CR") << "ab\r" + QByteArray(10, 'a') << true;
+        QTest::newRow("too long last, CR") << "ab\r" + QByteArray(11, 'a') << false;
+        QTest::newRow("CR LF lines as long as allowed")
+            << (QByteArray(10, 'a') + "\r\n").repeated(5) << true;
+    }
+
+    void lineLengths()
+    {
+        QFETCH(QByteArray, text);
+        for (const qsizetype pieceSize : {1, 3, 10}) {
+            LineLengthWatch watch(10);
+            bool fits = true;
+            for (qsizetype at = 0; at < text.size() && fits; at += pieceSize)
+                fits = watch.fits(QByteArrayView(text).sliced(at, std::min(pieceSize, text.size() - at)));
+            QTEST(fits, "fits");
+        }
+    }
+
     // The files of the round-trip corpus, but those with a UTF-16 byte-order mark, which are
     // decoded whole.
     void corpusSameAsWhole()
