@@ -47,10 +47,18 @@ class PrimarySelectionTest(unittest.TestCase):
         app.wait_for(lambda: app.document_selection(path), (0, len(CONTENT)),
                      "the whole text selected")
 
-    def middle_click_below_text(self, p, app, frame, path):
-        """A middle click in the editor below the last line: Scintilla pastes at the end."""
+    def quit_discarding(self, p, app, frame):
+        """File > Exit, answering No to the question about the changes."""
+        p.key(frame, "alt+x")
+        app.wait_for(lambda: app.message_box().caption, "Quillnote 1.0", "the question")
+        p.key(p.wait_window("Quillnote 1.0", other_than=(frame,)), "n")
+        self.assertEqual(p.wait_exit(), 0, p.stderr())
+
+    def middle_click_below_text(self, p, app, frame, path, above_bottom=40):
+        """A middle click in the editor below the last line: Scintilla pastes at the end.
+        (xdotool waits long for a pointer already where it is sent: vary the place.)"""
         x, y, width, height = app.extents(app.editor(path))
-        session.click(frame, x + width // 2, y + height - 40, button=2)
+        session.click(frame, x + width // 2, y + height - above_bottom, button=2)
 
     def test_select_all_is_read_by_another_program(self):
         with session.program() as p:
@@ -71,9 +79,10 @@ class PrimarySelectionTest(unittest.TestCase):
             app.wait_for(lambda: app.document_text(path), CONTENT * 2,
                          "the selected text pasted at the end")
             # The paste went in after what is offered: a second click pastes it again.
-            self.middle_click_below_text(p, app, frame, path)
+            self.middle_click_below_text(p, app, frame, path, above_bottom=60)
             app.wait_for(lambda: app.document_text(path), CONTENT * 3,
                          "the selected text pasted again")
+            self.quit_discarding(p, app, frame)
 
     def test_middle_click_pastes_another_programs_selection(self):
         with session.program() as p:
@@ -91,6 +100,7 @@ class PrimarySelectionTest(unittest.TestCase):
                 self.middle_click_below_text(p, app, frame, path)
                 app.wait_for(lambda: app.document_text(path), CONTENT + other,
                              "the other program's text pasted")
+                self.quit_discarding(p, app, frame)
             finally:
                 offer.kill()
                 offer.wait(timeout=30)
@@ -113,6 +123,8 @@ class PrimarySelectionTest(unittest.TestCase):
             p.key(frame, "ctrl+z")
             app.wait_for(lambda: app.document_text(path), "abcd\nefgh\nijkl\n",
                          "the typing taken back")
+            # Back at the text as it was opened: no question.
+            p.quit(frame)
 
 
 if __name__ == "__main__":
