@@ -644,35 +644,6 @@ void benchPaste(benchmark::State &state, const QString &path)
     closeDocuments();
 }
 
-// One "x" typed at the end of a file's one long line, to the idle program.
-void benchLongLineKeystroke(benchmark::State &state, const QString &path)
-{
-    closeDocuments();
-    if (reportFailure(state, [&] { openAndSettle(path); }))
-        return;
-    TRichEdit98 *edit = frame->activeDocument()->richEdit();
-    edit->setSelStart(edit->length());
-    QWidget *target = keyTarget(edit);
-    settle();
-    const int expected = edit->length() + int(state.max_iterations);
-    double total = 0;
-    double slowest = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        typeKey(target);
-        const double seconds = secondsBetween(start, settle());
-        state.SetIterationTime(seconds);
-        total += seconds;
-        slowest = std::max(slowest, seconds);
-    }
-    state.counters["max_ms"] = slowest * 1e3;
-    if (edit->length() != expected)
-        state.SkipWithError("the typed characters did not all arrive");
-    else if (state.iterations() > 0)
-        setBaselineCounters(state, path, total / state.iterations());
-    closeDocuments();
-}
-
 // The view moved along the file's one long line a page at a time, as the horizontal scroll
 // bar does it, to the idle program (the new part painted, its links marked).
 void benchLongLineScroll(benchmark::State &state, const QString &path)
@@ -777,16 +748,26 @@ void setControlCounter(benchmark::State &state, const std::string &group, bool c
     }
 }
 
-// One "x" typed at the end of a long line, as key events, links found anew on the line.
-void benchLinkKeystroke(benchmark::State &state, const QString &path, bool control)
+struct TypedAtLineEnd
 {
+    double mean = -1; // seconds; -1 when nothing was measured
+    double slowest = 0;
+};
+
+// One "x" typed at the end of the file's first line per iteration, as key events, until the
+// program is idle: the line laid out anew, its links found anew.
+TypedAtLineEnd typeAtLineEnd(benchmark::State &state, const QString &path)
+{
+    TypedAtLineEnd typed;
     closeDocuments();
     if (reportFailure(state, [&] { openAndSettle(path); }))
-        return;
+        return typed;
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
-    edit->setSelStart(edit->line(0).size());
+    const qint64 secondLine = edit->lineStart(1);
+    edit->setSelStart(secondLine >= 0 ? secondLine - 1 : edit->length());
     QWidget *target = keyTarget(edit);
     settle();
+    const int expected = edit->length() + int(state.max_iterations);
     double total = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -794,10 +775,30 @@ void benchLinkKeystroke(benchmark::State &state, const QString &path, bool contr
         const double seconds = secondsBetween(start, settle());
         state.SetIterationTime(seconds);
         total += seconds;
+        typed.slowest = std::max(typed.slowest, seconds);
     }
-    if (state.iterations() > 0)
-        setControlCounter(state, "LinkKeystroke", control, total / state.iterations());
+    if (edit->length() != expected)
+        state.SkipWithError("the typed characters did not all arrive");
+    else if (state.iterations() > 0)
+        typed.mean = total / state.iterations();
     closeDocuments();
+    return typed;
+}
+
+void benchLinkKeystroke(benchmark::State &state, const QString &path, bool control)
+{
+    const TypedAtLineEnd typed = typeAtLineEnd(state, path);
+    if (typed.mean >= 0)
+        setControlCounter(state, "LinkKeystroke", control, typed.mean);
+}
+
+// One "x" typed at the end of a file's one long line, to the idle program.
+void benchLongLineKeystroke(benchmark::State &state, const QString &path)
+{
+    const TypedAtLineEnd typed = typeAtLineEnd(state, path);
+    state.counters["max_ms"] = typed.slowest * 1e3;
+    if (typed.mean >= 0)
+        setBaselineCounters(state, path, typed.mean);
 }
 
 // Link detection alone over a line of 80,000 bytes.
@@ -1181,7 +1182,7 @@ int main(int argc, char **argv)
     measure(name("Paste", files[0].name), 5, benchPaste, text);
     for (const auto &[file, path] : {std::pair{"single-line-1MB", s.files.singleLine1MB},
                                      std::pair{"single-line-10MB", s.files.singleLine}}) {
-        measure(name("LongLineKeystroke", file), 10, benchLongLineKeystroke, path);
+        measure(name("LongLineKeystroke", file), 3, benchLongLineKeystroke, path);
         measure(name("LongLineScroll", file), 10, benchLongLineScroll, path);
     }
     measure(name("SearchMissing", files[0].name), 5, benchSearchMissing, text);
