@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "app/ToolWindowStyle.h"
 #include "app/ToolbarIcons.h"
 #include "document/MainChildForm.h"
 #include "platform/ErrorReport.h"
@@ -8,7 +9,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleFactory>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -240,6 +245,7 @@ void TMainForm::mergeMenus(const TMainChildForm *document)
     }
     for (const char *name : {"MainMenu_Optionen", "MainMenu_Fenster", "MainMenu_Hilfe"})
         m_menuBar->addMenu(m_menus.value(QString::fromUtf8(name)));
+    updateMenuColumn();
     // New and Open keep working from their toolbar buttons; their shortcuts give way to
     // the document's File menu, which has the same ones.
     for (const char *name : {"MainMenu_Datei_Neu", "MainMenu_Datei_Oeffnen"}) {
@@ -250,10 +256,15 @@ void TMainForm::mergeMenus(const TMainChildForm *document)
 
 void TMainForm::createToolbars()
 {
+    m_toolWindowStyle = new ToolWindowStyle(QStyleFactory::create(style()->name()));
+    m_toolWindowStyle->setParent(this);
+
     auto *menuBarWindow = new QToolBar(QStringLiteral("Menu Bar"), this);
     menuBarWindow->setObjectName(QStringLiteral("MainMenu981"));
+    menuBarWindow->setStyle(m_toolWindowStyle);
     menuBarWindow->setFloatable(false);
-    menuBarWindow->addWidget(m_menuBar);
+    m_menuBarAction = menuBarWindow->addWidget(m_menuBar);
+    connect(menuBarWindow, &QToolBar::orientationChanged, this, &TMainForm::updateMenuColumn);
     addToolBar(Qt::TopToolBarArea, menuBarWindow);
     m_toolbars.insert(menuBarWindow->objectName(), menuBarWindow);
     addToolBarBreak(Qt::TopToolBarArea);
@@ -261,6 +272,7 @@ void TMainForm::createToolbars()
     for (const ToolbarSpec &declared : Toolbars) {
         auto *bar = new QToolBar(QString::fromUtf8(declared.caption), this);
         bar->setObjectName(QString::fromUtf8(declared.name));
+        bar->setStyle(m_toolWindowStyle);
         bar->setIconSize(QSize(16, 16));
         for (const ToolButtonSpec &button : declared.buttons) {
             if (!button.name) {
@@ -287,11 +299,73 @@ void TMainForm::createToolbars()
             widget->setObjectName(QString::fromUtf8(button.name));
             widget->setAccessibleName(QString::fromUtf8(button.hint));
             widget->setToolTip(QString::fromUtf8(button.hint));
+            widget->setFixedSize(ToolButtonSize);
         }
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolbars.insert(bar->objectName(), bar);
         if (bar->objectName() == QLatin1String("Toolbar_Selection"))
             addToolBarBreak(Qt::TopToolBarArea);
+    }
+}
+
+namespace {
+
+// A menu of the menu bar as a button of its own: in a side dock the menu bar window holds
+// these one below the other, since a menu bar only lays its titles out side by side.
+class MenuTitleButton : public QToolButton
+{
+public:
+    explicit MenuTitleButton(QMenu *menu)
+    {
+        // The title keeps its access key: Alt and the letter open the menu.
+        setText(menu->title());
+        setMenu(menu);
+        setPopupMode(QToolButton::InstantPopup);
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+        setAutoRaise(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        // A title, as in the menu bar: no arrow beside it.
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+
+} // namespace
+
+void TMainForm::updateMenuColumn()
+{
+    QToolBar *window = toolbar(QStringLiteral("MainMenu981"));
+    if (!window)
+        return;
+    const bool column = window->orientation() == Qt::Vertical;
+    m_menuBarAction->setVisible(!column);
+    // Later: a command of one of these menus may be what changed the menus.
+    for (QAction *holder : std::as_const(m_menuColumn)) {
+        window->removeAction(holder);
+        holder->deleteLater();
+    }
+    m_menuColumn.clear();
+    if (!column)
+        return;
+    const QList<QAction *> titles = m_menuBar->actions();
+    for (QAction *title : titles) {
+        if (!title->menu())
+            continue;
+        QAction *holder = window->addWidget(new MenuTitleButton(title->menu()));
+        holder->setVisible(title->isVisible());
+        // The Window menu comes and goes with the documents.
+        connect(title, &QAction::changed, holder, [holder, title] {
+            holder->setVisible(title->isVisible());
+        });
+        m_menuColumn.append(holder);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "app/CommandLine.h"
+#include "app/DocumentWindowAccessible.h"
 #include "app/ToolbarIcons.h"
 #include "app/ToolbarLayout.h"
 #include "dialogs/AboutForm.h"
@@ -12,6 +13,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/Prompt.h"
 #include "platform/SafeSave.h"
+#include "platform/RegularFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,11 +24,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QSet>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -47,6 +49,8 @@ FrameState frameStateOf(const QWidget *window)
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
+    // Tool windows go where they are dropped at once, as the layout code expects.
+    setAnimated(false);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillnote 1.0"));
     setWindowIcon(toolbarIcon(QStringLiteral("accessories-text-editor")));
@@ -55,6 +59,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setUpToolWindows(*this);
     connectForwardingButtons();
     createClientArea();
+    installDocumentWindowAccessibility();
     resize(DesignedClientSize);
 }
 
@@ -67,31 +72,32 @@ TMainForm::~TMainForm()
 
 void TMainForm::createClientArea()
 {
-    auto *client = new QWidget;
-    auto *layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *pagePanel = new QWidget;
-    pagePanel->setObjectName(QStringLiteral("PagePanel"));
-    pagePanel->setFixedHeight(22);
-    auto *pageLayout = new QVBoxLayout(pagePanel);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
     m_pageCtrl = new QTabBar;
     m_pageCtrl->setObjectName(QStringLiteral("PageCtrl"));
     m_pageCtrl->setFocusPolicy(Qt::NoFocus);
     m_pageCtrl->setUsesScrollButtons(true);
     m_pageCtrl->setExpanding(false);
     m_pageCtrl->setDrawBase(false);
-    pageLayout->addWidget(m_pageCtrl);
-    layout->addWidget(pagePanel);
+    m_pageCtrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_pageCtrl->setFixedHeight(22);
+    // The band of tabs is as wide as the frame, directly below the top dock: the top dock's
+    // last row, of its own, which no toolbar can take (see ToolbarLayout).
+    auto *pagePanel = new QToolBar(this);
+    pagePanel->setObjectName(TabBandName);
+    pagePanel->setMovable(false);
+    pagePanel->setStyle(m_toolWindowStyle);
+    pagePanel->setFloatable(false);
+    pagePanel->setAllowedAreas(Qt::TopToolBarArea);
+    pagePanel->setFixedHeight(22);
+    pagePanel->addWidget(m_pageCtrl);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, pagePanel);
 
     m_mdiArea = new QMdiArea;
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::documentActivated);
     connect(m_pageCtrl, &QTabBar::currentChanged, this, &TMainForm::PageCtrlChange);
-    layout->addWidget(m_mdiArea, 1);
-    setCentralWidget(client);
+    setCentralWidget(m_mdiArea);
 }
 
 QAction *TMainForm::action(const QString &name) const { return m_actions.value(name); }
@@ -271,6 +277,12 @@ QList<TMainChildForm *> TMainForm::documentsByActivation() const
     return byActivation;
 }
 
+bool TMainForm::isCurrentDocument(const TMainChildForm *document) const
+{
+    const QMdiSubWindow *current = m_mdiArea->currentSubWindow();
+    return current && current->widget() == document;
+}
+
 TMainChildForm *TMainForm::activeDocument() const
 {
     QMdiSubWindow *window = m_mdiArea->activeSubWindow();
@@ -314,10 +326,28 @@ TMainChildForm *TMainForm::createDocumentWindow()
     auto *document = new TMainChildForm(*this);
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    yieldSubWindowKeys(*window, *document);
     document->OnCreate();
     window->show();
     m_mdiArea->setActiveSubWindow(window);
     return document;
+}
+
+void TMainForm::yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const
+{
+    // The sub-window's own menu binds keys of the platform's (Ctrl+W and Ctrl+F4 close it on
+    // Linux); a key bound to both does neither, so the menus' commands keep theirs.
+    QSet<QKeySequence> taken;
+    const QList<QAction *> commands = m_actions.values() + document.findChildren<QAction *>();
+    for (const QAction *command : commands) {
+        for (const QKeySequence &key : command->shortcuts())
+            taken.insert(key);
+    }
+    for (QAction *item : window.systemMenu()->actions()) {
+        QList<QKeySequence> keys = item->shortcuts();
+        if (keys.removeIf([&taken](const QKeySequence &key) { return taken.contains(key); }) > 0)
+            item->setShortcuts(keys);
+    }
 }
 
 void TMainForm::addDocumentTab(TMainChildForm *document)
@@ -325,9 +355,11 @@ void TMainForm::addDocumentTab(TMainChildForm *document)
     document->setTag(++m_documentCounter);
     // Selecting the tab from here must not bring any window forward.
     const QSignalBlocker quiet(m_pageCtrl);
-    const int index = m_pageCtrl->addTab(document->document()->shortName());
+    const int index = m_pageCtrl->addTab(literalCaption(document->document()->shortName()));
     m_pageCtrl->setTabData(index, document->tag());
     m_pageCtrl->setCurrentIndex(index);
+    // A screen reader reads the Window menu without opening it.
+    updateWindowList();
 }
 
 int TMainForm::tabIndex(int tag) const
@@ -365,7 +397,8 @@ void TMainForm::setTabText(int tag, const QString &text)
 {
     const int index = tabIndex(tag);
     if (index >= 0)
-        m_pageCtrl->setTabText(index, text);
+        m_pageCtrl->setTabText(index, literalCaption(text));
+    updateWindowList();
 }
 
 void TMainForm::PageCtrlChange()
@@ -411,7 +444,9 @@ void TMainForm::updateWindowList()
     const TMainChildForm *active = activeDocument();
     for (qsizetype i = 0; i < open.size(); ++i) {
         TMainChildForm *document = open.at(i);
-        QAction *entry = windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(document->caption()));
+        // The number is the entry's access key; the name is shown as it is.
+        QAction *entry = windowMenu->addAction(QStringLiteral("&%1 %2").arg(
+            QString::number(i + 1), literalCaption(document->caption())));
         entry->setCheckable(true);
         entry->setChecked(document == active);
         connect(entry, &QAction::triggered, this, [this, document] {
@@ -518,6 +553,14 @@ void TMainForm::OpenDocumentFile(const QString &name)
         showMessage(QStringLiteral("Error:"),
                     QStringLiteral("The file \"%1\" has not been found.").arg(name),
                     PromptIcon::Error, PromptButton::Ok);
+        return;
+    }
+    // Looked at before any window is made: a named pipe or a device is never opened, so
+    // nothing waits on it or reads it without end.
+    const FileKind kind = fileKind(name);
+    if (kind != FileKind::Regular && kind != FileKind::Unreadable) {
+        showMessage(QStringLiteral("Error:"), notRegularFileMessage(name, kind), PromptIcon::Error,
+                    PromptButton::Ok);
         return;
     }
     TMainChildForm *document = createDocumentWindow();

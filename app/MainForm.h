@@ -15,6 +15,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
+class QStyle;
 class QTabBar;
 class QToolBar;
 class TMainChildForm;
@@ -53,8 +54,9 @@ public:
     void MainMenu_Datei_Neu_OnClick();
     /// Open: asks for a file and opens it.
     void MainMenu_Datei_Oeffnen_OnClick();
-    /// Opens the file (a full path) in a new document window. A missing file is reported;
-    /// a file that cannot be read throws, and no window is left behind.
+    /// Opens the file (a full path) in a new document window. A missing file, and anything
+    /// but a regular file, is reported; a file that cannot be read throws, and no window is
+    /// left behind.
     void OpenDocumentFile(const QString &name);
 
     /// The names the program was started with, opened at the first activation.
@@ -71,6 +73,7 @@ public:
     void closeFrame() override { MainMenu_Datei_Beenden_OnClick(); }
     QString askSaveFileName(const QString &folder, const QString &fileName) override;
     QList<TMainChildForm *> documentsByActivation() const override;
+    bool isCurrentDocument(const TMainChildForm *document) const override;
     void selectTab(int tag) override;
     void setTabText(int tag, const QString &text) override;
     void removeTab(int tag) override;
@@ -108,11 +111,16 @@ private:
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
     void createToolbars();
+    /// In a side dock the menu bar window holds a button per menu, one below the other, in
+    /// place of the menu bar.
+    void updateMenuColumn();
     void createClientArea();
     void applyStoredSize();
     void centerOnScreen();
     void openCommandLineFiles();
     TMainChildForm *createDocumentWindow();
+    /// Takes the keys of the menus' commands off the sub-window's own menu.
+    void yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const;
     void addDocumentTab(TMainChildForm *document);
     /// The Preferences dialog stored the link settings: every open document takes them.
     void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
@@ -129,6 +137,9 @@ private:
     void toggleToolbar(const char *item);
 
     QMenuBar *m_menuBar = nullptr;
+    QAction *m_menuBarAction = nullptr;
+    QList<QAction *> m_menuColumn;
+    QStyle *m_toolWindowStyle = nullptr;
     QTabBar *m_pageCtrl = nullptr;
     QMdiArea *m_mdiArea = nullptr;
     QHash<QString, QAction *> m_actions;

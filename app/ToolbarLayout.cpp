@@ -1,6 +1,7 @@
 #include "ToolbarLayout.h"
 
 #include "app/MainForm.h"
+#include "app/ToolWindowStyle.h"
 #include "app/ToolbarRows.h"
 #include "platform/Profile.h"
 
@@ -11,6 +12,7 @@
 #include <QMap>
 #include <QScreen>
 #include <QToolBar>
+#include <QWindow>
 
 #include <optional>
 
@@ -82,7 +84,11 @@ QRect unpackRect(uint geom0, uint geom1, bool *floating)
     return QRect(x, y, int((geom0 >> 16) & 0xffff), int((geom1 >> 16) & 0xffff));
 }
 
-std::optional<Layout> currentLayout(const TMainForm &frame)
+enum class WithTabBand { No, Yes };
+
+// The tool windows' places as Qt holds them; the tab band only when asked for.
+std::optional<Layout> currentLayout(const TMainForm &frame,
+                                    WithTabBand withTabBand = WithTabBand::No)
 {
     QDataStream in(frame.saveState(StateVersion));
     in.setVersion(QDataStream::Qt_5_0);
@@ -123,7 +129,10 @@ std::optional<Layout> currentLayout(const TMainForm &frame)
                     item.rect = unpackRect(geom0, geom1, &item.floating);
                     line.items.append(item);
                 }
-                layout.append(line);
+                if (withTabBand == WithTabBand::No)
+                    line.items.removeIf([](const Item &item) { return item.name == TabBandName; });
+                if (!line.items.isEmpty())
+                    layout.append(line);
             }
         } else {
             return std::nullopt;
@@ -139,8 +148,13 @@ bool applyLayout(TMainForm &frame, const Layout &layout)
     QByteArray state;
     QDataStream out(&state, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_0);
-    out << StateVersionMarker << StateVersion << ToolBarStateMarker << int(layout.size());
-    for (const Line &line : layout) {
+    // The tab band is the top dock's last row, alone.
+    Layout lines = layout;
+    Item band;
+    band.name = TabBandName;
+    lines.append(Line{Top, {band}});
+    out << StateVersionMarker << StateVersion << ToolBarStateMarker << int(lines.size());
+    for (const Line &line : lines) {
         out << line.dock << int(line.items.size());
         for (const Item &item : line.items) {
             uint geom0 = 0;
@@ -151,6 +165,23 @@ bool applyLayout(TMainForm &frame, const Layout &layout)
         }
     }
     return frame.restoreState(state, StateVersion);
+}
+
+// A toolbar dropped beside the tab band or below it goes to a row of its own above it.
+void keepTabBandLast(TMainForm &frame)
+{
+    const std::optional<Layout> raw = currentLayout(frame, WithTabBand::Yes);
+    if (!raw)
+        return;
+    qsizetype lastTop = -1;
+    for (qsizetype i = 0; i < raw->size(); ++i) {
+        if (raw->at(i).dock == Top)
+            lastTop = i;
+    }
+    if (lastTop >= 0 && raw->at(lastTop).items.size() == 1
+        && raw->at(lastTop).items.first().name == TabBandName)
+        return;
+    applyLayout(frame, currentLayout(frame).value_or(Layout()));
 }
 
 struct Place
@@ -316,6 +347,13 @@ public:
             if (bar->isWindow())
                 bar->setProperty(FloatPositionProperty, bar->pos());
             return false;
+        case QEvent::WinIdChange:
+            // A floating toolbar is a window of its own, made anew whenever Qt changes its
+            // kind. A click on it must leave the keyboard with the document, as a docked one
+            // does: the window system is told it takes no focus before it shows.
+            if (bar->isWindow() && bar->windowHandle())
+                bar->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus);
+            return false;
         default: return false;
         }
     }
@@ -337,8 +375,11 @@ void setUpToolWindows(TMainForm &frame)
         // A toolbar dragged off a dock remembers that dock; Qt keeps its place in that dock's
         // row, and a double-click puts it back there.
         QObject::connect(bar, &QToolBar::topLevelChanged, bar, [&frame, bar](bool floating) {
+            setFloatingLook(bar, floating);
             if (!floating) {
                 updateWrap(bar);
+                QMetaObject::invokeMethod(&frame, [&frame] { keepTabBandLast(frame); },
+                                          Qt::QueuedConnection);
                 return;
             }
             // Qt lays a toolbar dragged off a dock out once more for its line there, after

@@ -10,6 +10,10 @@ class TMainForm;
 /// The section names of the tool windows are this prefix followed by their object names.
 inline const QString ToolbarSectionPrefix = QStringLiteral("ToolbarPosition");
 
+/// The object name of the band that holds the tab strip: a toolbar fixed to the top dock's
+/// last row, which the layout keeps there and never reads, writes or moves.
+inline const QString TabBandName = QStringLiteral("PagePanel");
+
 /// The frame's tool windows in the order their sections are written and read.
 inline constexpr const char *ToolWindowNames[] = {
     "Toolbar_File",    "Toolbar_Edit",    "Toolbar_Selection", "Toolbar_Search",
@@ -29,8 +33,9 @@ void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString 
 
 /// Lets every tool window dock in all four docks and float or dock again on a double-click
 /// on its handle or an empty part of it; keeps track of the dock each one floated from. A
-/// floating toolbar with a wrap width lays its buttons out in rows that end there; docked,
-/// it has them in one line again.
+/// floating toolbar is titled with its caption, never takes the keyboard focus, and with a
+/// wrap width lays its buttons out in rows that end there; docked, it has them in one line
+/// again. Whatever is dropped below or beside the tab band goes above it.
 void setUpToolWindows(TMainForm &frame);
 
 /// A docked toolbar floats where it is; a floating one docks in its last dock, or at the left

@@ -1,6 +1,7 @@
 #include "ToolbarRows.h"
 
 #include "app/FlowLayout.h"
+#include "app/ToolWindowStyle.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -10,37 +11,36 @@
 
 namespace {
 
-// The size a toolbar has on its own, laid out horizontally.
+// The size a toolbar has on its own: laid out horizontally, with its title strip.
 QSize floatingSize(QToolBar *bar)
 {
     if (bar->isWindow())
-        return bar->size();
-    if (bar->orientation() == Qt::Horizontal)
         return bar->sizeHint();
+    const Qt::Orientation docked = bar->orientation();
     bar->setOrientation(Qt::Horizontal);
+    setFloatingLook(bar, true);
     const QSize size = bar->sizeHint();
-    bar->setOrientation(Qt::Vertical);
+    setFloatingLook(bar, false);
+    bar->setOrientation(docked);
     return size;
 }
 
-// Where a horizontal toolbar's first button starts: after its frame, margin and handle.
+// Where a floating toolbar's first button starts: after its frame and margin.
 int buttonsLeft(const QToolBar *bar)
 {
-    const QStyle *style = bar->style();
-    const int handle =
-        bar->isMovable() ? style->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar) : 0;
-    return bar->layout()->contentsMargins().left() + handle;
+    return bar->layout()->contentsMargins().left();
 }
 
 // A line between groups of buttons, drawn as the toolbar draws its own.
 class RowSeparator : public QWidget
 {
 public:
-    QSize sizeHint() const override
+    explicit RowSeparator(const QToolBar *bar)
+        : m_extent(bar->style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, bar))
     {
-        const int extent = style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, this);
-        return {extent, extent};
     }
+
+    QSize sizeHint() const override { return {m_extent, m_extent}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -51,13 +51,18 @@ protected:
         QPainter painter(this);
         style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
     }
+
+private:
+    int m_extent;
 };
 
 const QString WrappedButtonsName = QStringLiteral("WrappedButtons");
 
-// Qt's toolbar keeps its buttons in one line and hides what does not fit behind an extension
-// button. While a toolbar of buttons floats with a wrap width, its actions are taken out of it
-// and this panel holds buttons for the same actions in rows; docking gives them back.
+// Qt's toolbar keeps its buttons in one line from its top left corner, and hides what does
+// not fit behind an extension button. While a toolbar floats, its actions are taken out of it
+// and this panel holds buttons for the same actions below the toolbar's title, in rows that
+// end at its wrap width (one row without one); docking gives them back. The panel lets the
+// mouse on the title through to the toolbar, which is dragged and docked from there.
 class WrappedButtons : public QWidget
 {
 public:
@@ -74,10 +79,10 @@ public:
         setObjectName(WrappedButtonsName);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_rows = new FlowLayout(this);
-        m_rows->setContentsMargins(0, 0, 0, 0);
+        m_rows->setContentsMargins(0, titleHeight(bar), 0, 0);
         m_rows->setSpacing(bar->layout()->spacing());
         // The wrap width counts from the toolbar's own left edge.
-        m_rows->setWrapWidth(qMax(1, wrapAt - buttonsLeft(bar)));
+        m_rows->setWrapWidth(wrapAt > 0 ? qMax(1, wrapAt - buttonsLeft(bar)) : 0);
         const QList<QAction *> actions = bar->actions();
         for (QAction *action : actions) {
             // Tests and screen readers know the buttons by the names the toolbar's ones have.
@@ -85,7 +90,7 @@ public:
             const Button button{action, own->objectName(), own->accessibleName(), own->toolTip()};
             m_buttons.append(button);
             if (action->isSeparator()) {
-                m_rows->addSeparator(new RowSeparator);
+                m_rows->addSeparator(new RowSeparator(bar));
                 continue;
             }
             auto *toolButton = new QToolButton;
@@ -97,6 +102,7 @@ public:
             toolButton->setObjectName(button.name);
             toolButton->setAccessibleName(button.accessibleName);
             toolButton->setToolTip(button.toolTip);
+            toolButton->setFixedSize(ToolButtonSize);
             QObject::connect(toolButton, &QToolButton::triggered, bar, &QToolBar::actionTriggered);
             m_rows->addWidget(toolButton);
         }
@@ -150,6 +156,8 @@ void unwrap(QToolBar *bar, const WrappedButtons *panel)
         own->setObjectName(button.name);
         own->setAccessibleName(button.accessibleName);
         own->setToolTip(button.toolTip);
+        if (!button.action->isSeparator())
+            own->setFixedSize(ToolButtonSize);
     }
 }
 
@@ -157,16 +165,18 @@ void unwrap(QToolBar *bar, const WrappedButtons *panel)
 
 void updateWrap(QToolBar *bar)
 {
-    const int wrapAt = bar->isWindow() ? bar->property(WrapWidthProperty).toInt() : 0;
+    // The menu bar window is a window of its own only while it is dragged.
+    const bool floating = bar->isWindow() && bar->isFloatable();
+    const int wrapAt = bar->property(WrapWidthProperty).toInt();
     const WrappedButtons *panel = wrappedButtons(bar);
-    if ((panel ? panel->wrapAt() : 0) == wrapAt)
-        return;
-    if (panel)
+    if (panel && (!floating || panel->wrapAt() != wrapAt)) {
         unwrap(bar, panel);
-    if (wrapAt > 0)
+        panel = nullptr;
+    }
+    if (floating && !panel)
         wrap(bar, wrapAt);
-    // A floating toolbar is a window of its own: nothing else sizes it to its new rows. Its
-    // minimum size, kept from before, would stop it from getting narrower.
+    // A floating toolbar is a window of its own: nothing else sizes it to its rows and its
+    // title. Its minimum size, kept from before, would stop it from getting narrower.
     if (bar->isWindow()) {
         bar->layout()->activate();
         bar->resize(bar->sizeHint());
@@ -175,9 +185,8 @@ void updateWrap(QToolBar *bar)
 
 QSize wrappedFloatingSize(QToolBar *bar)
 {
-    const int wrapAt = bar->property(WrapWidthProperty).toInt();
-    if (wrapAt > 0 && !wrappedButtons(bar))
-        wrap(bar, wrapAt);
+    if (!wrappedButtons(bar))
+        wrap(bar, bar->property(WrapWidthProperty).toInt());
     return floatingSize(bar);
 }
 

@@ -2,8 +2,11 @@
 
 #include "LinkLabel.h"
 
+#include "platform/Contrast.h"
+
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +36,15 @@ QLabel *colouredLabel(const QString &text, const QColor &colour, QWidget *parent
     return label;
 }
 
+// A text in `colour`, or in a shade of it that stands out from the palette's background.
+QLabel *readableLabel(const QString &text, const QColor &colour, QWidget *parent)
+{
+    const QPalette palette = QGuiApplication::palette();
+    return colouredLabel(text,
+                         readableColour(colour, palette.color(QPalette::Window), TextContrast),
+                         parent);
+}
+
 // The sunken panel with the icon, the name over its two shadows, version and build.
 QFrame *titlePanel(const QIcon &icon)
 {
@@ -54,20 +66,28 @@ QFrame *titlePanel(const QIcon &icon)
     QFont nameFont(QStringLiteral("Arial"));
     nameFont.setPixelSize(21);
     nameFont.setBold(true);
+    // The name in the palette's link colour over two shadows: the palette's light and aqua.
+    const QPalette palette = QGuiApplication::palette();
     const struct
     {
         QPoint at;
-        QColor colour;
-    } copies[] = {{{49, 5}, Qt::white}, {{48, 4}, Qt::cyan}, {{47, 3}, Qt::blue}};
+        QLabel *copy;
+    } copies[] = {
+        {{49, 5},
+         colouredLabel(QStringLiteral("Quillnote"), palette.color(QPalette::Light), panel)},
+        {{48, 4}, colouredLabel(QStringLiteral("Quillnote"), Qt::cyan, panel)},
+        {{47, 3}, readableLabel(QStringLiteral("Quillnote"), palette.color(QPalette::Link), panel)},
+    };
     for (const auto &copy : copies) {
-        QLabel *name = colouredLabel(QStringLiteral("Quillnote"), copy.colour, panel);
-        name->setFont(nameFont);
-        name->setGeometry(QRect(copy.at, QSize(160, 24)));
+        copy.copy->setObjectName(QStringLiteral("NameShadow"));
+        copy.copy->setFont(nameFont);
+        copy.copy->setGeometry(QRect(copy.at, QSize(160, 24)));
     }
+    copies[2].copy->setObjectName(QStringLiteral("Name"));
 
-    QLabel *version = colouredLabel(QStringLiteral("x"), Qt::red, panel);
+    QLabel *version = readableLabel(QStringLiteral("x"), Qt::red, panel);
     version->setObjectName(QStringLiteral("Label_Version"));
-    QLabel *build = colouredLabel(QStringLiteral("x"), Qt::black, panel);
+    QLabel *build = readableLabel(QStringLiteral("x"), palette.color(QPalette::WindowText), panel);
     build->setObjectName(QStringLiteral("Label_Build"));
     build->setAlignment(Qt::AlignRight | Qt::AlignTop);
     const int rowHeight = build->sizeHint().height();

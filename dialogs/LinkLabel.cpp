@@ -1,7 +1,9 @@
 #include "LinkLabel.h"
 
+#include "platform/Contrast.h"
 #include "platform/ShellLaunch.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,9 +30,13 @@ void LinkLabel::setActive(bool active)
     QFont look = font();
     look.setUnderline(active);
     setFont(look);
-    QPalette colours = palette();
+    // The palette's link colour, in a shade that stands out from its background.
+    const QPalette palette = QGuiApplication::palette();
+    QPalette colours = this->palette();
     colours.setColor(QPalette::WindowText,
-                     active ? QColor(Qt::blue) : QPalette().color(QPalette::WindowText));
+                     active ? readableColour(palette.color(QPalette::Link),
+                                             palette.color(QPalette::Window), TextContrast)
+                            : palette.color(QPalette::WindowText));
     setPalette(colours);
     if (active)
         setCursor(Qt::PointingHandCursor);

@@ -52,6 +52,8 @@ QPlainTextEdit *filterMemo(const char *name)
     memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A filter holds no TAB: Tab and Shift+Tab move on, as in every other box.
+    memo->setTabChangesFocus(true);
     return memo;
 }
 

@@ -1,11 +1,13 @@
 #include "StatisticsForm.h"
 
 #include "dialogs/TextStatistics.h"
+#include "platform/Contrast.h"
 #include "platform/Globals.h"
 
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -30,7 +32,9 @@ QPixmap pageWithPencil()
     painter.setRenderHint(QPainter::Antialiasing);
 
     const QPolygonF sheet{{4.5, 1.5}, {19.5, 1.5}, {25.5, 7.5}, {25.5, 30.5}, {4.5, 30.5}};
-    painter.setPen(QPen(QColor(90, 90, 90), 1));
+    // The sheet's border stands out from the dialog's background, whatever the palette.
+    const QColor background = QGuiApplication::palette().color(QPalette::Window);
+    painter.setPen(QPen(readableColour(QColor(90, 90, 90), background, PictureContrast), 1));
     painter.setBrush(Qt::white);
     painter.drawPolygon(sheet);
     painter.setBrush(QColor(210, 210, 210));
@@ -67,11 +71,27 @@ QLabel *valueLabel(const char *name)
 {
     auto *label = new QLabel(QStringLiteral("?"));
     label->setObjectName(QLatin1String(name));
+    // A path is data: "<b>" in a file name is no markup.
+    label->setTextFormat(Qt::PlainText);
+    // Blue as the palette's link colour is, in a shade that stands out from its background.
     QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, Qt::blue);
+    colours.setColor(QPalette::WindowText,
+                     readableColour(colours.color(QPalette::Link), colours.color(QPalette::Window),
+                                    TextContrast));
     label->setPalette(colours);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+// A page on the window's own colour, which the values' colour is chosen to stand out from;
+// a style may draw the pages' frame in a shade of its own.
+QWidget *tabSheet(const char *name)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    page->setBackgroundRole(QPalette::Window);
+    page->setAutoFillBackground(true);
+    return page;
 }
 
 QLabel *pathLabel(const char *name, int width)
@@ -187,8 +207,7 @@ TStatisticsForm::TStatisticsForm(QWidget *parent, const PropertiesSource &docume
     m_created = valueLabel("Label_Erstellungszeit");
     m_modified = valueLabel("Label_ZuletztGespeichert");
     m_accessed = valueLabel("Label_LetzterZugriff");
-    auto *general = new QWidget;
-    general->setObjectName(QStringLiteral("TabSheet1"));
+    auto *general = tabSheet("TabSheet1");
     QGridLayout *generalRows = pageLayout(general, m_image1, m_path);
     addRow(generalRows, QStringLiteral("Size:"), m_size);
     addRow(generalRows, QStringLiteral("Attributes:"), m_attributes);
@@ -204,8 +223,7 @@ TStatisticsForm::TStatisticsForm(QWidget *parent, const PropertiesSource &docume
     m_words = valueLabel("Label_Wortanzahl");
     m_spaces = valueLabel("Label_AnzahlLeerzeichen");
     m_characters = valueLabel("Label_Zeichenanzahl");
-    auto *statistics = new QWidget;
-    statistics->setObjectName(QStringLiteral("TabSheet2"));
+    auto *statistics = tabSheet("TabSheet2");
     QGridLayout *statisticsRows = pageLayout(statistics, m_image2, m_statisticsPath);
     addRow(statisticsRows, QStringLiteral("Line count:"), m_lines);
     addRow(statisticsRows, QStringLiteral("Word count: (approx.)"), m_words);

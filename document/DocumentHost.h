@@ -26,6 +26,9 @@ public:
     /// The open document windows, the active one first and the one activated longest ago
     /// last.
     virtual QList<TMainChildForm *> documentsByActivation() const = 0;
+    /// True for the document the frame's buttons follow: the active one, or the one active
+    /// last while a dialog has the keyboard.
+    virtual bool isCurrentDocument(const TMainChildForm *document) const = 0;
 
     /// Selects the tab of document `tag` without bringing any window forward.
     virtual void selectTab(int tag) = 0;

@@ -4,6 +4,7 @@
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentHost.h"
 #include "document/EditCommands.h"
+#include "document/StatusPanel.h"
 #include "document/TextDocument.h"
 #include "document/TRichEdit98.h"
 #include "platform/Browser.h"
@@ -51,6 +52,28 @@ const PanelSpec Panels[] = {
     {"StatusPanel_Insert", "Insert", 55, Qt::AlignLeft, QFrame::Panel},
     {"StatusPanel_Caret", "0:0", 0, Qt::AlignLeft, QFrame::Panel},
 };
+
+QString selectionCountText(qint64 count) { return QStringLiteral("%1 Char/s Selected").arg(count); }
+
+// Every text a panel shows, so that it can be as wide as the longest.
+QStringList panelTexts(int panel)
+{
+    switch (panel) {
+    case 0: {
+        // Positions are 32-bit: a count has up to ten digits, of which any may be the widest.
+        QStringList texts{QString::fromUtf8(Panels[0].text)};
+        for (qint64 digit = 0; digit <= 9; ++digit)
+            texts.append(selectionCountText(digit * 1111111111LL));
+        return texts;
+    }
+    case 1:
+        return {QStringLiteral("Unchanged"), QStringLiteral("Modified")};
+    case 2:
+        return {QStringLiteral("Insert"), QStringLiteral("Overwrite")};
+    default:
+        return {};
+    }
+}
 
 } // namespace
 
@@ -103,13 +126,9 @@ TMainChildForm::TMainChildForm(DocumentHost &host, QWidget *parent)
     panelLayout->setSpacing(0);
     for (int i = 0; i < 4; ++i) {
         const PanelSpec &declared = Panels[i];
-        auto *label = new QLabel(QString::fromUtf8(declared.text));
+        auto *label = new StatusPanel(QString::fromUtf8(declared.text), declared.width,
+                                      panelTexts(i), declared.alignment, declared.shape);
         label->setObjectName(QString::fromUtf8(declared.name));
-        label->setAlignment(declared.alignment | Qt::AlignVCenter);
-        label->setFrameShape(declared.shape);
-        label->setFrameShadow(QFrame::Sunken);
-        if (declared.width > 0)
-            label->setFixedWidth(declared.width);
         panelLayout->addWidget(label, declared.width > 0 ? 0 : 1);
         m_panels[i] = label;
     }
@@ -138,7 +157,15 @@ TMainChildForm::TMainChildForm(DocumentHost &host, QWidget *parent)
             [this](const QPoint &globalPos) { m_popupMenu->popup(globalPos); });
 }
 
-TMainChildForm::~TMainChildForm() = default;
+// The Find dialog belongs to this window, though it is not its child: it goes with it.
+TMainChildForm::~TMainChildForm() { delete m_findDialog; }
+
+// The dialogs of a document stand beside the frame's area of document windows, not inside
+// it: the area takes Ctrl+Tab from any widget within to switch documents, and the keyboard of
+// a dialog stays with the dialog.
+QWidget *TMainChildForm::dialogParent() const { return window(); }
+
+FindDialog *TMainChildForm::findDialog() const { return m_findDialog; }
 
 QString TMainChildForm::caption() const { return m_document->displayName(); }
 
@@ -266,7 +293,7 @@ void TMainChildForm::OnClose()
 
 void TMainChildForm::MainMenu_Datei_Statistik_OnClick()
 {
-    TStatisticsForm::execute(this, *m_properties);
+    TStatisticsForm::execute(dialogParent(), *m_properties);
 }
 
 void TMainChildForm::MainMenu_Datei_Drucken_OnClick()
@@ -381,6 +408,13 @@ void TMainChildForm::UpdateCommandState(int state)
     // The frame's Save button is the one modified/unchanged switch of all documents: the
     // document's Save item and panel change only when the switch flips.
     QAction *save = action(QString::fromUtf8(elementsOf(Command::Save).menuItem));
+    if ((state == StateModified || state == StateUnchanged) && !m_host.isCurrentDocument(this)) {
+        // The switch is the current document's: a document behind it keeps its own state.
+        save->setEnabled(state == StateModified);
+        m_panels[1]->setText(state == StateModified ? QStringLiteral("Modified")
+                                                    : QStringLiteral("Unchanged"));
+        return;
+    }
     switch (state) {
     case StateModified:
         if (!m_host.isButtonEnabled(Command::Save)) {
@@ -406,13 +440,15 @@ void TMainChildForm::UpdateCommandState(int state)
 
 void TMainChildForm::applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs)
 {
+    // Only the current document drives the frame's buttons.
+    const bool current = m_host.isCurrentDocument(this);
     for (const CommandUpdate &update : commandUpdates(trigger, inputs)) {
         const CommandElements &elements = elementsOf(update.command);
         if (update.menuItem && elements.menuItem)
             action(QString::fromUtf8(elements.menuItem))->setEnabled(*update.menuItem);
         if (update.popupItem && elements.popupItem)
             action(QString::fromUtf8(elements.popupItem))->setEnabled(*update.popupItem);
-        if (update.button)
+        if (update.button && current)
             m_host.setButtonEnabled(update.command, *update.button);
     }
 }
@@ -434,7 +470,7 @@ void TMainChildForm::RichEdit_OnChange()
 void TMainChildForm::RichEdit_OnSelectionChange()
 {
     const qint64 selected = m_richEdit->selLength();
-    m_panels[0]->setText(QStringLiteral("%1 Char/s Selected").arg(selected));
+    m_panels[0]->setText(selectionCountText(selected));
     ShowCaretPosition();
     CommandInputs inputs;
     inputs.readOnly = m_document->isReadOnly();
@@ -503,7 +539,8 @@ void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
 {
     // The scroll bars are set before the wrapping changes.
     const bool wrap = !m_richEdit->wordWrap();
-    m_richEdit->setScrollBars(!wrap);
+    m_richEdit->setScrollBars(wrap ? TRichEdit98::ScrollBars::Vertical
+                                   : TRichEdit98::ScrollBars::Both);
     m_richEdit->setWordWrap(wrap);
     action(QStringLiteral("MainMenu_Bearbeiten_ZeilenUmbrechen"))->setChecked(wrap);
     RichEdit_OnChange();
@@ -560,7 +597,7 @@ void TMainChildForm::PopupMenu_OnPopup()
 void TMainChildForm::MainMenu_Suchen_Suchen_OnClick()
 {
     if (!m_findDialog) {
-        m_findDialog = new FindDialog(this);
+        m_findDialog = new FindDialog(dialogParent());
         connect(m_findDialog, &FindDialog::findNext, this,
                 [this] { reportErrors([this] { MainMenu_Suchen_Weitersuchen_OnClick(); }); });
     }
@@ -577,11 +614,13 @@ void TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick()
         return;
     }
     // A selection is as a rule the previous hit: the search goes on from the character
-    // after its start, so hits may overlap. The text never holds a line break, so a hit
-    // can only lie inside one line.
+    // after its start, so hits may overlap. A hit lies inside one line: a text holding a line
+    // break (pasted into the Find dialog) is found nowhere.
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
     qint64 from = m_richEdit->selStart() + (m_richEdit->selLength() > 0 ? 1 : 0);
     for (;;) {
-        const qint64 hit = m_richEdit->findText(text, from, m_findDialog->matchCase());
+        const qint64 hit = oneLine ? m_richEdit->findText(text, from, m_findDialog->matchCase())
+                                   : -1;
         if (hit >= 0) {
             m_richEdit->repaintNow();
             // From the Find dialog the keyboard goes back to the document's own window.

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -128,7 +129,7 @@ public:
     /// start; at the end of the text asks whether to go on from the beginning.
     void MainMenu_Suchen_Weitersuchen_OnClick();
     /// The Find dialog, made at the first Find; null before.
-    FindDialog *findDialog() const { return m_findDialog; }
+    FindDialog *findDialog() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -138,6 +139,8 @@ private:
     class Properties;
 
     void createMenus();
+    /// What a dialog of this document is shown over.
+    QWidget *dialogParent() const;
     void connectCommand(const char *name, void (TMainChildForm::*handler)());
     /// Gives the commands the states the rules set for `trigger`.
     void applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs);
@@ -157,7 +160,7 @@ private:
     QLabel *m_panels[4] = {};
     QList<QMenu *> m_menus;
     QMenu *m_popupMenu = nullptr;
-    FindDialog *m_findDialog = nullptr;
+    QPointer<FindDialog> m_findDialog;
     QHash<QString, QAction *> m_actions;
     int m_tag = 0;
     // The print dialog of this window offers the number of copies chosen last time here.

@@ -7,6 +7,7 @@
 #include "document/TextStream.h"
 #include "platform/Errors.h"
 #include "platform/HugePages.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -94,7 +95,7 @@ QByteArray readWhole(QFile &file)
         got += n;
     }
     bytes.truncate(got);
-    // What a file that grew meanwhile, or one that tells no size (a pipe, /proc), holds besides.
+    // What a file that grew meanwhile, or one that tells no size (in /proc), holds besides.
     if (const QByteArray rest = file.readAll(); !rest.isEmpty())
         bytes += rest;
     return bytes;
@@ -122,7 +123,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     // start of the document on every edit; with them masked an edit costs the same in a
     // small and a huge document. The signals come from SCN_UPDATEUI instead; only the
     // notices before a change, which QScintilla passes on as they are, are ever let through
-    // (see hasCharacterIndex).
+    // (see watchChanges).
     sci(Sci::SCI_SETMODEVENTMASK, 0);
     m_primary = new PrimarySelection(
         [this](qint64 start, qint64 end) { return rawRange(long(start), long(end)); }, this);
@@ -133,6 +134,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length, int, int, int, int,
                    int token, int) {
+                m_textChanged = true;
                 // The insertion before this change is still where it went in.
                 if (!hasCharacterIndex() && (type & Sci::SC_MOD_BEFOREINSERT))
                     m_unchecked = {position, length};
@@ -150,9 +152,13 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
             m_links->update();
-        if (updated & Sci::SC_UPDATE_CONTENT)
+        // Scintilla also counts the marks of links as content: only a change of the text is
+        // one.
+        const bool textChanged = (updated & Sci::SC_UPDATE_CONTENT)
+                                 && std::exchange(m_textChanged, false);
+        if (textChanged)
             emit changed();
-        if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_SELECTION)) {
+        if (textChanged || (updated & Sci::SC_UPDATE_SELECTION)) {
             emit selectionChanged();
             if (QAccessible::isActive()) {
                 QAccessibleTextCursorEvent event(
@@ -238,7 +244,6 @@ void TRichEdit98::selectRange(long anchor, long caret)
     sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
     if (anchor != caret)
         m_primary->offer(std::min(anchor, caret), std::max(anchor, caret));
-    watchChanges();
 }
 
 QString TRichEdit98::selText() const
@@ -408,9 +413,15 @@ int TRichEdit98::length() const
 
 TextFormat TRichEdit98::loadFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    switch (const FileKind kind = openRegularFile(file, fileName)) {
+    case FileKind::Regular:
+        break;
+    case FileKind::Unreadable:
         throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
+    default:
+        throw QuillnoteError(notRegularFileMessage(fileName, kind));
+    }
     if (file.size() > maxFileSize)
         throw QuillnoteError(tooLargeMessage(fileName));
     const auto cannotRead = [&] { return QuillnoteError(QString("Cannot open file %1").arg(fileName)); };
@@ -527,25 +538,19 @@ bool TRichEdit98::hasCharacterIndex() const
 // For a new text: the index at once when the text needs one, otherwise watching what goes in.
 void TRichEdit98::indexCharactersIf(bool needed) const
 {
-    const auto indexed = [this] {
-        return (sci(Sci::SCI_GETLINECHARACTERINDEX) & utf32Index) != 0;
-    };
-    if (needed && !indexed())
+    if (needed && (sci(Sci::SCI_GETLINECHARACTERINDEX) & utf32Index) == 0)
         sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
     watchChanges();
 }
 
+// The notices before each insertion and deletion say that the text changed, and where a
+// text without a character index takes new bytes; literal line breaks and an offered primary
+// selection follow them. Undo and Redo of a case conversion, an undo step of the control's
+// own, are told too.
 void TRichEdit98::watchChanges() const
 {
-    // Literal line breaks and an offered primary selection are followed through every
-    // change as well.
-    const bool indexed = (sci(Sci::SCI_GETLINECHARACTERINDEX) & utf32Index) != 0;
-    const bool watch = !indexed || m_literalBreaks || m_primary->isFollowingText();
-    // Undo and Redo of a case conversion, which is an undo step of the program's own, are
-    // always told.
     sci(Sci::SCI_SETMODEVENTMASK,
-        Sci::SC_MOD_CONTAINER
-            | (watch ? Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE : 0));
+        Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE | Sci::SC_MOD_CONTAINER);
 }
 
 long TRichEdit98::lineFromCharacter(qint64 characterPosition) const

@@ -46,8 +46,10 @@ public:
     /// Text and modified flag survive switching these.
     bool wordWrap() const;
     void setWordWrap(bool wrap);
-    /// Both scroll bars always shown, or none.
-    void setScrollBars(bool both);
+    /// The scroll bars shown, whatever the text needs: both, or the vertical one alone.
+    enum class ScrollBars { Both, Vertical };
+    ScrollBars scrollBars() const { return m_scrollBars; }
+    void setScrollBars(ScrollBars bars);
     /// A margin along the left edge in which the mouse selects whole lines.
     bool showSelectionBar() const;
     void setShowSelectionBar(bool show);
@@ -129,8 +131,8 @@ public:
 
     /// Reads the whole file, replacing the text, and returns its encoding and line-break
     /// convention, which saving needs. Throws QuillnoteError "Cannot open file <name>" when
-    /// the file cannot be read, and a QuillnoteError with its own message when it is too
-    /// large to hold.
+    /// the file cannot be read, and a QuillnoteError with its own message when it is no
+    /// regular file or too large to hold.
     TextFormat loadFile(const QString &fileName);
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document), so that the old content is never lost, and returns the format written.
@@ -178,7 +180,6 @@ private:
     qint64 crLfPairsBefore(long bytePosition) const;
     bool hasCharacterIndex() const;
     void indexCharactersIf(bool needed) const;
-    /// Asks Scintilla for the notices before each change whenever something follows them.
     void watchChanges() const;
     /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
     void selectRange(long anchor, long caret);
@@ -213,7 +214,7 @@ private:
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
     PrimarySelection *m_primary = nullptr;
-    bool m_scrollBars = true;
+    ScrollBars m_scrollBars = ScrollBars::Both;
     // The text holds a file's mixed line breaks as they are; m_crLfPairs knows where its
     // CR LF pairs are.
     bool m_literalBreaks = false;
@@ -236,4 +237,6 @@ private:
     std::vector<std::pair<int, bool>> m_reachedCaseSteps;
     // The primary selection does not follow a rewrite of case: no byte moves.
     bool m_rewritingCase = false;
+    // The text changed since the control last said so.
+    bool m_textChanged = false;
 };

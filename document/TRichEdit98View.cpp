@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
@@ -81,7 +82,7 @@ void TRichEdit98::setUpView()
     sci(Sci::SCI_SETMARGINMASKN, selectionBarMargin, 0);
     sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
     setShowSelectionBar(true);
-    setScrollBars(true);
+    setScrollBars(ScrollBars::Both);
     m_links = new LinkMarker(m_editor,
                              [this](long start, long end) { return rawRange(start, end); });
     connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
@@ -100,11 +101,11 @@ void TRichEdit98::setWordWrap(bool wrap)
     m_links->updateAfterPaint();
 }
 
-void TRichEdit98::setScrollBars(bool both)
+void TRichEdit98::setScrollBars(ScrollBars bars)
 {
-    m_scrollBars = both;
-    sci(Sci::SCI_SETHSCROLLBAR, both ? 1 : 0);
-    sci(Sci::SCI_SETVSCROLLBAR, both ? 1 : 0);
+    m_scrollBars = bars;
+    sci(Sci::SCI_SETHSCROLLBAR, bars == ScrollBars::Both ? 1 : 0);
+    sci(Sci::SCI_SETVSCROLLBAR, 1);
     applyScrollBarPolicy();
 }
 
@@ -112,10 +113,10 @@ void TRichEdit98::setScrollBars(bool both)
 // whenever the wrap mode or the bars change; they are to stay.
 void TRichEdit98::applyScrollBarPolicy()
 {
-    const Qt::ScrollBarPolicy policy = m_scrollBars ? Qt::ScrollBarAlwaysOn
-                                                    : Qt::ScrollBarAlwaysOff;
-    m_editor->setHorizontalScrollBarPolicy(policy);
-    m_editor->setVerticalScrollBarPolicy(policy);
+    m_editor->setHorizontalScrollBarPolicy(m_scrollBars == ScrollBars::Both
+                                               ? Qt::ScrollBarAlwaysOn
+                                               : Qt::ScrollBarAlwaysOff);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 bool TRichEdit98::showSelectionBar() const
@@ -200,6 +201,18 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Scintilla types the text of any key that is none of its commands, Ctrl or Alt held
+        // or not: such a key goes on without its text, so that a command still gets it.
+        // (AltGr is neither Ctrl nor Alt on X11, so its characters still type.)
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && !key->text().isEmpty() && key->text().front().isPrint()) {
+            QKeyEvent bare(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                           key->nativeVirtualKey(), key->nativeModifiers(), QString(),
+                           key->isAutoRepeat(), key->count(), key->device());
+            QCoreApplication::sendEvent(m_editor, &bare);
+            key->setAccepted(bare.isAccepted());
+            return true;
+        }
         emit keyDown(key);
         // Scintilla's own Select All would copy the whole text for the primary selection;
         // its Undo and Redo would leave a case conversion's bytes for later.

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QList>
 #include <QMimeDatabase>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
@@ -169,93 +168,6 @@ bool isQuotedEscape(QChar c)
         || c == QLatin1Char('\\');
 }
 
-QStringList splitCommand(const QString &command)
-{
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < command.size(); ++i) {
-        const QChar c = command.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < command.size()
-                && isQuotedEscape(command.at(i + 1)))
-                word += command.at(++i);
-            else if (c == QLatin1Char('"'))
-                quoted = false;
-            else
-                word += c;
-        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            inWord = true;
-            if (c == QLatin1Char('"'))
-                quoted = true;
-            else
-                word += c;
-        }
-    }
-    if (inWord)
-        words.append(word);
-    return words;
-}
-
-// An argument made of field codes alone goes with them; "%%" stands for "%".
-std::optional<QString> dropFieldCodes(const QString &argument)
-{
-    static const QString fieldCodes = QStringLiteral("fFuUdDnNickvm");
-    QString out;
-    bool onlyCodes = !argument.isEmpty();
-    for (qsizetype i = 0; i < argument.size(); ++i) {
-        const QChar c = argument.at(i);
-        if (c == QLatin1Char('%') && i + 1 < argument.size()) {
-            const QChar code = argument.at(i + 1);
-            if (fieldCodes.contains(code)) {
-                ++i;
-                continue;
-            }
-            if (code == QLatin1Char('%'))
-                ++i;
-        }
-        out += c;
-        onlyCodes = false;
-    }
-    if (onlyCodes)
-        return std::nullopt;
-    return out;
-}
-
-QString quoteArgument(const QString &argument)
-{
-    static const QRegularExpression reserved(QStringLiteral("[\\s\"'\\\\><~|&;$*?#()`]"));
-    if (!argument.isEmpty() && !argument.contains(reserved))
-        return argument;
-    QString out = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (isQuotedEscape(c))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
-// "env NAME=value program ..." only sets the environment; left in, env itself would be
-// taken for the browser and would run whatever it is given as a program.
-void dropEnvironmentPrefix(QStringList &arguments)
-{
-    static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*="));
-    if (arguments.isEmpty() || QFileInfo(arguments.first()).fileName() != QLatin1String("env"))
-        return;
-    qsizetype program = 1;
-    while (program < arguments.size() && assignment.match(arguments.at(program)).hasMatch())
-        ++program;
-    if (program < arguments.size() && !arguments.at(program).startsWith(QLatin1Char('-')))
-        arguments.remove(0, program);
-}
-
 bool canExecute(const QString &program)
 {
     if (QDir::isAbsolutePath(program)) {
@@ -280,18 +192,10 @@ std::optional<QString> desktopEntryCommand(const QString &id, const QStringList 
     if (!tryExec.isEmpty() && !canExecute(tryExec))
         return std::nullopt;
 
-    QStringList arguments;
-    const QStringList words = splitCommand(unescapeValue(entry.value(QStringLiteral("Exec"))));
-    for (const QString &word : words) {
-        if (const std::optional<QString> kept = dropFieldCodes(word))
-            arguments.append(*kept);
-    }
-    dropEnvironmentPrefix(arguments);
-    if (arguments.isEmpty())
+    const QString exec = unescapeValue(entry.value(QStringLiteral("Exec"))).trimmed();
+    if (exec.isEmpty())
         return std::nullopt;
-    for (QString &argument : arguments)
-        argument = quoteArgument(argument);
-    return arguments.join(QLatin1Char(' '));
+    return exec;
 }
 
 QString defaultApplicationCommand(const QString &mimeType)
@@ -364,7 +268,36 @@ AssociationStore &associationStore()
 
 void setAssociationStore(AssociationStore *replacement) { installedStore = replacement; }
 
-QString commandProgram(const QString &command)
+QStringList commandWords(const QString &command)
 {
-    return splitCommand(command).value(0);
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < command.size()
+                && isQuotedEscape(command.at(i + 1)))
+                word += command.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                word += c;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            if (c == QLatin1Char('"'))
+                quoted = true;
+            else
+                word += c;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
 }

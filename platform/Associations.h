@@ -20,11 +20,11 @@ public:
 };
 
 /// The freedesktop store: an extension's type is its MIME type in the shared MIME database;
-/// a MIME type's open command is the Exec line of its default application's desktop entry
+/// a MIME type's open command is the Exec key of its default application's desktop entry
 /// (mimeapps.list in the XDG order, [Default Applications] before [Added Associations],
-/// then the mimeinfo.cache of the application folders), with its field codes dropped and
-/// a leading "env NAME=value ..." left out. Extensions carry no commands of their own.
-/// Everything is read anew on every lookup.
+/// then the mimeinfo.cache of the application folders), with the escapes of a string value
+/// undone; its quoting and field codes are left for the caller. Extensions carry no
+/// commands of their own. Everything is read anew on every lookup.
 class XdgAssociations : public AssociationStore
 {
 public:
@@ -37,7 +37,7 @@ AssociationStore &associationStore();
 /// Installs a store (not owned); nullptr goes back to the freedesktop one.
 void setAssociationStore(AssociationStore *replacement);
 
-/// The program of an open command: its first word, with the quoting of desktop entries
-/// undone (inside double quotes a backslash keeps the next '"', '`', '$' or '\' literal).
-/// Empty when the command has no word.
-QString commandProgram(const QString &command);
+/// The words of an open command as a desktop entry's Exec key quotes them: split at blanks;
+/// inside double quotes a blank is part of the word and a backslash keeps the next '"',
+/// '`', '$' or '\' literal.
+QStringList commandWords(const QString &command);

@@ -75,27 +75,94 @@ void reportFailure(int code)
                 PromptButton::Ok);
 }
 
+// The field codes of an Exec key that name what is opened: each stands for the link.
+bool isLinkCode(QChar code)
+{
+    return code == QLatin1Char('u') || code == QLatin1Char('U') || code == QLatin1Char('f')
+        || code == QLatin1Char('F');
+}
+
+bool holdsFieldCode(const QString &word)
+{
+    for (qsizetype i = 0; i + 1 < word.size(); ++i) {
+        if (word.at(i) == QLatin1Char('%')) {
+            if (word.at(i + 1) != QLatin1Char('%'))
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
+// One word of an Exec key with its field codes expanded; nothing when the word was made of
+// codes that stand for nothing here.
+std::optional<QString> expandWord(const QString &word, const QString &link, bool *linkPlaced)
+{
+    QString out;
+    bool onlyCodes = true;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word.at(i);
+        if (c == QLatin1Char('%') && i + 1 < word.size()) {
+            const QChar code = word.at(++i);
+            if (code == QLatin1Char('%')) {
+                out += c;
+                onlyCodes = false;
+            } else if (isLinkCode(code) && !*linkPlaced) {
+                out += link;
+                *linkPlaced = true;
+                onlyCodes = false;
+            }
+            continue;
+        }
+        out += c;
+        onlyCodes = false;
+    }
+    if (onlyCodes && !word.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+CommandLine execCommandLine(const QString &command, const QString &link)
+{
+    QStringList words = commandWords(command);
+    words.removeIf([](const QString &word) {
+        return word == QLatin1String("@@u") || word == QLatin1String("@@");
+    });
+    // What the link takes the place of is never the program.
+    if (words.isEmpty() || holdsFieldCode(words.first()))
+        return {};
+    CommandLine line{words.takeFirst(), {}};
+    bool linkPlaced = false;
+    for (const QString &word : std::as_const(words)) {
+        if (const std::optional<QString> argument = expandWord(word, link, &linkPlaced))
+            line.arguments.append(*argument);
+    }
+    if (!linkPlaced)
+        line.arguments.append(link);
+    return line;
+}
+
 // Started like ExecuteFile starts a program (its folder as working folder), except that a
 // bare name is looked for on PATH only, never in the current folder.
-int startBrowser(const QString &browser, const QString &argument)
+int startBrowser(const CommandLine &browser)
 {
-    const QString folder = folderPart(browser);
+    const QString folder = folderPart(browser.program);
     QString program;
     if (folder.isEmpty()) {
-        program = QStandardPaths::findExecutable(browser);
+        program = QStandardPaths::findExecutable(browser.program);
         if (program.isEmpty())
             return fileNotFound;
     } else {
         if (!QFileInfo(folder).isDir())
             return pathNotFound;
-        program = QFileInfo(browser).absoluteFilePath();
+        program = QFileInfo(browser.program).absoluteFilePath();
     }
     const QFileInfo info(program);
     if (!info.exists())
         return fileNotFound;
     if (!info.isFile() || !info.isExecutable())
         return accessDenied;
-    return shellLauncher().startDetached(program, {argument}, folder) ? 0 : accessDenied;
+    return shellLauncher().startDetached(program, browser.arguments, folder) ? 0 : accessDenied;
 }
 
 } // namespace
@@ -120,25 +187,23 @@ QString FindBrowserCommand()
     return QString();
 }
 
-QString GetBrowserPath()
+CommandLine browserCommandLine(const QString &command, const QString &link)
 {
-    const QString command = FindBrowserCommand();
-    if (command.isEmpty())
-        return QString();
-    const qsizetype end = programEnd(command);
-    // Programs here rarely end in one of those extensions: the first word is the program.
-    if (end < 0)
-        return commandProgram(command);
-    const QString path = command.left(end);
-    return path.startsWith(QLatin1Char('"')) ? path.mid(1) : path;
+    const QString program = commandWords(command).value(0);
+    if (programEnd(program) != program.size())
+        return execCommandLine(command, link);
+    // A program of those kinds keeps the cut of the registry's commands: up to the last
+    // such extension in the command, and nothing after it (its arguments, "%1").
+    const QString path = command.left(programEnd(command));
+    return {path.startsWith(QLatin1Char('"')) ? path.mid(1) : path, {link}};
 }
 
 void openLink(const QString &link)
 {
     const QString argument = linkArgument(link);
-    const QString browser = GetBrowserPath();
-    if (!browser.isEmpty()) {
-        if (const int failure = startBrowser(browser, argument))
+    const CommandLine browser = browserCommandLine(FindBrowserCommand(), argument);
+    if (!browser.program.isEmpty()) {
+        if (const int failure = startBrowser(browser))
             reportFailure(failure);
         return;
     }

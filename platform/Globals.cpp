@@ -23,6 +23,12 @@ QString folderPart(const QString &path)
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString literalCaption(const QString &text)
+{
+    QString caption = text;
+    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 bool IsReadOnlyFile(const QString &name)
 {
     const QFileInfo info(name);

@@ -13,6 +13,10 @@ QString namePart(const QString &path);
 /// The part of a path up to and including its last "/".
 QString folderPart(const QString &path);
 
+/// A caption that a tab or menu shows exactly as `text`: a single "&" there would mark the
+/// letter after it as an access key and vanish.
+QString literalCaption(const QString &text);
+
 /// True when the file (or folder) exists and its owner may not write to it.
 bool IsReadOnlyFile(const QString &name);
 

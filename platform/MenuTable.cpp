@@ -3,6 +3,36 @@
 #include <QAction>
 #include <QMenu>
 
+#include <cstdio>
+
+namespace {
+
+// For the end-to-end tests, which walk the menus' keys: every item as it is built, and every
+// command as it runs, one line each on stderr.
+bool traceCommands()
+{
+    static const bool on = qEnvironmentVariableIsSet("QUILLNOTE_TRACE_COMMANDS");
+    return on;
+}
+
+void trace(const QStringList &fields)
+{
+    std::fprintf(stderr, "%s\n", fields.join(QLatin1Char('\t')).toUtf8().constData());
+    std::fflush(stderr);
+}
+
+void traceItem(const QMenu &menu, QAction &action)
+{
+    trace({QStringLiteral("menu-item"), menu.objectName(), menu.title().remove(QLatin1Char('&')),
+           action.objectName(), action.text().remove(QLatin1Char('&')),
+           action.shortcut().toString(QKeySequence::PortableText)});
+    QObject::connect(&action, &QAction::triggered, &action, [&action] {
+        trace({QStringLiteral("command"), action.objectName()});
+    });
+}
+
+} // namespace
+
 QMenu *buildMenu(const MenuSpec &declared, QWidget *owner, QHash<QString, QAction *> &actions)
 {
     auto *menu = new QMenu(QString::fromUtf8(declared.caption), owner);
@@ -22,6 +52,8 @@ QMenu *buildMenu(const MenuSpec &declared, QWidget *owner, QHash<QString, QActio
         action->setEnabled(item.enabled);
         menu->addAction(action);
         actions.insert(action->objectName(), action);
+        if (traceCommands())
+            traceItem(*menu, *action);
     }
     return menu;
 }

@@ -46,6 +46,8 @@ public:
         // No owner window: the box stands on its own and is brought to the front.
         QMessageBox box(toQt(prompt.icon), prompt.caption,
                         QString(prompt.text).replace('\r', '\n'));
+        // A file name in the text is data: "<b>" in it is no markup.
+        box.setTextFormat(Qt::PlainText);
         QPushButton *defaultButton = nullptr;
         for (const ButtonPair &pair : buttonOrder) {
             if (!prompt.buttons.testFlag(pair.ours))
@@ -140,8 +142,14 @@ QString qtFileFilter(const QString &filter)
     const QStringList parts = filter.split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = parts.at(i + 1).split(';', Qt::SkipEmptyParts).join(' ');
-        filters.append(QStringLiteral("%1 (%2)").arg(parts.at(i).trimmed(), patterns));
+        QStringList patterns = parts.at(i + 1).split(';', Qt::SkipEmptyParts);
+        // "*.*" means every file, as it does where names need no dot; Qt would take it
+        // for names that have one.
+        for (QString &pattern : patterns) {
+            if (pattern.trimmed() == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        filters.append(QStringLiteral("%1 (%2)").arg(parts.at(i).trimmed(), patterns.join(' ')));
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -81,6 +81,8 @@ private slots:
     void findBrowserCommand();
     void xdgStore_data();
     void xdgStore();
+    void browserCommandLines_data();
+    void browserCommandLines();
     void browserGetsLinkAsItsOnlyArgument_data();
     void browserGetsLinkAsItsOnlyArgument();
     void browserThatCannotStart_data();
@@ -90,6 +92,8 @@ private slots:
     void lookupRunsOnEveryClick();
     void realBrowserReceivesExactlyTheLink_data();
     void realBrowserReceivesExactlyTheLink();
+    void linkIsNeverRunAsAProgram_data();
+    void linkIsNeverRunAsAProgram();
 
 private:
     QString expand(QString text) const { return text.replace("{root}", m_root.path()); }
@@ -158,11 +162,13 @@ void TestBrowser::setUpXdg(const QStringList &files)
     }
 }
 
+// The program column is the program that gets the link; programs ending in .EXE, .BAT or
+// .COM get it as their only argument.
 void TestBrowser::findBrowserCommand_data()
 {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("program");
 
     const QString htmCommand = R"(htmlfile\shell\open\command=)";
 
@@ -250,19 +256,19 @@ void TestBrowser::findBrowserCommand()
 {
     QFETCH(QStringList, entries);
     QFETCH(QString, command);
-    QFETCH(QString, path);
+    QFETCH(QString, program);
 
     FakeAssociations store;
     store.add(entries);
     QCOMPARE(FindBrowserCommand(), command);
-    QCOMPARE(GetBrowserPath(), path);
+    QCOMPARE(browserCommandLine(FindBrowserCommand(), "L").program, program);
 }
 
 void TestBrowser::xdgStore_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("program");
 
     const QString alpha = "{root}/data/applications/alpha.desktop=" + desktopEntry("alpha %u");
     const QString beta = "{root}/sys1/applications/beta.desktop=" + desktopEntry("beta %U");
@@ -270,46 +276,46 @@ void TestBrowser::xdgStore_data()
     QTest::newRow("nothing at all") << QStringList{} << "" << "";
     QTest::newRow("user default")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"), alpha, beta}
-        << "alpha" << "alpha";
+        << "alpha %u" << "alpha";
     QTest::newRow("user list before the system's")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
                        "{root}/sysconfig/mimeapps.list=" + defaults("beta.desktop"), alpha, beta}
-        << "alpha" << "alpha";
+        << "alpha %u" << "alpha";
     QTest::newRow("system configuration list")
         << QStringList{"{root}/sysconfig/mimeapps.list=" + defaults("beta.desktop"), alpha, beta}
-        << "beta" << "beta";
+        << "beta %U" << "beta";
     QTest::newRow("list in the user's application folder")
         << QStringList{"{root}/data/applications/mimeapps.list=" + defaults("beta.desktop"),
                        "{root}/sys2/applications/mimeapps.list=" + defaults("alpha.desktop"),
                        alpha, beta}
-        << "beta" << "beta";
+        << "beta %U" << "beta";
     QTest::newRow("distribution defaults")
         << QStringList{"{root}/sys2/applications/mimeapps.list=" + defaults("beta.desktop"), alpha,
                        beta}
-        << "beta" << "beta";
+        << "beta %U" << "beta";
     QTest::newRow("desktop's own list first")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
                        "{root}/config/other-mimeapps.list=" + defaults("beta.desktop"), alpha, beta}
-        << "beta" << "beta";
+        << "beta %U" << "beta";
     QTest::newRow("uninstalled default skipped")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("gone.desktop;beta.desktop;"),
                        alpha, beta}
-        << "beta" << "beta";
+        << "beta %U" << "beta";
     QTest::newRow("default in a later list before added associations")
         << QStringList{"{root}/config/mimeapps.list=" + added("alpha.desktop"),
                        "{root}/sys2/applications/mimeapps.list=" + defaults("beta.desktop"),
                        alpha, beta}
-        << "beta" << "beta";
+        << "beta %U" << "beta";
     QTest::newRow("added association without any default")
         << QStringList{"{root}/sysconfig/mimeapps.list=" + added("gone.desktop;alpha.desktop"),
                        alpha, beta}
-        << "alpha" << "alpha";
+        << "alpha %u" << "alpha";
     QTest::newRow("removed association hides it from later lists")
         << QStringList{"{root}/config/mimeapps.list=[Removed Associations]\n"
                        "text/html=alpha.desktop\n",
                        "{root}/sysconfig/mimeapps.list=" + added("alpha.desktop;beta.desktop"),
                        alpha, beta}
-        << "beta" << "beta";
+        << "beta %U" << "beta";
     QTest::newRow("desktop's own list adds nothing")
         << QStringList{"{root}/config/test-mimeapps.list=" + added("alpha.desktop"), alpha} << ""
         << "";
@@ -317,69 +323,132 @@ void TestBrowser::xdgStore_data()
         << QStringList{"{root}/sys1/applications/mimeinfo.cache=[MIME Cache]\n"
                        "text/html=beta.desktop;\n",
                        alpha, beta}
-        << "beta" << "beta";
+        << "beta %U" << "beta";
     QTest::newRow("entry of the user's folder hides the system's")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("beta.desktop"),
                        "{root}/data/applications/beta.desktop=" + desktopEntry("mine %u"), beta}
-        << "mine" << "mine";
+        << "mine %u" << "mine";
     QTest::newRow("hidden entry is not installed")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("beta.desktop;alpha.desktop"),
                        "{root}/data/applications/beta.desktop="
                            + desktopEntry("mine", "Hidden=true\n"),
                        alpha, beta}
-        << "alpha" << "alpha";
+        << "alpha %u" << "alpha";
     QTest::newRow("entry that is no application")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("link.desktop;alpha.desktop"),
                        "{root}/sys1/applications/link.desktop="
                        "[Desktop Entry]\nType=Link\nURL=http://x/\nExec=linker\n",
                        alpha}
-        << "alpha" << "alpha";
+        << "alpha %u" << "alpha";
     QTest::newRow("TryExec program missing")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("beta.desktop;alpha.desktop"),
                        "{root}/sys1/applications/beta.desktop="
                            + desktopEntry("beta", "TryExec={root}/nowhere/beta\n"),
                        alpha}
-        << "alpha" << "alpha";
+        << "alpha %u" << "alpha";
     QTest::newRow("entry in a sub-folder")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("vendor-web.desktop"),
                        "{root}/sys1/applications/vendor/web.desktop=" + desktopEntry("web %u")}
-        << "web" << "web";
-    QTest::newRow("field codes dropped")
+        << "web %u" << "web";
+    QTest::newRow("field codes kept for the caller")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
                        "{root}/data/applications/alpha.desktop="
                            + desktopEntry("browse --new %U %i %c %k %f")}
-        << "browse --new" << "browse";
-    QTest::newRow("%% stands for %")
+        << "browse --new %U %i %c %k %f" << "browse";
+    QTest::newRow("%% kept for the caller")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
                        "{root}/data/applications/alpha.desktop="
                            + desktopEntry("browse --zoom=100%% %u")}
-        << "browse --zoom=100%" << "browse";
+        << "browse --zoom=100%% %u" << "browse";
     QTest::newRow("quoted program")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
                        "{root}/data/applications/alpha.desktop="
                            + desktopEntry(R"("/opt/my browser/run" %u)")}
-        << R"("/opt/my browser/run")" << "/opt/my browser/run";
-    QTest::newRow("escapes of the value and of the quoting")
+        << R"("/opt/my browser/run" %u)" << "/opt/my browser/run";
+    QTest::newRow("escapes of the value undone, the quoting's kept")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
                        "{root}/data/applications/alpha.desktop="
                            + desktopEntry(R"("/opt/a \\"b\\"\s$/run" %u)")}
-        << R"("/opt/a \"b\" \$/run")" << R"(/opt/a "b" $/run)";
-    QTest::newRow("environment prefix dropped")
+        << R"("/opt/a \"b\" $/run" %u)" << R"(/opt/a "b" $/run)";
+    QTest::newRow("environment set by env, which runs the browser")
         << QStringList{"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
                        "{root}/data/applications/alpha.desktop="
                            + desktopEntry("env HINT=/x/y.desktop LANG=C /snap/bin/browser %u")}
-        << "/snap/bin/browser" << "/snap/bin/browser";
+        << "env HINT=/x/y.desktop LANG=C /snap/bin/browser %u" << "env";
 }
 
 void TestBrowser::xdgStore()
 {
     QFETCH(QStringList, files);
     QFETCH(QString, command);
-    QFETCH(QString, path);
+    QFETCH(QString, program);
 
     setUpXdg(files);
     QCOMPARE(FindBrowserCommand(), command);
-    QCOMPARE(GetBrowserPath(), path);
+    QCOMPARE(browserCommandLine(FindBrowserCommand(), "L").program, program);
+}
+
+void TestBrowser::browserCommandLines_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("program"); // empty: no browser
+    QTest::addColumn<QStringList>("arguments");
+
+    const QString link = "http://example.org/a b?x=1&y=%u";
+    QTest::newRow("sandboxed launcher: whole command, markers dropped")
+        << "/usr/bin/flatpak run --branch=stable --command=x org.example.Browser @@u %u @@"
+        << "/usr/bin/flatpak"
+        << QStringList{"run", "--branch=stable", "--command=x", "org.example.Browser", link};
+    QTest::newRow("files forwarded by a sandboxed launcher")
+        << "flatpak run --file-forwarding org.example.Browser @@ %F @@" << "flatpak"
+        << QStringList{"run", "--file-forwarding", "org.example.Browser", link};
+    QTest::newRow("program run by nice")
+        << "nice -n 5 /path/browser %u" << "nice" << QStringList{"-n", "5", "/path/browser", link};
+    QTest::newRow("program run by env")
+        << "env -u FOO /path/browser %u" << "env"
+        << QStringList{"-u", "FOO", "/path/browser", link};
+    QTest::newRow("%U") << "browser --new-window %U" << "browser"
+                        << QStringList{"--new-window", link};
+    QTest::newRow("%f") << "browser %f" << "browser" << QStringList{link};
+    QTest::newRow("code inside a word") << "browser --url=%u" << "browser"
+                                        << QStringList{"--url=" + link};
+    QTest::newRow("the link once, however many codes")
+        << "browser %u --also %U %f" << "browser" << QStringList{link, "--also"};
+    QTest::newRow("no code: the link comes last")
+        << "browser --private" << "browser" << QStringList{"--private", link};
+    QTest::newRow("other codes dropped")
+        << "browser %i %c %k %d %D %n %N %v %m %u" << "browser" << QStringList{link};
+    QTest::newRow("code beside text keeps the text")
+        << "browser --name=%c %u" << "browser" << QStringList{"--name=", link};
+    QTest::newRow("%% is a percent sign")
+        << "browser --zoom=100%% %u" << "browser" << QStringList{"--zoom=100%", link};
+    QTest::newRow("quoted program and argument")
+        << R"("/opt/my browser/run" "--title=a \"b\" \$c" %u)" << "/opt/my browser/run"
+        << QStringList{R"(--title=a "b" $c)", link};
+    QTest::newRow("empty quoted argument kept")
+        << R"(browser "" %u)" << "browser" << QStringList{"", link};
+    QTest::newRow("shell characters are plain text")
+        << "browser ;rm$HOME|x %u" << "browser" << QStringList{";rm$HOME|x", link};
+    QTest::newRow("blanks and tabs between words")
+        << "  browser\t --a   %u  " << "browser" << QStringList{"--a", link};
+    QTest::newRow("program ending in .exe: the link alone")
+        << R"("C:\B\browser.exe" -nohome "%1")" << R"(C:\B\browser.exe)" << QStringList{link};
+    QTest::newRow("no word") << "   " << "" << QStringList{};
+    QTest::newRow("markers alone") << "@@u %u @@" << "" << QStringList{};
+    QTest::newRow("the link never takes the program's place")
+        << "%u --flag" << "" << QStringList{};
+    QTest::newRow("nor a code glued to the program") << "x%U" << "" << QStringList{};
+}
+
+void TestBrowser::browserCommandLines()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+
+    const CommandLine line = browserCommandLine(command, "http://example.org/a b?x=1&y=%u");
+    QCOMPARE(line.program, program);
+    QCOMPARE(line.arguments, arguments);
 }
 
 void TestBrowser::browserGetsLinkAsItsOnlyArgument_data()
@@ -612,7 +681,8 @@ void TestBrowser::realBrowserReceivesExactlyTheLink()
     setUpXdg({"{root}/config/mimeapps.list=" + defaults("recorder.desktop"),
               "{root}/sys2/applications/recorder.desktop="
                   + desktopEntry(R"("{root}/my browser/record-arguments" %u)")});
-    QCOMPARE(GetBrowserPath(), expand("{root}/my browser/record-arguments"));
+    QCOMPARE(browserCommandLine(FindBrowserCommand(), link).program,
+             expand("{root}/my browser/record-arguments"));
 
     ScriptedPrompter prompter;
     openLink(link);
@@ -622,6 +692,43 @@ void TestBrowser::realBrowserReceivesExactlyTheLink()
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), argument.toUtf8() + '\0');
+}
+
+// A link that names a program on PATH reaches the browser behind a program runner as its
+// argument; the runner never gets it in the browser's place.
+void TestBrowser::linkIsNeverRunAsAProgram_data()
+{
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("nice") << "nice -n 5 \"{root}/runner/browser\" %u";
+    QTest::newRow("env") << "env -u FOO \"{root}/runner/browser\" %u";
+}
+
+void TestBrowser::linkIsNeverRunAsAProgram()
+{
+    QFETCH(QString, exec);
+
+    const QString output = expand("{root}/runner/arguments");
+    const QString ran = expand("{root}/runner/link-ran");
+    QFile::remove(output);
+    QFile::remove(ran);
+    const auto quoted = [](const QString &path) { return "'" + QFile::encodeName(path) + "'"; };
+    makeExecutable(writeFile("{root}/runner/browser",
+                             "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + quoted(output) + ".part\nmv "
+                                 + quoted(output) + ".part " + quoted(output) + "\n"));
+    makeExecutable(writeFile("{root}/path-bin/www.qnpwn", "#!/bin/sh\n: > " + quoted(ran) + "\n"));
+    setUpXdg({"{root}/config/mimeapps.list=" + defaults("runner.desktop"),
+              "{root}/sys2/applications/runner.desktop=" + desktopEntry(exec.toUtf8())});
+    const EnvironmentValue path("PATH", expand("{root}/path-bin:").toLocal8Bit() + qgetenv("PATH"));
+
+    ScriptedPrompter prompter;
+    openLink("www.qnpwn");
+
+    QCOMPARE(prompter.asked.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 20000);
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("www.qnpwn") + '\0');
+    QVERIFY(!QFile::exists(ran));
 }
 
 QTEST_GUILESS_MAIN(TestBrowser)

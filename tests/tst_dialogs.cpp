@@ -15,6 +15,7 @@
 #include "TempHome.h"
 #include "TestFrame.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -249,6 +250,39 @@ private slots:
         QVERIFY(appSettings().StartWithNewDoc);
     }
 
+    // A filter holds no TAB of the keyboard's: Tab and Shift+Tab leave the box. A TAB that a
+    // settings file already holds stays in the filter and goes back to the file.
+    void tabLeavesAFilterBox()
+    {
+        TMainForm &frame = startFrame();
+        appSettings().OpenFilter = "Texts|*.txt\t*.me";
+        QStringList focus;
+        QString open, save;
+        bool okEnabled = true;
+        usePreferences(frame, [&](TPreferencesForm &dialog) {
+            QPlainTextEdit *openFilter = memo(dialog, "Memo_FilterOpen");
+            dialog.activateWindow();
+            openFilter->setFocus();
+            QTest::keyClick(openFilter, Qt::Key_Tab);
+            focus.append(dialog.focusWidget()->objectName());
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            focus.append(dialog.focusWidget()->objectName());
+            open = openFilter->toPlainText();
+            save = memo(dialog, "Memo_FilterSave")->toPlainText();
+            okEnabled = button(dialog, "Button_Ok")->isEnabled();
+            box(dialog, "CheckBox_StartWithNew")->click();
+            QTest::mouseClick(button(dialog, "Button_Ok"), Qt::LeftButton);
+        });
+
+        QCOMPARE(focus, (QStringList{"Memo_FilterSave", "Memo_FilterOpen"}));
+        QCOMPARE(open, "Texts|*.txt\t*.me");
+        QCOMPARE(save, DefaultSaveFilter);
+        QVERIFY(!okEnabled);
+        const QByteArray written = TempHome::readFile(settingsFile());
+        QVERIFY2(written.contains("[Open]\nFilter=Texts|*.txt\t*.me\n"), written);
+        QCOMPARE(appSettings().OpenFilter, "Texts|*.txt\t*.me");
+    }
+
     void okStoresEverythingAndAppliesLinksToEveryDocument_data()
     {
         QTest::addColumn<bool>("activeLinks");
@@ -450,6 +484,21 @@ private slots:
                     .match(labelText(dialog, "Label_Erstellungszeit"))
                     .hasMatch());
         QCOMPARE(labelText(dialog, "Label_Zeichenanzahl"), localeGrouped(1, 234));
+    }
+
+    // A path is shown as it is, whatever markup its file name seems to hold.
+    void propertiesShowThePathAsItIs()
+    {
+        startFrame();
+        TMainChildForm *document = openDocument("<b>bold</b> &amp; <i>x.txt", "text");
+        const QString path = document->caption();
+        TStatisticsForm dialog(document, document->properties());
+        dialog.show();
+        dialog.OnActivate();
+        for (const char *name : {"Label_Dateiname", "FileNameLabel"}) {
+            auto *label = dialog.findChild<QLabel *>(QLatin1String(name));
+            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), path);
+        }
     }
 
     void propertiesOfADeletedFile()

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 
 #include "ScriptedPrompter.h"
+#include "SpecialFiles.h"
 #include "TempHome.h"
 #include "TestFrame.h"
 
@@ -306,15 +307,59 @@ private slots:
         QCOMPARE(frame.activeDocument()->tag(), 1);
     }
 
+    // Only a regular file is opened: anything else chosen in the Open dialog is named in a
+    // message, and nothing waits on it or reads it.
+    void onlyRegularFilesOpen_data()
+    {
+        QTest::addColumn<QString>("name"); // in the working folder, or a full path
+        QTest::addColumn<QString>("what");
+
+        QTest::newRow("folder") << "folder" << "a folder";
+        QTest::newRow("named pipe") << "pipe" << "a named pipe";
+        QTest::newRow("device") << "/dev/null" << "a device";
+        QTest::newRow("socket") << "socket" << "a socket";
+    }
+
+    void onlyRegularFilesOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        const QString folder = m_home->workFolder();
+        QVERIFY(QDir(folder).mkdir("folder"));
+        const QString pipe = makeNamedPipe(folder + "/pipe");
+        const BoundSocket socket(folder + "/socket");
+        const PipeUnblocker unblocker(pipe);
+        const QString path = name.startsWith('/') ? name : folder + '/' + name;
+        TMainForm &frame = startFrame();
+        ScriptedPrompter prompts;
+        prompts.answerFile(path);
+        prompts.answer(PromptButton::Ok);
+
+        frame.action("MainMenu_Datei_Oeffnen")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        const MessagePrompt &box = prompts.asked.first();
+        QCOMPARE(box.caption, "Error:");
+        QCOMPARE(box.text, "Cannot open \"" + path + "\": it is " + what + ", not a regular file.");
+        QCOMPARE(box.icon, PromptIcon::Error);
+        QCOMPARE(box.buttons, PromptButton::Ok);
+        QVERIFY(frame.documents().isEmpty());
+        QCOMPARE(frame.pageControl()->count(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void unreadableFileLeavesNoWindow()
     {
         TMainForm &frame = startFrame();
-        const QString folder = m_home->workFolder();
+        // Too large to hold: the load fails the way an unreadable file's does, for any user.
+        QFile big(m_home->workFolder() + "/big.txt");
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(3LL << 30));
+        big.close();
         try {
-            frame.OpenDocumentFile(folder);
-            QFAIL("a folder was opened as a file");
+            frame.OpenDocumentFile(big.fileName());
+            QFAIL("a file too large to hold was opened");
         } catch (const QuillnoteError &error) {
-            QCOMPARE(error.message(), "Cannot open file " + folder);
+            QCOMPARE(error.message(), "The file \"" + big.fileName() + "\" is too large to open.");
         }
         QTRY_VERIFY(frame.documents().isEmpty());
         QCOMPARE(frame.pageControl()->count(), 0);
@@ -337,6 +382,9 @@ private slots:
             << QStringList{"plain.txt"} << newDoc << QStringList{"plain.txt"};
         QTest::newRow("unknown names ignored, then the new document")
             << QStringList{"nothing", "here"} << newDoc << QStringList{"<Untitled>"};
+        QTest::newRow("no regular file ignored")
+            << QStringList{"pipe", "folder", "/dev/null", "plain.txt"}
+            << QByteArray("[General]\n") << QStringList{"plain.txt"};
         QTest::newRow("no new document unless asked")
             << QStringList{} << QByteArray("[General]\n") << QStringList{};
     }
@@ -348,6 +396,8 @@ private slots:
         QFETCH(QStringList, captions);
         writeDocument("my long name.txt", "joined");
         writeDocument("plain.txt", "plain");
+        QVERIFY(QDir(m_home->workFolder()).mkdir("folder"));
+        const PipeUnblocker unblocker(makeNamedPipe(m_home->workFolder() + "/pipe"));
         ScriptedPrompter prompts;
         TMainForm &frame = createFrame(settings, arguments);
 

@@ -8,6 +8,7 @@
 #include "TempHome.h"
 #include "TestFrame.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,20 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -318,6 +322,64 @@ private slots:
         QTRY_COMPARE(document->panel(0)->text(), "7 Char/s Selected");
     }
 
+    // Each of the first three panels is as wide as its layout says, or wider where the font
+    // of the moment needs more room for a text it shows; the fourth takes the rest.
+    void panelsFitTheirTexts_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+
+        QTest::newRow("sans, 13, bold") << "DejaVu Sans" << 13 << true;
+        QTest::newRow("sans, 8") << "DejaVu Sans" << 8 << false;
+        QTest::newRow("serif, 22, bold") << "DejaVu Serif" << 22 << true;
+        QTest::newRow("monospace, 16") << "DejaVu Sans Mono" << 16 << false;
+    }
+
+    void panelsFitTheirTexts()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        TMainForm &frame = startFrame();
+        frame.resize(1000, 600);
+        TMainChildForm *document = newDocument();
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        document->statusBar()->setFont(font);
+
+        QStringList counts{"0 Character/s Selected."};
+        for (const char digit : QByteArray("0123456789"))
+            counts.append(QString(10, QChar(digit)) + " Char/s Selected");
+        const QList<std::pair<int, QStringList>> panels{
+            {150, counts},
+            {65, {"Unchanged", "Modified"}},
+            {55, {"Insert", "Overwrite"}},
+        };
+        for (int i = 0; i < panels.size(); ++i) {
+            const QLabel *panel = document->panel(i);
+            QVERIFY(panel->width() >= panels[i].first);
+            for (const QString &text : panels[i].second) {
+                // A label like the panel, showing the text.
+                QLabel shown(text);
+                shown.setFont(panel->font());
+                shown.setFrameShape(panel->frameShape());
+                shown.setFrameShadow(panel->frameShadow());
+                shown.setAlignment(panel->alignment());
+                QVERIFY2(shown.sizeHint().width() <= panel->width(),
+                         qPrintable(QString("panel %1 is %2 wide, \"%3\" needs %4")
+                                        .arg(i + 1)
+                                        .arg(panel->width())
+                                        .arg(text)
+                                        .arg(shown.sizeHint().width())));
+            }
+        }
+        const QLabel *fourth = document->panel(3);
+        QTRY_COMPARE(fourth->x() + fourth->width(), fourth->parentWidget()->width());
+        QVERIFY(fourth->width() > 0);
+    }
+
     void insertKeyTogglesTheThirdPanel_data()
     {
         QTest::addColumn<int>("modifiers");
@@ -351,6 +413,63 @@ private slots:
         QVERIFY(changed->action("MainMenu_Datei_Speichern")->isEnabled());
     }
 
+    // Only the current document drives the frame's buttons: what happens in a document
+    // behind it leaves them as the current one set them.
+    void backgroundDocumentLeavesTheButtons_data()
+    {
+        QTest::addColumn<std::function<void(TMainChildForm &)>>("change");
+
+        using Change = std::function<void(TMainChildForm &)>;
+        // Marking links is no change of the text.
+        QTest::newRow("links marked anew") << Change([](TMainChildForm &document) {
+            document.applyUrlSettings(true, false);
+            document.applyUrlSettings(true, true);
+        });
+        QTest::newRow("text selected") << Change([](TMainChildForm &document) {
+            document.richEdit()->selectAll();
+        });
+        QTest::newRow("text changed") << Change([](TMainChildForm &document) {
+            document.richEdit()->setSelText("changed");
+        });
+        QTest::newRow("saved") << Change([](TMainChildForm &document) {
+            document.SaveDocument(document.document()->path());
+        });
+    }
+
+    void backgroundDocumentLeavesTheButtons()
+    {
+        QFETCH(std::function<void(TMainChildForm &)>, change);
+        m_frame = startTestFrame(*m_home, "[General]\nAutoUrlDetection=1\n");
+        TMainForm &frame = *m_frame;
+        QByteArray links;
+        for (int i = 0; i < 30; ++i)
+            links += "see http://example.org/" + QByteArray::number(i) + " now\n";
+        TMainChildForm *background = openDocument("links.txt", links);
+        background->richEdit()->setModified(true);
+        TMainChildForm *current = newDocument();
+        // Side by side, so that both are painted.
+        frame.MainMenu_Fenster_Querteilen_OnClick();
+        QTRY_VERIFY(background->richEdit()->isLinkAt(4));
+        QTest::keyClicks(current->richEdit()->focusProxy(), "typed");
+        QTRY_VERIFY(frame.action("Button_Rueckgaengig")->isEnabled());
+        const QStringList buttons = enabledButtons(frame);
+        QVERIFY(buttons.contains("Button_Speichern"));
+
+        change(*background);
+        // Until the background document has painted what changed, and told of it.
+        background->richEdit()->repaintNow();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            background->richEdit()->repaintNow();
+        }
+
+        QCOMPARE(enabledButtons(frame), buttons);
+        QCOMPARE(current->panel(1)->text(), "Modified");
+        QVERIFY(current->action("MainMenu_Datei_Speichern")->isEnabled());
+        QCOMPARE(frame.activeDocument(), current);
+    }
+
     void saveUntitledWritesAndRenames()
     {
         TMainForm &frame = startFrame();
@@ -378,13 +497,17 @@ private slots:
         QCOMPARE(prompts.fileDialogs.last().fileName, "saved.txt");
     }
 
-    // A file name is data: "[*]" is no place for Qt's modified mark.
+    // A file name is data: "[*]" is no place for Qt's modified mark, "&" marks no access key.
     void fileNameShownAsItIs_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "plain.txt";
         QTest::newRow("placeholder") << "draft[*].txt";
         QTest::newRow("two placeholders") << "a[*][*]b.txt";
+        QTest::newRow("ampersand") << "R&D notes.txt";
+        QTest::newRow("two ampersands") << "Q&&A.txt";
+        QTest::newRow("ampersand before the Exit key") << "Ta&x.txt";
+        QTest::newRow("ampersand at the end") << "end&";
     }
 
     void fileNameShownAsItIs()
@@ -393,12 +516,26 @@ private slots:
         TMainForm &frame = startFrame();
         TMainChildForm *document = openDocument(name, "text");
         const QString path = m_home->workFolder() + '/' + name;
-        const auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget());
+        auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget());
 
         QCOMPARE(document->caption(), path);
-        QCOMPARE(frame.pageControl()->tabText(frame.pageControl()->currentIndex()), name);
+        // What a tab and a menu entry show is what a screen reader reads of them.
+        QTabBar *tabs = frame.pageControl();
+        const int tab = tabs->currentIndex();
+        QCOMPARE(QAccessible::queryAccessibleInterface(tabs)->child(tab)->text(QAccessible::Name),
+                 name);
+        QCOMPARE(QKeySequence::mnemonic(tabs->tabText(tab)), QKeySequence());
+        QMenu *windowMenu = frame.menu("MainMenu_Fenster");
+        emit windowMenu->aboutToShow();
+        QAction *entry = windowMenu->actions().constLast();
+        QCOMPARE(QAccessible::queryAccessibleInterface(windowMenu)
+                     ->child(int(windowMenu->actions().size()) - 1)
+                     ->text(QAccessible::Name),
+                 "1 " + path);
+        QCOMPARE(QKeySequence::mnemonic(entry->text()), QKeySequence(Qt::ALT | Qt::Key_1));
         // Qt shows a title the same way on a top-level window and on a sub-window's bar.
         QCOMPARE(window->windowTitle(), document->windowTitle());
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name), path);
         QWidget shown;
         shown.setWindowTitle(window->windowTitle());
         shown.show();

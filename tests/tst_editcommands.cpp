@@ -10,13 +10,16 @@
 #include "TempHome.h"
 #include "TestFrame.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -300,6 +303,24 @@ private slots:
         QVERIFY(!document->richEdit()->wordWrap());
         QCOMPARE(document->richEdit()->text(), "a long line");
         QVERIFY(document->richEdit()->isModified());
+    }
+
+    // Wrapped lines need no horizontal bar: only the vertical one stays.
+    void wordWrapScrollBars()
+    {
+        TMainChildForm *document = newDocument(QString("a line of text\n").repeated(200));
+        const auto *area = document->richEdit()->findChild<QAbstractScrollArea *>();
+        QVERIFY(area);
+        const auto shown = [area] {
+            return std::pair(area->horizontalScrollBar()->isVisible(),
+                             area->verticalScrollBar()->isVisible());
+        };
+        QAction *wrap = document->action("MainMenu_Bearbeiten_ZeilenUmbrechen");
+        QTRY_COMPARE(shown(), std::pair(true, true));
+        wrap->trigger();
+        QTRY_COMPARE(shown(), std::pair(false, true));
+        wrap->trigger();
+        QTRY_COMPARE(shown(), std::pair(true, true));
     }
 
     void unselectAndSelectAll()

@@ -1,3 +1,4 @@
+#include "platform/Contrast.h"
 #include "platform/Globals.h"
 #include "platform/ShellLaunch.h"
 
@@ -66,6 +67,10 @@ private slots:
     void executeErrorText_data();
     void executeErrorText();
     void realLauncherPassesParametersAsOneArgument();
+    void contrastRatios_data();
+    void contrastRatios();
+    void readableColours_data();
+    void readableColours();
 };
 
 void TestGlobals::formatThousands_data()
@@ -340,6 +345,65 @@ void TestGlobals::realLauncherPassesParametersAsOneArgument()
     QVERIFY(::shellOpen(home.workFolder() + "/", "echo-args.sh", parameters) > 32);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 20000);
     QCOMPARE(TempHome::readFile(output), parameters.toUtf8() + "\n");
+}
+
+void TestGlobals::contrastRatios_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("either way round") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("same colour") << QColor(0x80, 0x20, 0x40) << QColor(0x80, 0x20, 0x40)
+                                 << 1.0;
+    QTest::newRow("grey 767676 on white") << QColor(0x76, 0x76, 0x76)
+                                          << QColor(Qt::white) << 4.54;
+    QTest::newRow("blue on dark grey") << QColor(Qt::blue) << QColor(0x35, 0x35, 0x35)
+                                       << 1.43;
+}
+
+void TestGlobals::contrastRatios()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(contrastRatio(a, b) - ratio) < 0.01,
+             qPrintable(QString::number(contrastRatio(a, b))));
+}
+
+void TestGlobals::readableColours_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<double>("ratio");
+    const QColor dark(0x35, 0x35, 0x35);
+    const QColor light(0xef, 0xef, 0xef);
+    QTest::newRow("blue on dark, text") << QColor(Qt::blue) << dark << TextContrast;
+    QTest::newRow("red on light, text") << QColor(Qt::red) << light << TextContrast;
+    QTest::newRow("grey on its own grey") << dark << dark << TextContrast;
+    QTest::newRow("mid grey, the hardest") << QColor(0x76, 0x76, 0x76)
+                                           << QColor(0x76, 0x76, 0x76) << TextContrast;
+    QTest::newRow("white on white, picture") << QColor(Qt::white) << QColor(Qt::white)
+                                             << PictureContrast;
+}
+
+// A colour that does not stand out is shaded just enough, in its own hue where it can.
+void TestGlobals::readableColours()
+{
+    QFETCH(QColor, colour);
+    QFETCH(QColor, background);
+    QFETCH(double, ratio);
+    const QColor readable = readableColour(colour, background, ratio);
+    // With room for the smoothed edges of letters, where black or white is not the end of it.
+    const bool extreme = readable == Qt::black || readable == Qt::white;
+    QVERIFY2(contrastRatio(readable, background) >= (extreme ? ratio : ratio + 0.5),
+             qPrintable(readable.name() + " "
+                        + QString::number(contrastRatio(readable, background))));
+    QVERIFY(contrastRatio(readable, background) < ratio + 1.5);
+    if (colour.hslSaturation() > 0 && readable != Qt::black && readable != Qt::white)
+        QVERIFY(qAbs(readable.hslHue() - colour.hslHue()) <= 2);
+    const QColor already = readableColour(Qt::black, Qt::white, ratio);
+    QCOMPARE(already, QColor(Qt::black));
 }
 
 QTEST_GUILESS_MAIN(TestGlobals)

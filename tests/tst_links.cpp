@@ -327,6 +327,15 @@ private slots:
         edit->repaintNow();
         QTest::qWait(20);
         QCOMPARE(changed.count(), 0);
+        // Marked anew as detection comes back on, and painted.
+        edit->setAutoUrlDetect(false);
+        edit->setAutoUrlDetect(true);
+        for (int round = 0; round < 3; ++round) {
+            edit->repaintNow();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(edit->isLinkAt(edit->length() - 5));
+        QCOMPARE(changed.count(), 0);
         QVERIFY(!edit->isModified());
     }
 };

@@ -1,7 +1,14 @@
 #include "platform/Prompt.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -23,7 +30,11 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("qt");
         QTest::newRow("pairs") << "Text Files [*.txt]|*.txt;*.me|All Files... [*.*]|*.*"
-                               << "Text Files [*.txt] (*.txt *.me);;All Files... [*.*] (*.*)";
+                               << "Text Files [*.txt] (*.txt *.me);;All Files... [*.*] (*)";
+        QTest::newRow("every file among other patterns")
+            << "Some|*.c;*.*;*.h" << "Some (*.c * *.h)";
+        QTest::newRow("names with a dot in some part stay as written")
+            << "Dotted|*.*.bak;a*.*" << "Dotted (*.*.bak a*.*)";
         QTest::newRow("description without patterns dropped") << "Text|*.txt|Odd" << "Text (*.txt)";
         QTest::newRow("empty") << "" << "";
     }
@@ -34,6 +45,72 @@ private slots:
         QTEST(qtFileFilter(filter), "qt");
     }
 
+    // The real Open and Save dialogs list what the filter lets through.
+    void realFileDialogLists_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("listed");
+
+        const QString all = "All Files... [*.*]|*.*";
+        const QStringList everything{"Makefile", "README", "notes.txt", "quillnote"};
+        QTest::newRow("Open, every file") << false << all << everything;
+        QTest::newRow("Save, every file") << true << all << everything;
+        QTest::newRow("Open, text files")
+            << false << "Text Files [*.txt]|*.txt" << QStringList{"notes.txt"};
+    }
+
+    void realFileDialogLists()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, listed);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const char *name : {"Makefile", "README", "notes.txt", "quillnote"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Prompter *const strict = setPrompter(nullptr);
+        const auto restore = qScopeGuard([strict] { setPrompter(strict); });
+
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            // The folder is read in the background: wait until it has been.
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            const auto read = [&] {
+                shown.clear();
+                const QAbstractItemModel *model = view->model();
+                for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                    shown.append(model->index(row, 0, view->rootIndex()).data().toString());
+            };
+            QDeadlineTimer limit(20000);
+            while (view && shown.size() < listed.size() && !limit.hasExpired()) {
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+                read();
+            }
+            // What the filter hides must not come in late either.
+            QDeadlineTimer settle(300);
+            while (view && !settle.hasExpired())
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (view)
+                read();
+            dialog->reject();
+        });
+
+        const FileDialogPrompt prompt{"Title", filter, folder.path(), QString()};
+        const QString chosen =
+            save ? prompter().saveFileName(prompt) : prompter().openFileName(prompt);
+
+        QCOMPARE(chosen, QString());
+        shown.sort();
+        QCOMPARE(shown, listed);
+    }
+
     void realMessageBox_data()
     {
         QTest::addColumn<int>("buttons");
@@ -41,21 +118,27 @@ private slots:
         QTest::addColumn<int>("defaultButton");
         QTest::addColumn<int>("press"); // a standard button, or NoButton for Escape
         QTest::addColumn<PromptButton>("answer");
+        QTest::addColumn<QString>("text");
 
         const auto Ok = QMessageBox::Ok;
         const auto Cancel = QMessageBox::Cancel;
         QTest::newRow("OK and Cancel, OK pressed")
             << int(PromptButton::Ok | PromptButton::Cancel) << Buttons{Ok, Cancel} << int(Ok)
-            << int(Ok) << PromptButton::Ok;
+            << int(Ok) << PromptButton::Ok << "first\rsecond";
         QTest::newRow("OK and Cancel, Escape")
             << int(PromptButton::Ok | PromptButton::Cancel) << Buttons{Ok, Cancel} << int(Ok)
-            << int(QMessageBox::NoButton) << PromptButton::Cancel;
+            << int(QMessageBox::NoButton) << PromptButton::Cancel << "first\rsecond";
         QTest::newRow("Yes, No and Cancel, No pressed")
             << int(PromptButton::Yes | PromptButton::No | PromptButton::Cancel)
             << Buttons{QMessageBox::Yes, QMessageBox::No, Cancel} << int(QMessageBox::Yes)
-            << int(QMessageBox::No) << PromptButton::No;
+            << int(QMessageBox::No) << PromptButton::No << "first\rsecond";
         QTest::newRow("OK alone, Escape") << int(PromptButton::Ok) << Buttons{Ok} << int(Ok)
-                                          << int(QMessageBox::NoButton) << PromptButton::Ok;
+                                          << int(QMessageBox::NoButton) << PromptButton::Ok
+                                          << "first\rsecond";
+        // A file name in a message is data, whatever it looks like.
+        QTest::newRow("markup in a file name stays text")
+            << int(PromptButton::Ok) << Buttons{Ok} << int(Ok) << int(Ok) << PromptButton::Ok
+            << "The file \"/tmp/<b>x</b> &amp; y.txt\" has not been found.";
     }
 
     void realMessageBox()
@@ -65,7 +148,8 @@ private slots:
         const auto restore = qScopeGuard([strict] { setPrompter(strict); });
         QFETCH(int, buttons);
         QFETCH(int, press);
-        QString caption, text;
+        QFETCH(QString, text);
+        QString caption, shownText, readText;
         Buttons shown;
         int defaultButton = QMessageBox::NoButton;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -80,7 +164,10 @@ private slots:
                 return;
             }
             caption = box->windowTitle();
-            text = box->text();
+            shownText = box->text();
+            // What the box shows is what a screen reader reads of its label.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                readText = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
             icon = box->icon();
             for (QAbstractButton *button : box->buttons())
                 shown.append(box->standardButton(button));
@@ -91,11 +178,13 @@ private slots:
                 box->button(QMessageBox::StandardButton(press))->click();
         });
 
-        const PromptButton answer = showMessage("Caption:", "first\rsecond", PromptIcon::Question,
+        const PromptButton answer = showMessage("Caption:", text, PromptIcon::Question,
                                                 PromptButtons::fromInt(buttons));
 
         QCOMPARE(caption, "Caption:");
-        QCOMPARE(text, "first\nsecond");
+        const QString lines = QString(text).replace('\r', '\n');
+        QCOMPARE(shownText, lines);
+        QCOMPARE(readText, lines);
         QCOMPARE(icon, QMessageBox::Question);
         std::sort(shown.begin(), shown.end());
         QTEST(shown, "shown");

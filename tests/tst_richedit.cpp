@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 
 #include "FileLines.h"
+#include "SpecialFiles.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -21,9 +22,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(TextEncoding)
 Q_DECLARE_METATYPE(LineBreak)
+Q_DECLARE_METATYPE(TRichEdit98::ScrollBars)
 
 namespace {
 
@@ -132,8 +135,11 @@ private:
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<BoundSocket> m_socket;
 
 private slots:
+    void cleanup() { m_socket.reset(); }
+
     void fileRoundTrip_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -789,6 +795,59 @@ private slots:
         QTEST(edit->text(), "result");
     }
 
+    // A key with Ctrl or Alt held that no command takes types nothing, though the keyboard
+    // gives it a text; a command's key still works, and AltGr (neither Ctrl nor Alt on X11)
+    // still types.
+    void keysWithCtrlOrAlt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("keyText");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<qint64>("caret");
+
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        QTest::newRow("digit") << int(Qt::Key_1) << Qt::KeyboardModifiers() << "1" << "a1bc"
+                               << 2LL;
+        QTest::newRow("Shift+a") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << "A" << "aAbc" << 2LL;
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << "1" << "abc" << 1LL;
+        QTest::newRow("Ctrl+;") << int(Qt::Key_Semicolon) << ctrl << ";" << "abc" << 1LL;
+        QTest::newRow("Ctrl+.") << int(Qt::Key_Period) << ctrl << "." << "abc" << 1LL;
+        QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << (ctrl | Qt::ShiftModifier) << "+"
+                                << "abc" << 1LL;
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << "=" << "abc" << 1LL;
+        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << ctrl << "," << "abc" << 1LL;
+        QTest::newRow("Ctrl+'") << int(Qt::Key_Apostrophe) << ctrl << "'" << "abc" << 1LL;
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " " << "abc" << 1LL;
+        QTest::newRow("Alt+q") << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::AltModifier)
+                               << "q" << "abc" << 1LL;
+        QTest::newRow("Ctrl+Alt+5") << int(Qt::Key_5) << (ctrl | Qt::AltModifier) << "5"
+                                    << "abc" << 1LL;
+        QTest::newRow("AltGr+q of a German layout")
+            << int(Qt::Key_At) << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << "@"
+            << "a@bc" << 2LL;
+        QTest::newRow("Ctrl+End, a command") << int(Qt::Key_End) << ctrl << "" << "abc" << 3LL;
+    }
+
+    void keysWithCtrlOrAlt()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, keyText);
+        const auto edit = shownEdit();
+        edit->setText("abc");
+        edit->setSelStart(1);
+        QList<int> keysSeen;
+        connect(edit.get(), &TRichEdit98::keyDown, this,
+                [&](QKeyEvent *event) { keysSeen.append(event->key()); });
+        QTest::sendKeyEvent(QTest::Click, control(*edit), Qt::Key(key), keyText, modifiers);
+        QTEST(edit->text(), "result");
+        QTEST(edit->selStart(), "caret");
+        // The window hears of the key once, the key that types nothing included.
+        QCOMPARE(keysSeen.count(key), 1);
+    }
+
     // The document window shows its own pop-up menu: the control only says where.
     void contextMenuIsAskedFor_data()
     {
@@ -925,24 +984,39 @@ private slots:
         QCOMPARE(edit->displayLineCount(), 2);
     }
 
+    void scrollBarsStay_data()
+    {
+        QTest::addColumn<TRichEdit98::ScrollBars>("bars");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("horizontal");
+
+        QTest::newRow("both") << TRichEdit98::ScrollBars::Both << false << true;
+        QTest::newRow("both, wrapped") << TRichEdit98::ScrollBars::Both << true << true;
+        QTest::newRow("vertical") << TRichEdit98::ScrollBars::Vertical << false << false;
+        QTest::newRow("vertical, wrapped") << TRichEdit98::ScrollBars::Vertical << true << false;
+    }
+
+    // The bars stay as set, whatever the text needs, through wrapping and a new text.
     void scrollBarsStay()
     {
+        QFETCH(TRichEdit98::ScrollBars, bars);
+        QFETCH(bool, wrap);
+        QFETCH(bool, horizontal);
         const auto edit = shownEdit();
         const QAbstractScrollArea *area = scrollArea(*edit);
         edit->setText("short");
-        const auto bothShown = [&] {
-            return area->horizontalScrollBar()->isVisible()
+        const auto shown = [&] {
+            return area->horizontalScrollBar()->isVisible() == horizontal
                    && area->verticalScrollBar()->isVisible();
         };
-        QTRY_VERIFY(bothShown());
-        edit->setWordWrap(true);
-        QTRY_VERIFY(bothShown());
-        edit->setWordWrap(false);
+        edit->setScrollBars(bars);
+        edit->setWordWrap(wrap);
+        QCOMPARE(edit->scrollBars(), bars);
+        QTRY_VERIFY(shown());
         edit->loadFile(writeFile(m_dir.filePath("bars.txt"), "x\r\n"));
-        QTRY_VERIFY(bothShown());
-        edit->setScrollBars(false);
-        QTRY_VERIFY(!area->horizontalScrollBar()->isVisible()
-                    && !area->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(shown());
+        edit->setWordWrap(!wrap);
+        QTRY_VERIFY(shown());
     }
 
     void selectionBar_data()
@@ -997,9 +1071,20 @@ private slots:
         QTest::newRow("missing") << Setup([](const QTemporaryDir &dir) {
             return dir.filePath("missing.txt");
         }) << "Cannot open file %1";
+        // Whatever looked at the name before may have seen a regular file there.
         QTest::newRow("folder") << Setup([](const QTemporaryDir &dir) {
             return dir.path();
-        }) << "Cannot open file %1";
+        }) << "Cannot open \"%1\": it is a folder, not a regular file.";
+        QTest::newRow("named pipe without a writer") << Setup([](const QTemporaryDir &dir) {
+            return makeNamedPipe(dir.filePath("pipe"));
+        }) << "Cannot open \"%1\": it is a named pipe, not a regular file.";
+        QTest::newRow("device") << Setup([](const QTemporaryDir &) {
+            return QString("/dev/null");
+        }) << "Cannot open \"%1\": it is a device, not a regular file.";
+        QTest::newRow("socket") << Setup([this](const QTemporaryDir &dir) {
+            m_socket = std::make_unique<BoundSocket>(dir.filePath("socket"));
+            return m_socket->path();
+        }) << "Cannot open \"%1\": it is a socket, not a regular file.";
         // Sparse: takes no disk space, and must never be read into memory.
         QTest::newRow("3 GB") << Setup([](const QTemporaryDir &dir) {
             QFile file(dir.filePath("huge.txt"));
@@ -1033,6 +1118,10 @@ private slots:
         QFETCH(Setup, setup);
         QFETCH(QString, message);
         const QString fileName = setup(m_dir);
+        // A load that waits for a writer goes on (and fails) instead of hanging.
+        std::optional<PipeUnblocker> unblocker;
+        if (isNamedPipe(fileName))
+            unblocker.emplace(fileName);
         TRichEdit98 edit;
         edit.loadFile(writeFile(m_dir.filePath("before.txt"), "keep me\n"));
         const qint64 peakBefore = peakResidentKb();

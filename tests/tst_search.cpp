@@ -10,6 +10,7 @@
 #include "TestFrame.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -99,6 +100,8 @@ private slots:
         QTest::newRow("final line break") << "abc\n" << 0 << 0 << "zz" << false << cancel << 0 << 0;
         QTest::newRow("not across a line break")
             << "ab\ncd" << 0 << 0 << "bc" << false << cancel << 0 << 0;
+        QTest::newRow("a line break in the search text")
+            << "aBc\nxyz" << 0 << 0 << "aBc\nxyz" << false << cancel << 0 << 0;
         QTest::newRow("OK starts again, Cancel stops at the start")
             << "xyz" << 2 << 0 << "q" << false << Answers{PromptButton::Ok, PromptButton::Cancel}
             << 0 << 0;
@@ -164,6 +167,18 @@ private slots:
         QVERIFY(document->findDialog()->isVisible());
         QCOMPARE(document->richEdit()->selLength(), 0);
         QVERIFY(prompts.asked.isEmpty());
+    }
+
+    // The Find dialog stands over the frame, not inside its document window, yet it goes
+    // with that window.
+    void findDialogGoesWithItsDocument()
+    {
+        TMainChildForm *document = newDocument("abc");
+        document->MainMenu_Suchen_Suchen_OnClick();
+        const QPointer<FindDialog> dialog = document->findDialog();
+        QVERIFY(dialog->isVisible());
+        document->MainMenu_Datei_Schliessen_OnClick();
+        QTRY_VERIFY(!dialog);
     }
 
     void dialogKeepsItsTextWhileClosed()

@@ -10,10 +10,14 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMap>
+#include <QMenuBar>
+#include <QTimer>
+#include <QMdiArea>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -69,9 +73,11 @@ private:
     QSize m_hint;
 };
 
+// The button behind which a toolbar or the menu bar puts what does not fit.
 bool isExtensionButton(const QWidget *widget)
 {
-    return widget->objectName() == "qt_toolbar_ext_button";
+    return widget->objectName() == "qt_toolbar_ext_button"
+        || widget->objectName() == "qt_menubar_ext_button";
 }
 
 // The toolbar's buttons that show, by row from the top, each row from the left.
@@ -594,6 +600,261 @@ private slots:
         QToolBar *menuBar = frame->toolbar("MainMenu981");
         doubleClickHandle(menuBar);
         QVERIFY(!menuBar->isWindow());
+    }
+
+    // At the designed size the designed rows fit: every button shows, none behind an
+    // extension button, each toolbar where the designed layout puts it.
+    void designedRowsFit()
+    {
+        TempHome home;
+        auto frame = startTestFrame(home, "");
+        QApplication::processEvents();
+        QCOMPARE(frame->size(), QSize(414, 312));
+        QStringList hidden;
+        for (const char *name : ToolWindowNames) {
+            QToolBar *bar = frame->toolbar(name);
+            for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+                if (isExtensionButton(button) ? button->isVisible() : !button->isVisible())
+                    hidden.append(button->objectName());
+            }
+            hidden += clippedButtons(bar);
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+        // Offsets along the row, and the row.
+        const QMap<QString, QPoint> designed{
+            {"Toolbar_File", {0, 0}},    {"Toolbar_Edit", {140, 0}},
+            {"Toolbar_Selection", {297, 0}}, {"Toolbar_Search", {0, 1}},
+            {"Toolbar_Options", {59, 1}}, {"Toolbar_Windows", {124, 1}}};
+        const int firstRow = frame->toolbar("Toolbar_File")->y();
+        const int secondRow = frame->toolbar("Toolbar_Search")->y();
+        QVERIFY(secondRow > firstRow);
+        for (auto it = designed.cbegin(); it != designed.cend(); ++it) {
+            QToolBar *bar = frame->toolbar(it.key());
+            QCOMPARE(bar->pos(), QPoint(it.value().x(), it.value().y() ? secondRow : firstRow));
+        }
+        for (QToolButton *button : frame->toolbar("Toolbar_Edit")->findChildren<QToolButton *>()) {
+            if (!isExtensionButton(button))
+                QCOMPARE(button->size(), QSize(23, 22));
+        }
+    }
+
+    // A floating toolbar carries its caption in a title strip across its top, its buttons
+    // below it; the strip is its handle.
+    void floatingToolbarTitled_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("floating from the settings")
+            << QByteArray("[ToolbarPositionToolbar_Selection]\nRev=3\nDockedTo=+\nFloatLeft=100\n"
+                          "FloatTop=120\n");
+        QTest::newRow("in rows") << floatingFileToolbar(60);
+        QTest::newRow("floated by a double-click") << QByteArray();
+    }
+
+    void floatingToolbarTitled()
+    {
+        QFETCH(QByteArray, file);
+        TempHome home;
+        auto frame = startTestFrame(home, file);
+        QToolBar *bar = nullptr;
+        for (const char *name : {"Toolbar_Selection", "Toolbar_File"}) {
+            if (frame->toolbar(name)->isWindow())
+                bar = frame->toolbar(name);
+        }
+        if (!bar) {
+            bar = frame->toolbar("Toolbar_Selection");
+            doubleClickHandle(bar);
+        }
+        QApplication::processEvents();
+        QVERIFY(bar->isWindow());
+        QCOMPARE(bar->size(), bar->sizeHint());
+
+        QStyleOptionToolBar option;
+        option.initFrom(bar);
+        const QRect title = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar);
+        QCOMPARE(title.topLeft(), QPoint(0, 0));
+        QCOMPARE(title.width(), bar->width());
+        QVERIFY(title.height() >= bar->fontMetrics().height());
+        QCOMPARE(clippedButtons(bar), QStringList());
+        for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+            if (button->isVisible())
+                QVERIFY2(button->mapTo(bar, QPoint(0, 0)).y() >= title.bottom(),
+                         qPrintable(button->objectName()));
+        }
+        // The strip is drawn in the selection colour with the caption in it.
+        const QImage image = bar->grab().toImage();
+        const QColor strip = bar->palette().color(QPalette::Highlight);
+        QCOMPARE(image.pixelColor(title.right() - 1, title.top() + 1), strip);
+        int caption = 0;
+        for (int x = title.left(); x < title.right(); ++x) {
+            for (int y = title.top(); y <= title.bottom(); ++y)
+                caption += image.pixelColor(x, y) != strip;
+        }
+        QVERIFY2(caption > 10, "no caption in the title strip");
+        QCOMPARE(bar->accessibleName().isEmpty() ? bar->windowTitle() : bar->accessibleName(),
+                 bar->objectName() == "Toolbar_File" ? "File" : "Selection");
+
+        // Dragged by its title, away from the frame's docks, it moves.
+        bar->move(QGuiApplication::primaryScreen()->availableGeometry().bottomRight()
+                  - QPoint(bar->width() + 100, bar->height() + 100));
+        const QPoint before = bar->pos();
+        const QPoint grip(title.center());
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(bar, grip + QPoint(step * 10, step * 8));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(50, 40));
+        QVERIFY(bar->isWindow());
+        QVERIFY(bar->pos() != before);
+    }
+
+    // The tab band is the top dock's last row, as wide as the frame, whatever stands in the
+    // other docks and wherever a toolbar is dropped.
+    void tabBandAcrossTheFrame_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("dropped"); // a toolbar dragged below the band, or none
+        QTest::newRow("toolbars at the sides")
+            << QByteArray("[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=DockLeft\n"
+                          "[ToolbarPositionToolbar_Search]\nRev=3\nDockedTo=DockRight\n")
+            << "";
+        QTest::newRow("menu bar at the left")
+            << QByteArray("[ToolbarPositionMainMenu981]\nRev=3\nDockedTo=DockLeft\n") << "";
+        QTest::newRow("a row number beyond the top dock's rows")
+            << QByteArray("[ToolbarPositionToolbar_Windows]\nRev=3\nDockedTo=DockTop\n"
+                          "DockRow=9\n")
+            << "";
+        QTest::newRow("dropped below the band") << QByteArray() << "Toolbar_Windows";
+    }
+
+    void tabBandAcrossTheFrame()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, dropped);
+        TempHome home;
+        auto frame = startTestFrame(home, file);
+        QApplication::processEvents();
+        auto *band = frame->findChild<QWidget *>("PagePanel");
+        QVERIFY(band);
+        if (!dropped.isEmpty()) {
+            // Dragged by its handle onto the band.
+            QToolBar *bar = frame->toolbar(dropped);
+            const QPoint from = bar->mapToGlobal(QPoint(4, bar->height() / 2));
+            const QPoint to = band->mapToGlobal(band->rect().center());
+            QTest::mousePress(bar, Qt::LeftButton, {}, bar->mapFromGlobal(from));
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(bar, bar->mapFromGlobal(from + (to - from) * step / 10));
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(to));
+            QApplication::processEvents();
+            QApplication::processEvents();
+            QCOMPARE(placeOf(*frame, bar), "DockTop");
+        }
+        const QRect place(band->mapTo(frame.get(), QPoint(0, 0)), band->size());
+        QCOMPARE(place, QRect(0, place.y(), frame->width(), 22));
+        QCOMPARE(frame->pageControl()->parentWidget(), band);
+        QCOMPARE(frame->pageControl()->geometry(), band->rect());
+        for (const char *name : ToolWindowNames) {
+            QToolBar *bar = frame->toolbar(name);
+            const Qt::ToolBarArea area = frame->toolBarArea(bar);
+            if (bar->isWindow() || area == Qt::NoToolBarArea)
+                continue;
+            if (area == Qt::TopToolBarArea)
+                QVERIFY2(bar->geometry().bottom() < place.top(), name);
+            else
+                QVERIFY2(bar->y() > place.bottom(), name);
+        }
+        QVERIFY(frame->mdiArea()->mapTo(frame.get(), QPoint(0, 0)).y() > place.bottom());
+        // The band is never written to the settings.
+        QVERIFY(!closeFrame(home, *frame).contains("PagePanel"));
+    }
+
+    // In a side dock the menu bar's titles stand one below the other, and the dock is no
+    // wider than the widest of them; they follow the menus of the active document.
+    void menuBarInASideDock_data()
+    {
+        QTest::addColumn<QString>("dock");
+        QTest::addColumn<bool>("dragged");
+        QTest::newRow("left") << "DockLeft" << false;
+        QTest::newRow("right") << "DockRight" << false;
+        QTest::newRow("dragged to the left") << "DockLeft" << true;
+    }
+
+    void menuBarInASideDock()
+    {
+        QFETCH(QString, dock);
+        QFETCH(bool, dragged);
+        TempHome home;
+        auto frame = startTestFrame(home, dragged ? QByteArray()
+                                                  : "[ToolbarPositionMainMenu981]\nRev=3\nDockedTo="
+                                                        + dock.toLatin1() + "\n");
+        QToolBar *window = frame->toolbar("MainMenu981");
+        if (dragged) {
+            // By its handle, the events of each step handled as they come.
+            const QPoint from = window->mapToGlobal(QPoint(4, window->height() / 2));
+            const QPoint to = frame->mapToGlobal(QPoint(4, frame->height() / 2));
+            QTest::mousePress(window, Qt::LeftButton, {}, window->mapFromGlobal(from));
+            for (int step = 1; step <= 10; ++step) {
+                QTest::mouseMove(window, window->mapFromGlobal(from + (to - from) * step / 10));
+                QApplication::processEvents();
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(to));
+            QCOMPARE(placeOf(*frame, window), dock);
+        }
+        const auto titles = [&] {
+            QApplication::processEvents();
+            QStringList shown;
+            int bottom = -1;
+            for (QToolButton *button : window->findChildren<QToolButton *>()) {
+                if (!button->isVisible() || isExtensionButton(button))
+                    continue;
+                if (button->y() <= bottom)
+                    return QStringList{"side by side"};
+                bottom = button->geometry().bottom();
+                shown.append(button->text());
+            }
+            return shown;
+        };
+        QCOMPARE(window->orientation(), Qt::Vertical);
+        QVERIFY(!frame->findChild<QMenuBar *>("MainMenu")->isVisible());
+        QCOMPARE(titles(), (QStringList{"&File", "&View", "&Help"}));
+        int widest = 0;
+        for (const QString &title : titles())
+            widest = qMax(widest,
+                          window->fontMetrics().horizontalAdvance(QString(title).remove('&')));
+        QVERIFY2(window->width() <= widest + 30,
+                 qPrintable(QStringLiteral("%1 wide for titles of %2")
+                                .arg(window->width())
+                                .arg(widest)));
+
+        newTestDocument(*frame, "text");
+        QCOMPARE(titles(), (QStringList{"&File", "&Edit", "&Search", "Se&lection", "&Insert",
+                                        "&View", "&Window", "&Help"}));
+
+        // A title opens its menu; a command chosen there may change the menus, and with them
+        // the titles, under it.
+        QToolButton *view = nullptr;
+        for (QToolButton *button : window->findChildren<QToolButton *>()) {
+            if (button->isVisible() && button->text() == "&View")
+                view = button;
+        }
+        QVERIFY(view && view->menu());
+        QMenu *viewMenu = view->menu();
+        QTimer::singleShot(0, [&frame] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menu->setProperty("shown", true);
+            frame->MainMenu_Datei_Neu_OnClick();
+            menu->close();
+        });
+        view->click();
+        QVERIFY(viewMenu->property("shown").toBool());
+        QCOMPARE(frame->documents().size(), 2);
+        QCOMPARE(titles().size(), 8);
+
+        // Back in the top dock, it is the menu bar again.
+        frame->addToolBar(Qt::TopToolBarArea, window);
+        QApplication::processEvents();
+        QVERIFY(frame->findChild<QMenuBar *>("MainMenu")->isVisible());
+        QCOMPARE(titles(), QStringList());
     }
 
     void everyDockTakesEveryToolWindow()

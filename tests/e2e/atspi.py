@@ -319,9 +319,9 @@ class AccessibleApp:
                                       prune=self._outside_client), "MDI area (layered pane)")
 
     def _outside_client(self, node):
-        """True for the parts of the frame that hold no tab bar or MDI area."""
-        return self.has_role(node, "ROLE_MENU_BAR", "ROLE_TOOL_BAR", "ROLE_LAYERED_PANE",
-                             "ROLE_STATUS_BAR")
+        """True for the parts of the frame that hold no tab bar or MDI area. (The tab bar
+        stands in a tool bar of its own, the band across the frame.)"""
+        return self.has_role(node, "ROLE_MENU_BAR", "ROLE_LAYERED_PANE", "ROLE_STATUS_BAR")
 
     def tab_captions(self):
         """The captions of the frame's tab bar ("PageCtrl"), left to right."""

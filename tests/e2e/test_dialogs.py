@@ -123,16 +123,22 @@ class DialogsTest(unittest.TestCase):
             self.assertEqual(session.find_windows(PROPERTIES), [])
             p.quit(frame)
 
+    def open_preferences(self, p):
+        """Starts the program and opens Preferences with Ctrl+P; returns the tree, the frame's
+        window, the dialog's window and the dialog, once it is active."""
+        app, frame = p.start_frame(settings="[General]\n")
+        p.key(frame, "ctrl+p")
+        preferences = p.wait_window(PREFERENCES)
+        dialog = app.wait_for(lambda: app.dialog(PREFERENCES), what="the Preferences dialog")
+        # The dialog takes its values from the settings when it becomes active.
+        app.wait_for(lambda: app.has_state(dialog, "STATE_ACTIVE"), True,
+                     "the Preferences dialog to be active")
+        return app, frame, preferences, dialog
+
     def test_preferences_start_with_a_new_document(self):
         with session.program() as p:
             settings = os.path.join(p.cwd, SETTINGS_FILE)
-            app, frame = p.start_frame(settings="[General]\n")
-            p.key(frame, "ctrl+p")
-            preferences = p.wait_window(PREFERENCES)
-            dialog = app.wait_for(lambda: app.dialog(PREFERENCES), what="the Preferences dialog")
-            # The dialog takes its values from the settings when it becomes active.
-            app.wait_for(lambda: app.has_state(dialog, "STATE_ACTIVE"), True,
-                         "the Preferences dialog to be active")
+            app, frame, preferences, dialog = self.open_preferences(p)
             ok, cancel = (app.one(app.find_all("ROLE_PUSH_BUTTON", node=dialog, name=name),
                                   f"button {name!r}") for name in ("Ok", "Cancel"))
             self.assertEqual([t.name for t in app.find_all("ROLE_PAGE_TAB", node=dialog)],
@@ -168,6 +174,38 @@ class DialogsTest(unittest.TestCase):
             app, frame = p.start_frame()
             app.wait_for(app.document_titles, [UNTITLED], "one new document")
             self.assertEqual(app.tab_captions(), [UNTITLED])
+            p.quit(frame)
+
+    def test_tab_leaves_the_filter_boxes(self):
+        open_name, save_name = 'File "Open" Filter:', 'File "Save As..." Filter:'
+        with session.program() as p:
+            settings = os.path.join(p.cwd, SETTINGS_FILE)
+            app, frame, preferences, dialog = self.open_preferences(p)
+            open_filter, save_filter = (app.one(app.find_all("ROLE_TEXT", node=dialog, name=name),
+                                                f"filter box {name!r}")
+                                        for name in (open_name, save_name))
+            before = [box.queryText().getText(0, -1) for box in (open_filter, save_filter)]
+            ok = app.one(app.find_all("ROLE_PUSH_BUTTON", node=dialog, name="Ok"), "button 'Ok'")
+
+            def focused():
+                return [name for name, box in ((open_name, open_filter),
+                                               (save_name, save_filter))
+                        if app.has_state(box, "STATE_FOCUSED")]
+
+            # From Cancel, Tab goes to the page tabs, then into the first filter box.
+            p.key(preferences, "Tab", "Tab")
+            app.wait_for(focused, [open_name], "the Open filter to have the focus")
+            p.key(preferences, "Tab")
+            app.wait_for(focused, [save_name], "Tab to move on to the Save filter")
+            p.key(preferences, "shift+Tab")
+            app.wait_for(focused, [open_name], "Shift+Tab to go back to the Open filter")
+            self.assertEqual([box.queryText().getText(0, -1) for box in (open_filter, save_filter)],
+                             before)
+            self.assertFalse(app.has_state(ok, "STATE_ENABLED"))
+
+            p.key(preferences, "Escape")
+            self.wait_dialogs_gone(app, "the Preferences dialog to close")
+            self.assertEqual(read_text(settings), "[General]\n")
             p.quit(frame)
 
 

@@ -76,6 +76,33 @@ class DocumentsTest(unittest.TestCase):
             app.wait_for(app.document_titles, [UNTITLED] * 3, "three new document windows")
             p.quit(frame)
 
+    def test_file_names_are_shown_as_they_are(self):
+        # "&" marks no access key and "[*]" is no placeholder: a file name is data. Ta&x.txt
+        # must leave Alt+X to File > Exit.
+        names = ["R&D notes.txt", "Q&&A.txt", "Ta&x.txt", "draft[*].txt"]
+        with session.program() as p:
+            paths = [p.write_file(os.path.join(p.cwd, name), b"hello\r\n") for name in names]
+            app, frame = p.start_frame(*paths, settings="[General]\n")
+            app.wait_for(app.tab_captions, names, "the tabs, named as the files are")
+            app.wait_for(lambda: sorted(app.document_titles()), sorted(paths),
+                         "the document windows, titled with the paths")
+            window_list = [f"{i} {path}" for i, path in enumerate(paths, 1)]
+            app.wait_for(lambda: [item.name for item in app.menu("Window")][-len(paths):],
+                         window_list, "the Window menu's list of documents")
+            last = paths[-1]
+            app.wait_for(lambda: "Unchanged" in app.status_texts(last), True, "the last file")
+            p.focus_editor(app, frame, last)
+
+            # Alt+D is no key of the R&D tab: what is typed next still goes to the last file.
+            p.key(frame, "alt+d", "z")
+            typed = app.wait_for(lambda: [path for path in paths
+                                          if "z" in app.document_text(path)],
+                                 what="the typed letter in a document")
+            self.assertEqual(typed, [last])
+            p.key(frame, "ctrl+z")
+            app.wait_for(lambda: "z" in app.document_text(last), False, "the typing undone")
+            p.quit(frame)
+
 
 if __name__ == "__main__":
     BINARY = program_from_command_line(__doc__)

@@ -1,6 +1,7 @@
 """Links in the text, clicked with the real mouse: the program finds the web browser through
 the desktop's associations (text/html in mimeapps.list, then that desktop entry's Exec line)
-and starts it with the link as its one argument; a click on plain text starts nothing.
+and starts that whole command with the link in place of its field code, as one argument and
+never as a program; a click on plain text starts nothing.
 
 Usage: test_links.py PATH-TO-quillnote [unittest options]
 """
@@ -40,12 +41,13 @@ class Desktop:
     """A private freedesktop setup whose default application for text/html is the recorder,
     its desktop entry in the user's data folder or in a system data folder."""
 
-    def __init__(self, p, entry_in_data_home):
+    def __init__(self, p, entry_in_data_home, exec_line="{recorder} %u"):
         root = os.path.join(p.home, "desktop")
         self.config = os.path.join(root, "config")
         self.data_home = os.path.join(root, "data")
         self.data_dir = os.path.join(root, "system")
         self.records = os.path.join(root, "records")
+        self.path = None
         os.makedirs(self.records)
         recorder = p.write_file(os.path.join(root, "bin", "recorder.sh"),
                                 RECORDER.format(records=self.records))
@@ -55,12 +57,24 @@ class Desktop:
         entries = self.data_home if entry_in_data_home else self.data_dir
         p.write_file(os.path.join(entries, "applications", "recorder.desktop"),
                      "[Desktop Entry]\nType=Application\nName=Recorder\n"
-                     f"Exec={recorder} %u\nMimeType=text/html;\n")
+                     f"Exec={exec_line.format(recorder=recorder)}\nMimeType=text/html;\n")
 
     def env(self):
         # /usr/share keeps the shared MIME database in reach.
-        return {"XDG_CONFIG_HOME": self.config, "XDG_DATA_HOME": self.data_home,
-                "XDG_DATA_DIRS": f"{self.data_dir}:/usr/share"}
+        env = {"XDG_CONFIG_HOME": self.config, "XDG_DATA_HOME": self.data_home,
+               "XDG_DATA_DIRS": f"{self.data_dir}:/usr/share"}
+        if self.path:
+            env["PATH"] = self.path + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
+        return env
+
+    def put_on_path(self, p, name, script):
+        """Writes an executable script of that name into a folder that env() puts first on
+        PATH; returns the file a run of it leaves behind."""
+        folder = os.path.join(os.path.dirname(self.records), "path")
+        ran = os.path.join(folder, name + ".ran")
+        os.chmod(p.write_file(os.path.join(folder, name), script.format(ran=ran)), 0o755)
+        self.path = folder
+        return ran
 
     def calls(self):
         """The finished recordings, each the list of arguments of one start."""
@@ -74,10 +88,10 @@ class Desktop:
 
 
 class LinksTest(unittest.TestCase):
-    def open(self, p, desktop):
-        """Starts the program with link detection on, on a file whose first line is LINE;
+    def open(self, p, desktop, line=LINE):
+        """Starts the program with link detection on, on a file whose first line is line;
         returns the accessible tree, the frame's window and the file's path."""
-        app, frame, path = p.open_file(FILE_NAME, LINE + "\nsecond line\n",
+        app, frame, path = p.open_file(FILE_NAME, line + "\nsecond line\n",
                                        settings="[General]\nAutoUrlDetection=1\n",
                                        extra_env=desktop.env())
         p.focus_editor(app, frame, path)
@@ -122,6 +136,29 @@ class LinksTest(unittest.TestCase):
 
                 p.quit(frame)
                 self.assertEqual(desktop.calls(), [[URL], [URL]])
+
+    def test_the_whole_command_of_the_entry_runs_with_the_link_as_an_argument(self):
+        # The recorder stands for the sandbox launcher or the program run by nice; the link
+        # names a program on PATH, which must never run.
+        cases = {
+            "sandbox launcher with file markers": (
+                "{recorder} run --branch=stable --command=x org.example.Browser @@u %u @@",
+                URL, ["run", "--branch=stable", "--command=x", "org.example.Browser", URL]),
+            "browser run by nice": (
+                "nice -n 5 {recorder} %u", "www.qnpwn", ["www.qnpwn"]),
+        }
+        for name, (exec_line, link, arguments) in cases.items():
+            with self.subTest(name), session.program() as p:
+                desktop = Desktop(p, True, exec_line)
+                ran = desktop.put_on_path(p, "www.qnpwn", "#!/bin/sh\n: > '{ran}'\n")
+                line = f"see {link} now"
+                app, frame, path = self.open(p, desktop, line)
+                middle = line.index(link) + len(link) // 2
+                x, y, width, height = app.character_extents(middle, path)
+                p.click(frame, x + width // 2, y + height // 2)
+                self.assertEqual(self.wait_calls(desktop, 1), [arguments])
+                self.assertFalse(os.path.exists(ran), "the link was run as a program")
+                p.quit(frame)
 
 
 if __name__ == "__main__":

@@ -207,6 +207,113 @@ class ToolbarsTest(unittest.TestCase):
             frame = self.start(p)
             p.quit(frame)
 
+    def drag(self, frame, start, end, steps=12):
+        """Presses the real mouse at start, moves it in steps to end and lets go there."""
+        session.activate(frame)
+        session.x(["xdotool", "mousemove", "--sync", str(start[0]), str(start[1]),
+                   "mousedown", "1"])
+        for step in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * step // steps
+            y = start[1] + (end[1] - start[1]) * step // steps
+            session.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        session.x(["xdotool", "mouseup", "1"])
+
+    def test_first_row_fits_at_the_designed_size(self):
+        # The rightmost buttons of the first row are on screen, none behind a "»" button.
+        wanted = ["Upper Case", "Lower Case", "Unselect All", "Select All..."]
+        with session.program() as p:
+            app, frame = p.start_frame(settings="[General]\n")
+            layout = Layout(app)
+            app.wait_for(lambda: [b.name for b in app.find_all("ROLE_PUSH_BUTTON", node=app.frame())
+                                  if b.name in wanted and layout.showing(b)],
+                         wanted, "every button of the first row on screen")
+            p.quit(frame)
+
+    def test_menu_bar_in_the_left_dock(self):
+        with session.program() as p:
+            app, frame, path = p.open_file("notes.txt", "hello\n")
+            menu_bar = Layout(app).toolbar("Menu Bar", app.frame())
+            x, y, width, height = app.extents(menu_bar)
+            frame_x, frame_y, frame_width, frame_height = app.extents(app.frame())
+            # Its handle is at its left end.
+            self.drag(frame, (x + 4, y + height // 2), (frame_x + 4, frame_y + frame_height // 2))
+
+            titles = ["File", "Edit", "Search", "Selection", "Insert", "View", "Window", "Help"]
+
+            def column():
+                bar = Layout(app).toolbar("Menu Bar", app.frame())
+                buttons = [b for b in app.find_all("ROLE_PUSH_BUTTON", node=bar)
+                           if b.name in titles and app.has_state(b, "STATE_SHOWING")]
+                boxes = [app.extents(b) for b in buttons]
+                lefts = {box[0] for box in boxes}
+                tops = [box[1] for box in boxes]
+                if len(lefts) != 1 or tops != sorted(set(tops)):
+                    return boxes
+                return [b.name for b in buttons]
+
+            app.wait_for(column, titles, "the menu titles one below the other")
+            bar_x, bar_y, bar_width, _ = app.extents(Layout(app).toolbar("Menu Bar", app.frame()))
+            self.assertEqual(bar_x, frame_x)
+            widest = max(app.extents(b)[2] for b in app.find_all("ROLE_PUSH_BUTTON", node=Layout(
+                app).toolbar("Menu Bar", app.frame())) if b.name in titles)
+            self.assertLessEqual(bar_width, widest + 8)
+
+            # The tab band stays across the whole frame, above the dock.
+            tabs = app.one(app.find_all("ROLE_PAGE_TAB_LIST", node=app.frame(),
+                                        prune=lambda n: app.has_role(n, "ROLE_LAYERED_PANE")),
+                           "tab bar")
+            tabs_x, tabs_y, tabs_width, tabs_height = app.extents(tabs)
+            self.assertEqual((tabs_x, tabs_width), (frame_x, frame_width))
+            self.assertLess(tabs_y + tabs_height, bar_y + 1)
+
+            # A click on a title opens its menu; Alt and a title's letter do too.
+            view = app.one([b for b in app.find_all("ROLE_PUSH_BUTTON", node=Layout(
+                app).toolbar("Menu Bar", app.frame())) if b.name == "View"], "title View")
+            vx, vy, vw, vh = app.extents(view)
+            p.click(frame, vx + vw // 2, vy + vh // 2)
+            app.wait_for(lambda: any(i.name == "Preferences" and app.has_state(i, "STATE_SHOWING")
+                                     for i in app.find_all("ROLE_MENU_ITEM")), True,
+                         "the View menu open beside its title")
+            p.key(frame, "Escape")
+            app.wait_for(lambda: any(app.has_state(i, "STATE_SHOWING")
+                                     for i in app.find_all("ROLE_MENU_ITEM")), False,
+                         "the View menu closed")
+            p.key(frame, "alt+h")
+            app.wait_for(lambda: any(i.name == "About..." and app.has_state(i, "STATE_SHOWING")
+                                     for i in app.find_all("ROLE_MENU_ITEM")), True,
+                         "Alt+H opening the Help menu")
+            p.key(frame, "Escape")
+            p.quit(frame)
+            with open(os.path.join(p.cwd, SETTINGS_FILE), encoding="utf-8") as f:
+                section = ini_section(f.read(), "ToolbarPositionMainMenu981")
+            self.assertEqual(section.get("DockedTo"), "DockLeft")
+
+    def test_floating_toolbar_leaves_the_keys_with_the_document(self):
+        settings = ("[General]\n[ToolbarPositionToolbar_Selection]\nRev=3\nDockedTo=+\n"
+                    "LastDock=DockTop\nFloatLeft=1000\nFloatTop=150\n")
+        with session.program() as p:
+            app, frame, path = p.open_file("words.txt", "hello world\n", settings=settings)
+            p.focus_editor(app, frame, path)
+            select_all = app.one([b for b in app.find_all("ROLE_PUSH_BUTTON", node=app.accessible)
+                                  if b.name == "Select All..."], "button 'Select All...'")
+            app.wait_for(lambda: app.has_state(select_all, "STATE_ENABLED"), True,
+                         "Select All to be enabled")
+            x, y, width, height = app.extents(select_all)
+            self.assertGreater(x, 900, "the Selection toolbar floats at the right")
+            p.click(frame, x + width // 2, y + height // 2)
+            app.wait_for(lambda: app.document_selection(path), (0, len("hello world\n")),
+                         "the whole text selected by the floating button")
+            # Typed without making any window active: the keys go where the focus is.
+            session.x(["xdotool", "key", "--clearmodifiers", "x", "y", "z"])
+            app.wait_for(lambda: app.document_text(path), "xyz", "the typing in the document")
+            self.assertEqual(session.active_window(), frame)
+            # Quit without keeping the change.
+            p.key(frame, "alt+x")
+            app.wait_for(lambda: app.message_box().buttons, ["Yes", "No", "Cancel"],
+                         "the question about the changes")
+            p.key(p.wait_window(FRAME, other_than=(frame,)), "n")
+            self.assertEqual(p.wait_exit(), 0, p.stderr())
+
 
 if __name__ == "__main__":
     BINARY = program_from_command_line(__doc__)
