@@ -130,9 +130,10 @@ public:
     int length() const;
 
     /// Reads the whole file, replacing the text, and returns its encoding and line-break
-    /// convention, which saving needs. Throws QuillnoteError "Cannot open file <name>" when
-    /// the file cannot be read, and a QuillnoteError with its own message when it is no
-    /// regular file or too large to hold.
+    /// convention, which saving needs. The file goes into the control a piece at a time.
+    /// Throws QuillnoteError "Cannot open file <name>" when the file cannot be read, and a
+    /// QuillnoteError with its own message when it is no regular file, too large to hold or
+    /// has a line longer than 16 MB; the text before stays then.
     TextFormat loadFile(const QString &fileName);
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document), so that the old content is never lost, and returns the format written.
