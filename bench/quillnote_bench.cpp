@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -563,6 +564,7 @@ void benchCaseConversion(benchmark::State &state, const QString &path, bool uppe
     double undo = 0;
     double peak = 0;
     double afterUndo = 0;
+    bool undoable = true;
     for (auto _ : state) {
         document->MainMenu_Markierung_AllesMarkieren_OnClick();
         settle();
@@ -582,6 +584,7 @@ void benchCaseConversion(benchmark::State &state, const QString &path, bool uppe
         total += seconds;
         // A conversion that cannot be undone is still timed.
         if (!edit->canUndo()) {
+            undoable = false;
             state.SetLabel("no undo step");
             continue;
         }
@@ -596,8 +599,9 @@ void benchCaseConversion(benchmark::State &state, const QString &path, bool uppe
     }
     if (state.iterations() > 0) {
         state.counters["peak_MB"] = peak;
-        state.counters["undo_ms"] = undo / state.iterations() * 1e3;
-        state.counters["undo_rss_MB"] = afterUndo;
+        // Without an undo step there is nothing to measure after: no figure, no budget met.
+        state.counters["undo_ms"] = undoable ? undo / state.iterations() * 1e3 : NAN;
+        state.counters["undo_rss_MB"] = undoable ? afterUndo : NAN;
         setBaselineCounters(state, path, total / state.iterations());
     }
     closeDocuments();
@@ -1023,6 +1027,9 @@ public:
                 std::printf("  %s: %.2f %s", budget.text, value,
                             value < budget.limit ? "ok" : "EXCEEDED");
             }
+            // What the figure stands for, where the benchmark says ("no undo step").
+            if (!run.report_label.empty())
+                std::printf("  [%s]", run.report_label.c_str());
             std::printf("\n");
         }
     }
