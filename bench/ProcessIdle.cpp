@@ -38,7 +38,6 @@ constexpr auto PollInterval = std::chrono::milliseconds(2);
 constexpr auto IdleQuiet = std::chrono::milliseconds(200);
 constexpr auto BurstGap = std::chrono::milliseconds(20);
 constexpr qint64 IdleBlip = 5'000'000; // nanoseconds of CPU
-constexpr auto GiveUpAfter = std::chrono::seconds(60);
 
 QByteArray readProcFile(const QString &path)
 {
@@ -75,11 +74,12 @@ qint64 statusValue(const QByteArray &text, const QByteArray &key)
     return text.mid(start, text.indexOf('\n', start) - start).trimmed().split(' ').first().toLongLong();
 }
 
-qint64 residentBytes(pid_t pid)
+qint64 statusBytes(pid_t pid, const QByteArray &key)
 {
-    return statusValue('\n' + readProcFile(QStringLiteral("/proc/%1/status").arg(pid)), "VmRSS:")
-           * 1024;
+    return statusValue('\n' + readProcFile(QStringLiteral("/proc/%1/status").arg(pid)), key) * 1024;
 }
+
+qint64 residentBytes(pid_t pid) { return statusBytes(pid, "VmRSS:"); }
 
 qint64 bytesRead(pid_t pid)
 {
@@ -92,10 +92,13 @@ std::vector<std::string> childEnvironment(const ProgramStart &start)
     for (char **entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
         const std::string name = variable.substr(0, variable.find('='));
-        if (name != "QT_QPA_PLATFORM" && name != "HOME" && name != "XDG_CONFIG_HOME")
+        if (name != "QT_QPA_PLATFORM" && name != "HOME" && name != "XDG_CONFIG_HOME"
+            && name != "DISPLAY")
             result.push_back(variable);
     }
-    result.push_back("QT_QPA_PLATFORM=offscreen");
+    result.push_back("QT_QPA_PLATFORM=" + start.platform.toStdString());
+    if (!start.display.isEmpty())
+        result.push_back("DISPLAY=" + start.display.toStdString());
     result.push_back("HOME=" + QFile::encodeName(start.home).toStdString());
     return result;
 }
@@ -203,13 +206,14 @@ IdleResult runUntilIdle(const ProgramStart &start)
         }
         if (fileRead && now - lastWork >= IdleQuiet)
             break;
-        if (now - started > GiveUpAfter) {
+        if (now - started > std::chrono::seconds(start.giveUpSeconds)) {
             result.error = QStringLiteral("the program did not go idle within %1 s")
-                               .arg(std::chrono::duration_cast<std::chrono::seconds>(GiveUpAfter).count());
+                               .arg(start.giveUpSeconds);
             return result;
         }
     }
     result.secondsToIdle = std::chrono::duration<double>(lastWork - started).count();
     result.residentBytes = residentBytes(process.pid());
+    result.peakBytes = statusBytes(process.pid(), "VmHWM:");
     return result;
 }

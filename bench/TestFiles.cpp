@@ -14,7 +14,6 @@ namespace {
 
 constexpr int TextLines = 1'600'000;
 constexpr int ShortTextLines = 208'000;
-constexpr qint64 SingleLineBytes = 10 * 1024 * 1024;
 constexpr qint64 BinaryBytes = 10 * 1024 * 1024;
 constexpr size_t LinkLineParentheses = 16'000;
 // Written in pieces, so that generating does not inflate the resident set measured later.
@@ -145,18 +144,18 @@ void writeText(const QString &path, int lines)
     file.close();
 }
 
-void writeSingleLine(const QString &path)
+void writeSingleLine(const QString &path, qint64 bytes)
 {
     TextMaker maker;
     OutputFile file(path);
     std::string chunk;
     chunk.reserve(ChunkBytes + 256);
     qint64 written = 0;
-    while (written < SingleLineBytes) {
+    while (written < bytes) {
         maker.appendLine(chunk, 48, true);
         chunk += ' ';
-        if (chunk.size() >= ChunkBytes || written + qint64(chunk.size()) >= SingleLineBytes) {
-            chunk.resize(std::min<qint64>(chunk.size(), SingleLineBytes - written));
+        if (chunk.size() >= ChunkBytes || written + qint64(chunk.size()) >= bytes) {
+            chunk.resize(std::min<qint64>(chunk.size(), bytes - written));
             file.write(chunk);
             written += chunk.size();
             chunk.clear();
@@ -179,6 +178,13 @@ void writeBinary(const QString &path)
     file.close();
 }
 
+void writeSparseZeros(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(bytes))
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
 void writeLine(const QString &path, const std::string &line)
 {
     OutputFile file(path);
@@ -188,20 +194,23 @@ void writeLine(const QString &path, const std::string &line)
 
 } // namespace
 
-TestFiles generateTestFiles(const QString &folder)
+TestFiles generateTestFiles(const QString &folder, bool large)
 {
     if (!QDir().mkpath(folder))
         throw std::runtime_error("cannot create " + folder.toStdString());
     const QDir dir(folder);
-    TestFiles files{dir.absoluteFilePath(QStringLiteral("text-100MB.txt")),
-                    dir.absoluteFilePath(QStringLiteral("text-13MB.txt")),
-                    dir.absoluteFilePath(QStringLiteral("single-line-10MB.txt")),
-                    dir.absoluteFilePath(QStringLiteral("binary-10MB.bin")),
-                    dir.absoluteFilePath(QStringLiteral("links-parentheses.txt")),
-                    dir.absoluteFilePath(QStringLiteral("links-control.txt"))};
+    TestFiles files;
+    files.text = dir.absoluteFilePath(QStringLiteral("text-100MB.txt"));
+    files.shortText = dir.absoluteFilePath(QStringLiteral("text-13MB.txt"));
+    files.singleLine = dir.absoluteFilePath(QStringLiteral("single-line-10MB.txt"));
+    files.singleLine1MB = dir.absoluteFilePath(QStringLiteral("single-line-1MB.txt"));
+    files.binary = dir.absoluteFilePath(QStringLiteral("binary-10MB.bin"));
+    files.linkParentheses = dir.absoluteFilePath(QStringLiteral("links-parentheses.txt"));
+    files.linkControl = dir.absoluteFilePath(QStringLiteral("links-control.txt"));
     writeText(files.text, TextLines);
     writeText(files.shortText, ShortTextLines);
-    writeSingleLine(files.singleLine);
+    writeSingleLine(files.singleLine, 10 * 1024 * 1024);
+    writeSingleLine(files.singleLine1MB, 1024 * 1024);
     writeBinary(files.binary);
     const std::string parentheses = "http://x" + std::string(LinkLineParentheses, ')');
     std::string control = "http://x";
@@ -210,5 +219,13 @@ TestFiles generateTestFiles(const QString &folder)
     control.resize(parentheses.size());
     writeLine(files.linkParentheses, parentheses);
     writeLine(files.linkControl, control);
+    if (large) {
+        files.text1GB = dir.absoluteFilePath(QStringLiteral("text-1GB.txt"));
+        files.singleLine256MB = dir.absoluteFilePath(QStringLiteral("single-line-256MB.txt"));
+        files.zeros1GiB = dir.absoluteFilePath(QStringLiteral("zeros-1GiB.bin"));
+        writeText(files.text1GB, 10 * TextLines);
+        writeSingleLine(files.singleLine256MB, 256 * 1024 * 1024);
+        writeSparseZeros(files.zeros1GiB, qint64(1) << 30);
+    }
     return files;
 }

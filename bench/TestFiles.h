@@ -14,13 +14,24 @@ struct TestFiles
     QString shortText;
     /// 10 MB of words and links with no line break at all.
     QString singleLine;
+    /// The same, 1 MB.
+    QString singleLine1MB;
     /// 10 MB of random bytes, NULs included.
     QString binary;
     /// One line: "http://x" and 16,000 closing parentheses, the worst a link's end can be.
     QString linkParentheses;
     /// One line as long, of words and parentheses that close what they open.
     QString linkControl;
+
+    // Written only when asked for (large files):
+    /// About 1 GB of lines like those of `text`, 16 million of them.
+    QString text1GB;
+    /// 256 MB of words and links with no line break.
+    QString singleLine256MB;
+    /// 1 GiB of NUL bytes, sparse: it takes no room on the disk.
+    QString zeros1GiB;
 };
 
-/// Writes the files into folder (made as needed) and returns their paths.
-TestFiles generateTestFiles(const QString &folder);
+/// Writes the files into folder (made as needed) and returns their paths; the large ones
+/// too when `large` is set.
+TestFiles generateTestFiles(const QString &folder, bool large);

@@ -4,6 +4,7 @@
 
 #include "ProcessIdle.h"
 #include "TestFiles.h"
+#include "XServer.h"
 
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,12 +28,14 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +64,11 @@ struct Setup
     QString home;
     QString work;
     TestFiles files;
+    // The platform everything runs on: "offscreen", or "xcb" on a private X server.
+    QString platform = QStringLiteral("offscreen");
+    QString display;
+    // The program the whole-process figures start.
+    QString program = QString::fromUtf8(QUILLNOTE_BINARY);
 };
 
 Setup *setup = nullptr;
@@ -157,17 +166,45 @@ Clock::time_point settle()
     }
 }
 
-qint64 selfResidentBytes()
+qint64 selfStatusBytes(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return 0;
 }
+
+qint64 selfResidentBytes() { return selfStatusBytes("VmRSS:"); }
+
+// The peak resident set (VmHWM) starts again from the resident set of now.
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        clearRefs.write("5");
+}
+
+qint64 selfPeakBytes() { return selfStatusBytes("VmHWM:"); }
+
+// How much an operation adds to the resident set: at its peak, and once it is over.
+class MemoryWatch
+{
+public:
+    MemoryWatch()
+    {
+        resetPeakResident();
+        m_before = selfResidentBytes();
+    }
+    double peakGrowthMB() const { return (selfPeakBytes() - m_before) / 1e6; }
+    double growthMB() const { return (selfResidentBytes() - m_before) / 1e6; }
+
+private:
+    qint64 m_before = 0;
+};
 
 qint64 fileSize(const QString &path) { return QFileInfo(path).size(); }
 
@@ -481,7 +518,9 @@ void benchKeystrokeStatus(benchmark::State &state, const QString &path)
 }
 
 // Select All with the status bar updated, as the document window does it; the paint of the
-// selection that follows is in `idle_ms`, up to the moment the program is idle again.
+// selection that follows (and, on a real X server, claiming the primary selection) is in
+// `idle_ms`, up to the moment the program is idle again. `rss_MB` is what the resident set
+// grew by then, `peak_MB` the most it grew meanwhile.
 void benchSelectAll(benchmark::State &state, const QString &path)
 {
     closeDocuments();
@@ -491,14 +530,19 @@ void benchSelectAll(benchmark::State &state, const QString &path)
     TRichEdit98 *edit = document->richEdit();
     double total = 0;
     double idle = 0;
+    double grown = 0;
+    double peak = 0;
     for (auto _ : state) {
         edit->setSelStart(0);
         settle();
+        const MemoryWatch memory;
         const Clock::time_point start = Clock::now();
-        edit->selectAll();
+        document->MainMenu_Markierung_AllesMarkieren_OnClick();
         document->RichEdit_OnSelectionChange();
         const double seconds = secondsBetween(start, Clock::now());
         idle += secondsBetween(start, settle());
+        grown = std::max(grown, memory.growthMB());
+        peak = std::max(peak, memory.peakGrowthMB());
         if (edit->selLength() != edit->length()) {
             state.SkipWithError("the whole text was not selected");
             break;
@@ -508,8 +552,149 @@ void benchSelectAll(benchmark::State &state, const QString &path)
     }
     if (state.iterations() > 0) {
         state.counters["idle_ms"] = idle / state.iterations() * 1e3;
+        state.counters["rss_MB"] = grown;
+        state.counters["peak_MB"] = peak;
         setBaselineCounters(state, path, total / state.iterations());
     }
+    closeDocuments();
+}
+
+// Upper Case (or Lower Case) on the whole text, from the command to the idle program, the
+// busy pointer and the repaint included; then Undo, which must bring the text and the
+// memory back. `peak_MB`: the most the resident set grew during the conversion; `undo_ms`
+// and `undo_rss_MB`: the undo, and the resident set after it against before the conversion.
+void benchCaseConversion(benchmark::State &state, const QString &path, bool upper)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TMainChildForm *document = frame->activeDocument();
+    TRichEdit98 *edit = document->richEdit();
+    const int length = edit->length();
+    double total = 0;
+    double undo = 0;
+    double peak = 0;
+    double afterUndo = 0;
+    bool undoable = true;
+    for (auto _ : state) {
+        document->MainMenu_Markierung_AllesMarkieren_OnClick();
+        settle();
+        const MemoryWatch memory;
+        const Clock::time_point start = Clock::now();
+        if (upper)
+            document->MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick();
+        else
+            document->MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick();
+        const double seconds = secondsBetween(start, settle());
+        peak = std::max(peak, memory.peakGrowthMB());
+        if (edit->selLength() != length) {
+            state.SkipWithError("the converted text is not all selected");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        // A conversion that cannot be undone is still timed.
+        if (!edit->canUndo()) {
+            undoable = false;
+            state.SetLabel("no undo step");
+            continue;
+        }
+        const Clock::time_point undoStart = Clock::now();
+        document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
+        undo += secondsBetween(undoStart, settle());
+        afterUndo = std::max(afterUndo, memory.growthMB());
+        if (edit->isModified() || edit->length() != length) {
+            state.SkipWithError("Undo did not bring the text back");
+            break;
+        }
+    }
+    if (state.iterations() > 0) {
+        state.counters["peak_MB"] = peak;
+        // Without an undo step there is nothing to measure after: no figure, no budget met.
+        state.counters["undo_ms"] = undoable ? undo / state.iterations() * 1e3 : NAN;
+        state.counters["undo_rss_MB"] = undoable ? afterUndo : NAN;
+        setBaselineCounters(state, path, total / state.iterations());
+    }
+    closeDocuments();
+}
+
+// Paste of about 1 MB of lines from the clipboard at the end of the document, to the idle
+// program; each paste is undone (unmeasured) before the next.
+void benchPaste(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TMainChildForm *document = frame->activeDocument();
+    TRichEdit98 *edit = document->richEdit();
+    QString text;
+    for (int line = 0; text.size() < 1'000'000; ++line)
+        text += QStringLiteral("pasted line %1 of words from the clipboard\n").arg(line);
+    QGuiApplication::clipboard()->setText(text);
+    settle();
+    const int length = edit->length();
+    double total = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        edit->setSelStart(length);
+        settle();
+        const MemoryWatch memory;
+        const Clock::time_point start = Clock::now();
+        document->MainMenu_Bearbeiten_Einfuegen_OnClick();
+        const double seconds = secondsBetween(start, settle());
+        peak = std::max(peak, memory.peakGrowthMB());
+        if (edit->length() != length + text.size()) {
+            state.SkipWithError("the clipboard's text was not pasted");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
+        settle();
+    }
+    if (state.iterations() > 0) {
+        state.counters["peak_MB"] = peak;
+        setBaselineCounters(state, path, total / state.iterations());
+    }
+    closeDocuments();
+}
+
+// The view moved along the file's one long line a page at a time, as the horizontal scroll
+// bar does it, to the idle program (the new part painted, its links marked).
+void benchLongLineScroll(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TRichEdit98 *edit = frame->activeDocument()->richEdit();
+    QScrollBar *bar = nullptr;
+    for (QScrollBar *candidate : edit->findChildren<QScrollBar *>()) {
+        if (candidate->orientation() == Qt::Horizontal)
+            bar = candidate;
+    }
+    if (!bar) {
+        state.SkipWithError("no horizontal scroll bar");
+        return;
+    }
+    settle();
+    double total = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        const int before = bar->value();
+        const Clock::time_point start = Clock::now();
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        const double seconds = secondsBetween(start, settle());
+        if (bar->value() == before) {
+            state.SkipWithError("the view did not move");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        slowest = std::max(slowest, seconds);
+    }
+    state.counters["max_ms"] = slowest * 1e3;
+    if (state.iterations() > 0)
+        setBaselineCounters(state, path, total / state.iterations());
     closeDocuments();
 }
 
@@ -588,16 +773,26 @@ void setControlCounter(benchmark::State &state, const std::string &group, bool c
     }
 }
 
-// One "x" typed at the end of a long line, as key events, links found anew on the line.
-void benchLinkKeystroke(benchmark::State &state, const QString &path, bool control)
+struct TypedAtLineEnd
 {
+    double mean = -1; // seconds; -1 when nothing was measured
+    double slowest = 0;
+};
+
+// One "x" typed at the end of the file's first line per iteration, as key events, until the
+// program is idle: the line laid out anew, its links found anew.
+TypedAtLineEnd typeAtLineEnd(benchmark::State &state, const QString &path)
+{
+    TypedAtLineEnd typed;
     closeDocuments();
     if (reportFailure(state, [&] { openAndSettle(path); }))
-        return;
+        return typed;
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
-    edit->setSelStart(edit->line(0).size());
+    const qint64 secondLine = edit->lineStart(1);
+    edit->setSelStart(secondLine >= 0 ? secondLine - 1 : edit->length());
     QWidget *target = keyTarget(edit);
     settle();
+    const int expected = edit->length() + int(state.max_iterations);
     double total = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -605,10 +800,30 @@ void benchLinkKeystroke(benchmark::State &state, const QString &path, bool contr
         const double seconds = secondsBetween(start, settle());
         state.SetIterationTime(seconds);
         total += seconds;
+        typed.slowest = std::max(typed.slowest, seconds);
     }
-    if (state.iterations() > 0)
-        setControlCounter(state, "LinkKeystroke", control, total / state.iterations());
+    if (edit->length() != expected)
+        state.SkipWithError("the typed characters did not all arrive");
+    else if (state.iterations() > 0)
+        typed.mean = total / state.iterations();
     closeDocuments();
+    return typed;
+}
+
+void benchLinkKeystroke(benchmark::State &state, const QString &path, bool control)
+{
+    const TypedAtLineEnd typed = typeAtLineEnd(state, path);
+    if (typed.mean >= 0)
+        setControlCounter(state, "LinkKeystroke", control, typed.mean);
+}
+
+// One "x" typed at the end of a file's one long line, to the idle program.
+void benchLongLineKeystroke(benchmark::State &state, const QString &path)
+{
+    const TypedAtLineEnd typed = typeAtLineEnd(state, path);
+    state.counters["max_ms"] = typed.slowest * 1e3;
+    if (typed.mean >= 0)
+        setBaselineCounters(state, path, typed.mean);
 }
 
 // Link detection alone over a line of 80,000 bytes.
@@ -776,17 +991,27 @@ void benchSave(benchmark::State &state, const QString &path)
 }
 
 // The real program, started as a user would start it; see ProcessIdle.cpp for how its
-// idle moment is found from outside.
-void benchProcess(benchmark::State &state, const QString &path)
+// idle moment is found from outside. `rss_MB` is its resident set when idle, `peak_MB` the
+// most it held up to then. A file that may be refused before it is read sets `refusable`:
+// the program need not read it first.
+void benchProcess(benchmark::State &state, const QString &path, int giveUpSeconds,
+                  bool refusable)
 {
-    ProgramStart start{QString::fromUtf8(QUILLNOTE_BINARY), {}, setup->work, setup->home,
-                       setup->root + QStringLiteral("/program.log"), 0};
+    ProgramStart start;
+    start.program = setup->program;
+    start.workFolder = setup->work;
+    start.home = setup->home;
+    start.logFile = setup->root + QStringLiteral("/program.log");
+    start.platform = setup->platform;
+    start.display = setup->display;
+    start.giveUpSeconds = giveUpSeconds;
     if (!path.isEmpty()) {
         start.arguments = {path};
-        start.mustRead = fileSize(path);
+        start.mustRead = refusable ? 0 : fileSize(path);
     }
     double total = 0;
     qint64 resident = 0;
+    qint64 peak = 0;
     for (auto _ : state) {
         const IdleResult result = runUntilIdle(start);
         if (!result.error.isEmpty()) {
@@ -796,10 +1021,13 @@ void benchProcess(benchmark::State &state, const QString &path)
         state.SetIterationTime(result.secondsToIdle);
         total += result.secondsToIdle;
         resident = std::max(resident, result.residentBytes);
+        peak = std::max(peak, result.peakBytes);
     }
     state.counters["rss_MB"] = resident / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
     if (!path.isEmpty() && state.iterations() > 0) {
         state.counters["rss_x_file"] = double(resident) / fileSize(path);
+        state.counters["peak_x_file"] = double(peak) / fileSize(path);
         setBaselineCounters(state, path, total / state.iterations());
     } else if (state.iterations() > 0) {
         setBaselineCounters(state, setup->files.text, total / state.iterations());
@@ -817,15 +1045,33 @@ struct Budget
 };
 
 const Budget Budgets[] = {
-    {"Process/text-100MB", nullptr, 800, "open to idle window < 800 ms"},
+    {"Process/text-100MB", nullptr, 300, "open to idle window < 300 ms"},
     {"Process/text-100MB", "rss_x_file", 1.4, "resident < 1.4 x file"},
+    {"Process/text-100MB", "peak_x_file", 1.5, "peak < 1.5 x file"},
     {"Process/no-file", nullptr, 400, "start to idle window < 400 ms"},
+    {"Process/single-line-1MB", nullptr, 3000, "open to idle < 3 s"},
+    {"Process/single-line-10MB", nullptr, 3000, "open to idle < 3 s"},
+    {"Process/single-line-10MB", "peak_x_file", 3, "peak < 3 x file"},
+    {"Process/text-1GB", nullptr, 3000, "open to idle < 3 s"},
+    {"Process/text-1GB", "rss_x_file", 1.2, "resident < 1.2 x file"},
+    {"Process/text-1GB", "peak_x_file", 1.5, "peak < 1.5 x file"},
+    {"Process/single-line-256MB", "peak_x_file", 3, "peak < 3 x file"},
+    {"Process/zeros-1GiB", "peak_x_file", 3, "peak < 3 x file"},
     {"ResidentMemory/text-100MB", "x_file", 1.4, "resident growth < 1.4 x file"},
     {"Keystroke/text-100MB", nullptr, 5, "one keystroke < 5 ms"},
     {"Keystroke/text-100MB", "max_ms", 5, "slowest keystroke < 5 ms"},
     {"KeystrokeStatus/text-100MB", nullptr, 5, "keystroke to status bar < 5 ms"},
     {"KeystrokeStatus/text-100MB", "max_ms", 5, "slowest < 5 ms"},
     {"SelectAll/text-100MB", nullptr, 20, "select all, status bar < 20 ms"},
+    {"SelectAll/text-100MB", "idle_ms", 20, "to idle < 20 ms"},
+    {"SelectAll/text-100MB", "rss_MB", 5, "growth < 5 MB"},
+    {"UpperCase/text-100MB", nullptr, 1000, "to idle < 1 s"},
+    {"UpperCase/text-100MB", "undo_rss_MB", 5, "after Undo < 5 MB"},
+    {"LowerCase/text-100MB", nullptr, 1000, "to idle < 1 s"},
+    {"LongLineKeystroke/single-line-1MB", nullptr, 50, "keystroke < 50 ms"},
+    {"LongLineKeystroke/single-line-10MB", nullptr, 50, "keystroke < 50 ms"},
+    {"LongLineScroll/single-line-1MB", nullptr, 50, "scroll step < 50 ms"},
+    {"LongLineScroll/single-line-10MB", nullptr, 50, "scroll step < 50 ms"},
     {"Save/text-100MB", "x_baseline", 2, "save < 2 x writing the bytes"},
     {"SearchMissing/text-100MB", nullptr, 500, "search for a missing text < 500 ms"},
     {"CountText/text-100MB", nullptr, 500, "properties counts < 500 ms"},
@@ -852,9 +1098,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void printSummary() const
+    void printSummary(const QString &platform) const
     {
-        std::printf("\n%-30s %10s %12s %10s  %s\n", "Summary", "ms", "baseline ms", "x baseline",
+        std::printf("\nPlatform: %s\n", qPrintable(platform));
+        std::printf("%-34s %10s %12s %10s  %s\n", "Summary", "ms", "baseline ms", "x baseline",
                     "budget");
         for (const Run &run : m_runs) {
             // The name as registered, without the run options Google Benchmark appends.
@@ -862,7 +1109,7 @@ public:
             const std::string shortName =
                 name.substr(0, name.find("/iterations"));
             if (run.error_occurred) {
-                std::printf("%-30s failed: %s\n", shortName.c_str(), run.error_message.c_str());
+                std::printf("%-34s failed: %s\n", shortName.c_str(), run.error_message.c_str());
                 continue;
             }
             const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
@@ -870,7 +1117,7 @@ public:
                 const auto found = run.counters.find(key);
                 return found == run.counters.end() ? -1.0 : found->second.value;
             };
-            std::printf("%-30s %10.1f", shortName.c_str(), ms);
+            std::printf("%-34s %10.1f", shortName.c_str(), ms);
             if (counter("x_baseline") >= 0)
                 std::printf(" %12.1f %10.2f", counter("baseline_ms"), counter("x_baseline"));
             else if (counter("baseline_ms") >= 0)
@@ -884,6 +1131,9 @@ public:
                 std::printf("  %s: %.2f %s", budget.text, value,
                             value < budget.limit ? "ok" : "EXCEEDED");
             }
+            // What the figure stands for, where the benchmark says ("no undo step").
+            if (!run.report_label.empty())
+                std::printf("  [%s]", run.report_label.c_str());
             std::printf("\n");
         }
     }
@@ -907,11 +1157,11 @@ QString optionValue(int &argc, char **argv, const char *option)
     return value;
 }
 
-bool takeFlag(int &argc, char **argv, const char *flag)
+bool optionFlag(int &argc, char **argv, const char *option)
 {
     bool found = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], flag) != 0)
+        if (std::strcmp(argv[i], option) != 0)
             continue;
         found = true;
         std::copy(argv + i + 1, argv + argc + 1, argv + i);
@@ -937,26 +1187,71 @@ void makePrivateHome(Setup &s)
     QDir::setCurrent(s.work);
 }
 
+// The frame on the screen and active, so that the keyboard goes to it; on a real X server
+// that takes the window manager's word.
+void showFrame()
+{
+    frame->show();
+    frame->activateWindow();
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    while (!frame->isActiveWindow() && Clock::now() < giveUp) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    frame->OnActivate();
+    settle();
+}
+
+template <typename Function, typename... Arguments>
+benchmark::internal::Benchmark *measure(const std::string &name, int iterations,
+                                        Function function, Arguments... arguments)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), function, arguments...)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(iterations);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const QString filesFolder = optionValue(argc, argv, "--files=");
-    const bool longRuns = takeFlag(argc, argv, "--long");
+    const bool longRuns = optionFlag(argc, argv, "--long");
+    const bool realX = optionFlag(argc, argv, "--x11");
+    const bool large = optionFlag(argc, argv, "--large");
+    const QString program = optionValue(argc, argv, "--program=");
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir temporary;
     Setup s;
     s.root = temporary.path();
+    if (!program.isEmpty())
+        s.program = QFileInfo(program).absoluteFilePath();
     makePrivateHome(s);
     const QString folder = filesFolder.isEmpty() ? s.root + QStringLiteral("/files")
                                                  : QFileInfo(filesFolder).absoluteFilePath();
     std::fprintf(stderr, "generating test files in %s\n", qPrintable(folder));
-    s.files = generateTestFiles(folder);
+    s.files = generateTestFiles(folder, large);
     setup = &s;
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QuillnoteApplication application(argc, argv);
+    std::unique_ptr<XServer> xServer;
+    if (realX) {
+        try {
+            xServer = std::make_unique<XServer>(s.root);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+        s.platform = QStringLiteral("xcb");
+        s.display = xServer->display();
+        qputenv("DISPLAY", s.display.toLocal8Bit());
+        // Nothing answers on a session bus here; Qt would wait for one.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
+    qputenv("QT_QPA_PLATFORM", s.platform.toLocal8Bit());
+    std::unique_ptr<QuillnoteApplication> application =
+        std::make_unique<QuillnoteApplication>(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RecordingPrompter prompts;
@@ -964,15 +1259,13 @@ int main(int argc, char **argv)
     setPrompter(&prompts);
     ActivityWatch watch;
     activity = &watch;
-    application.installEventFilter(&watch);
+    application->installEventFilter(&watch);
 
     auto mainForm = std::make_unique<TMainForm>();
     frame = mainForm.get();
     if (!frame->OnCreate())
         qFatal("the frame did not start");
-    frame->show();
-    frame->OnActivate();
-    settle();
+    showFrame();
 
     const struct
     {
@@ -985,61 +1278,32 @@ int main(int argc, char **argv)
     const auto name = [](const char *group, const char *file) {
         return std::string(group) + '/' + file;
     };
+    const QString &text = s.files.text;
 
-    for (const auto &file : files) {
-        benchmark::RegisterBenchmark(name("Baseline", file.name).c_str(), benchBaseline, file.path)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(7);
-    }
+    for (const auto &file : files)
+        measure(name("Baseline", file.name), 7, benchBaseline, file.path);
     // Memory first, while the heap is fresh.
-    benchmark::RegisterBenchmark(name("ResidentMemory", files[0].name).c_str(),
-                                 benchResidentMemory, files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
-    for (const auto &file : files) {
-        benchmark::RegisterBenchmark(name("Open", file.name).c_str(), benchOpen, file.path,
-                                     file.note)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(3);
+    measure(name("ResidentMemory", files[0].name), 1, benchResidentMemory, text);
+    for (const auto &file : files)
+        measure(name("Open", file.name), 3, benchOpen, file.path, file.note);
+    measure(name("Keystroke", files[0].name), 50, benchKeystroke, text);
+    measure(name("KeystrokeStatus", files[0].name), 30, benchKeystrokeStatus, text);
+    measure(name("SelectAll", files[0].name), 10, benchSelectAll, text);
+    measure(name("UpperCase", files[0].name), 2, benchCaseConversion, text, true);
+    measure(name("LowerCase", files[0].name), 2, benchCaseConversion, text, false);
+    measure(name("Paste", files[0].name), 5, benchPaste, text);
+    for (const auto &[file, path] : {std::pair{"single-line-1MB", s.files.singleLine1MB},
+                                     std::pair{"single-line-10MB", s.files.singleLine}}) {
+        measure(name("LongLineKeystroke", file), 3, benchLongLineKeystroke, path);
+        measure(name("LongLineScroll", file), 10, benchLongLineScroll, path);
     }
-    benchmark::RegisterBenchmark(name("Keystroke", files[0].name).c_str(), benchKeystroke,
-                                 files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(50);
-    benchmark::RegisterBenchmark(name("KeystrokeStatus", files[0].name).c_str(),
-                                 benchKeystrokeStatus, files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(30);
-    benchmark::RegisterBenchmark(name("SelectAll", files[0].name).c_str(), benchSelectAll,
-                                 files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(10);
-    benchmark::RegisterBenchmark(name("SearchMissing", files[0].name).c_str(),
-                                 benchSearchMissing, files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(5);
-    benchmark::RegisterBenchmark(name("CountText", files[0].name).c_str(), benchCountText,
-                                 files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(5);
+    measure(name("SearchMissing", files[0].name), 5, benchSearchMissing, text);
+    measure(name("CountText", files[0].name), 5, benchCountText, text);
     // The control line first: the other is measured against it.
     for (const bool control : {true, false}) {
-        benchmark::RegisterBenchmark(control ? "LinkKeystroke/links-control"
-                                             : "LinkKeystroke/links-parentheses",
-                                     benchLinkKeystroke,
-                                     control ? s.files.linkControl : s.files.linkParentheses,
-                                     control)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(20);
+        measure(control ? "LinkKeystroke/links-control" : "LinkKeystroke/links-parentheses", 20,
+                benchLinkKeystroke, control ? s.files.linkControl : s.files.linkParentheses,
+                control);
     }
     const QByteArray parentheses = "http://x" + QByteArray(80'000, ')');
     QByteArray control = "http://x";
@@ -1047,61 +1311,36 @@ int main(int argc, char **argv)
         control += " (word) and";
     control.truncate(parentheses.size());
     for (const bool isControl : {true, false}) {
-        benchmark::RegisterBenchmark(isControl ? "FindLinks/control-80k"
-                                               : "FindLinks/parentheses-80k",
-                                     benchFindLinks, isControl ? control : parentheses,
-                                     isControl)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(20);
+        measure(isControl ? "FindLinks/control-80k" : "FindLinks/parentheses-80k", 20,
+                benchFindLinks, isControl ? control : parentheses, isControl);
     }
-    benchmark::RegisterBenchmark(name("Properties", files[0].name).c_str(), benchProperties,
-                                 files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(5);
-    benchmark::RegisterBenchmark(name("PrintCancel", files[0].name).c_str(), benchPrint,
-                                 files[0].path, 3.0)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("Print/text-13MB", benchPrint, s.files.shortText, 0.0)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
+    measure(name("Properties", files[0].name), 5, benchProperties, text);
+    measure(name("PrintCancel", files[0].name), 1, benchPrint, text, 3.0);
+    measure("Print/text-13MB", 1, benchPrint, s.files.shortText, 0.0);
     // Minutes: only when asked for.
-    if (longRuns) {
-        benchmark::RegisterBenchmark(name("Print", files[0].name).c_str(), benchPrint,
-                                     files[0].path, 0.0)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+    if (longRuns)
+        measure(name("Print", files[0].name), 1, benchPrint, text, 0.0);
+    measure(name("WriteBaseline", files[0].name), 5, benchWriteBaseline, text);
+    measure(name("Save", files[0].name), 5, benchSave, text);
+    measure("Process/no-file", 3, benchProcess, QString(), 60, false);
+    measure(name("Process", files[0].name), 3, benchProcess, text, 60, false);
+    measure(name("Process", "single-line-1MB"), 1, benchProcess, s.files.singleLine1MB, 300, true);
+    measure(name("Process", "single-line-10MB"), 1, benchProcess, s.files.singleLine, 300, true);
+    if (large) {
+        measure(name("Process", "text-1GB"), 1, benchProcess, s.files.text1GB, 300, false);
+        measure(name("Process", "single-line-256MB"), 1, benchProcess, s.files.singleLine256MB,
+                300, true);
+        measure(name("Process", "zeros-1GiB"), 1, benchProcess, s.files.zeros1GiB, 300, true);
     }
-    benchmark::RegisterBenchmark(name("WriteBaseline", files[0].name).c_str(),
-                                 benchWriteBaseline, files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(5);
-    benchmark::RegisterBenchmark(name("Save", files[0].name).c_str(), benchSave, files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("Process/no-file", benchProcess, QString())
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark(name("Process", files[0].name).c_str(), benchProcess,
-                                 files[0].path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(3);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    reporter.printSummary(realX ? QStringLiteral("xcb, Xvfb with openbox")
+                                : QStringLiteral("offscreen"));
     benchmark::Shutdown();
 
     setPrompter(nullptr);
     mainForm.reset();
+    application.reset();
     return 0;
 }

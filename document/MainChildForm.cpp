@@ -588,15 +588,10 @@ void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
 
 void TMainChildForm::convertSelection(bool upper)
 {
-    // In characters: the text's own size counts a character beyond the 16-bit range twice,
-    // and a CR LF kept as it is as two.
-    const qint64 start = m_richEdit->selStart();
-    const qint64 length = m_richEdit->selLength();
-    // Only the ASCII letters change: QByteArray's case conversion touches nothing else.
-    const QByteArray bytes = m_richEdit->selText().toUtf8();
-    m_richEdit->setSelText(QString::fromUtf8(upper ? bytes.toUpper() : bytes.toLower()));
-    m_richEdit->setSelStart(start);
-    m_richEdit->setSelLength(length);
+    // One undo step: with this control, a change left out of the undo history would take
+    // every step before it along.
+    const WaitCursor hourglass;
+    m_richEdit->convertSelectionCase(upper);
 }
 
 void TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick() { convertSelection(true); }

@@ -1,8 +1,10 @@
 #include "TRichEdit98.h"
 
 #include "document/LinkMarker.h"
+#include "document/PrimarySelection.h"
 #include "document/TRichEdit98Accessible.h"
 #include "document/TextSearch.h"
+#include "document/TextStream.h"
 #include "platform/Errors.h"
 #include "platform/HugePages.h"
 #include "platform/RegularFile.h"
@@ -33,10 +35,22 @@ constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
 // A search shows its progress and sees Cancel between pieces of this size: a few
 // milliseconds of work each.
 constexpr qsizetype searchPiece = 4 * 1024 * 1024;
+// A file is read this much at a time: few calls, and little memory besides the text.
+constexpr qsizetype loadPieceSize = 1024 * 1024;
 
 QString tooLargeMessage(const QString &fileName)
 {
     return QString("The file \"%1\" is too large to open.").arg(fileName);
+}
+
+// Scintilla lays out a line whole, at about eight times its length in memory (and in as
+// many seconds as it has megabytes, for each change of it): a longer line is refused.
+constexpr qint64 longestLine = 16 * 1024 * 1024;
+
+QString lineTooLongMessage(const QString &fileName)
+{
+    return QString("The file \"%1\" cannot be opened: a line in it is longer than 16 MB.")
+        .arg(fileName);
 }
 
 // Every CR LF and lone CR as "\n".
@@ -114,12 +128,15 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     // notices before a change, which QScintilla passes on as they are, are ever let through
     // (see watchChanges).
     sci(Sci::SCI_SETMODEVENTMASK, 0);
+    m_primary = new PrimarySelection(
+        [this](qint64 start, qint64 end) { return rawRange(long(start), long(end)); }, this);
 
     setUpView();
     setDocumentText(QByteArray(), TextFormat());
 
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *, int length) {
+            [this](int position, int type, const char *, int length, int, int, int, int,
+                   int token, int) {
                 m_textChanged = true;
                 // The insertion before this change is still where it went in.
                 if (!hasCharacterIndex() && (type & Sci::SC_MOD_BEFOREINSERT))
@@ -128,6 +145,12 @@ TRichEdit98::TRichEdit98(QWidget *parent)
                     m_crLfPairs.inserting(position, length);
                 if (m_literalBreaks && (type & Sci::SC_MOD_BEFOREDELETE))
                     m_crLfPairs.deleting(position, length);
+                if ((type & Sci::SC_MOD_BEFOREINSERT) && !m_rewritingCase)
+                    m_primary->inserting(position, length);
+                if ((type & Sci::SC_MOD_BEFOREDELETE) && !m_rewritingCase)
+                    m_primary->deleting(position, length);
+                if (type & Sci::SC_MOD_CONTAINER)
+                    caseStepReached(token, (type & Sci::SC_PERFORMED_UNDO) != 0);
             });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
@@ -153,7 +176,9 @@ TRichEdit98::TRichEdit98(QWidget *parent)
 
 TRichEdit98::~TRichEdit98()
 {
-    // The editor goes first, while this object can still take its signals and events.
+    // The primary selection copies what it can keep while the text is still there; then the
+    // editor goes, while this object can still take its signals and events.
+    delete m_primary;
     m_editor->disconnect(this);
     m_editor->removeEventFilter(this);
     m_editor->viewport()->removeEventFilter(this);
@@ -194,15 +219,34 @@ void TRichEdit98::setSelStart(qint64 position)
 
 qint64 TRichEdit98::selLength() const
 {
-    return characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+    if (!sci(Sci::SCI_SELECTIONISRECTANGLE))
+        return characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+    // No line break lies inside a line's piece: Scintilla counts its characters.
+    qint64 length = 0;
+    for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {
+        length += sci(Sci::SCI_COUNTCHARACTERS, sci(Sci::SCI_GETSELECTIONNSTART, i),
+                      sci(Sci::SCI_GETSELECTIONNEND, i));
+    }
+    return length;
 }
 
 void TRichEdit98::setSelLength(qint64 length)
 {
     const long start = sci(Sci::SCI_GETSELECTIONSTART);
     const long end = bytePosition(characterPosition(start) + length);
-    sci(Sci::SCI_SETSEL, start, end);
+    selectRange(start, end);
     sci(Sci::SCI_SCROLLRANGE, start, end);
+}
+
+// Scintilla's own ways of selecting copy the whole selection for the X11 primary selection at
+// once (a large one costs seconds and twice its size in memory); this one leaves that to the
+// primary selection, which reads the text when it is asked for.
+void TRichEdit98::selectRange(long anchor, long caret)
+{
+    sci(Sci::SCI_SETSELECTION, caret, anchor);
+    sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
+    if (anchor != caret)
+        m_primary->offer(std::min(anchor, caret), std::max(anchor, caret));
 }
 
 QString TRichEdit98::selText() const
@@ -241,7 +285,7 @@ void TRichEdit98::clearSelection()
 
 void TRichEdit98::selectAll()
 {
-    sci(Sci::SCI_SELECTALL);
+    selectRange(0, sci(Sci::SCI_GETTEXTLENGTH));
 }
 
 bool TRichEdit98::canUndo() const
@@ -252,6 +296,7 @@ bool TRichEdit98::canUndo() const
 void TRichEdit98::undo()
 {
     sci(Sci::SCI_UNDO);
+    applyReachedCaseSteps();
 }
 
 bool TRichEdit98::canRedo() const
@@ -262,6 +307,7 @@ bool TRichEdit98::canRedo() const
 void TRichEdit98::redo()
 {
     sci(Sci::SCI_REDO);
+    applyReachedCaseSteps();
 }
 
 int TRichEdit98::caretLine() const
@@ -381,16 +427,49 @@ TextFormat TRichEdit98::loadFile(const QString &fileName)
     }
     if (file.size() > maxFileSize)
         throw QuillnoteError(tooLargeMessage(fileName));
+    const auto cannotRead = [&] { return QuillnoteError(QString("Cannot open file %1").arg(fileName)); };
     try {
-        QByteArray bytes = readWhole(file);
-        if (file.error() != QFileDevice::NoError)
-            throw QuillnoteError(QString("Cannot open file %1").arg(fileName));
-        const DecodedText decoded = decodeText(std::move(bytes));
-        // A single-byte file can grow up to three times when decoded.
-        if (decoded.utf8.size() > maxFileSize)
-            throw QuillnoteError(tooLargeMessage(fileName));
-        setDocumentText(decoded.utf8, decoded.format);
-        return decoded.format;
+        if (startsAsUtf16(file.peek(2))) {
+            QByteArray bytes = readWhole(file);
+            if (file.error() != QFileDevice::NoError)
+                throw cannotRead();
+            const DecodedText decoded = decodeText(std::move(bytes));
+            // A single-byte file can grow up to three times when decoded.
+            if (decoded.utf8.size() > maxFileSize)
+                throw QuillnoteError(tooLargeMessage(fileName));
+            LineLengthWatch lines(longestLine);
+            for (qsizetype at = 0; at < decoded.utf8.size(); at += loadPieceSize) {
+                if (!lines.fits(QByteArrayView(decoded.utf8).sliced(
+                        at, std::min(loadPieceSize, decoded.utf8.size() - at))))
+                    throw QuillnoteError(lineTooLongMessage(fileName));
+            }
+            setDocumentText(decoded.utf8, decoded.format);
+            return decoded.format;
+        }
+        // Streamed into the editor: the file is never held besides its text.
+        TextFormat format;
+        fillDocument(file.size(), [&](const TextStreamSink &sink) {
+            LineLengthWatch lines(longestLine);
+            const TextStreamSink bounded{
+                [&](QByteArrayView piece) {
+                    if (sci(Sci::SCI_GETTEXTLENGTH) + piece.size() > maxFileSize)
+                        throw QuillnoteError(tooLargeMessage(fileName));
+                    if (!lines.fits(piece))
+                        throw QuillnoteError(lineTooLongMessage(fileName));
+                    sink.append(piece);
+                },
+                [&] {
+                    lines = LineLengthWatch(longestLine);
+                    sink.startOver();
+                }};
+            const bool read = decodeTextStream(
+                [&](char *buffer, qint64 size) { return file.read(buffer, size); },
+                [&] { return file.seek(0); }, bounded, loadPieceSize, &format);
+            if (!read || file.error() != QFileDevice::NoError)
+                throw cannotRead();
+            return format;
+        });
+        return format;
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage(fileName));
     }
@@ -468,10 +547,13 @@ void TRichEdit98::indexCharactersIf(bool needed) const
 }
 
 // The notices before each insertion and deletion say that the text changed, and where a
-// text without a character index takes new bytes.
+// text without a character index takes new bytes; literal line breaks and an offered primary
+// selection follow them. Undo and Redo of a case conversion, an undo step of the control's
+// own, are told too.
 void TRichEdit98::watchChanges() const
 {
-    sci(Sci::SCI_SETMODEVENTMASK, Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+    sci(Sci::SCI_SETMODEVENTMASK,
+        Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE | Sci::SC_MOD_CONTAINER);
 }
 
 long TRichEdit98::lineFromCharacter(qint64 characterPosition) const
@@ -557,65 +639,92 @@ TextFormat TRichEdit98::bufferFormat(const TextFormat &format) const
     return held;
 }
 
-// The program's own edits: they work on a read-only text and cannot be undone; the undo
-// history goes, since its steps would no longer apply at the right positions.
+// The program's own edits: they work on a read-only text too, and are one undo step each.
 void TRichEdit98::replaceRange(long start, long end, const QByteArray &bytes)
 {
     if (start == end && bytes.isEmpty())
         return;
     const bool readOnly = isReadOnly();
     setReadOnly(false);
-    sci(Sci::SCI_SETUNDOCOLLECTION, 0);
+    sci(Sci::SCI_BEGINUNDOACTION);
     sci(Sci::SCI_SETTARGETRANGE, start, end);
     m_editor->SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
-    sci(Sci::SCI_SETUNDOCOLLECTION, 1);
-    sci(Sci::SCI_EMPTYUNDOBUFFER);
+    sci(Sci::SCI_ENDUNDOACTION);
     setReadOnly(readOnly);
-    // Emptying the undo history puts Scintilla at its save point.
-    m_modified = true;
     sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_GETTARGETEND));
 }
 
-// A new document with the text, in one piece and without styles: the fast way to hold a
-// large file. The old document stays intact if the new one cannot be built. `format` says
-// how the text holds its line breaks, as decodeText gives it.
 void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &format)
+{
+    fillDocument(utf8.size(), [&](const TextStreamSink &sink) {
+        sink.append(utf8);
+        return format;
+    });
+}
+
+// A new document, without styles (the fast way to hold a large file), filled by `fill`
+// through the sink it is given and in the format it returns; `sizeHint` is about the size of
+// the text. The old document stays intact if the new one cannot be built.
+void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
 {
     const bool readOnly = sci(Sci::SCI_GETREADONLY) != 0;
     const bool literalBefore = m_literalBreaks;
     // Settles the last insertion into the old text, which stays should the new one fail.
     hasCharacterIndex();
+    // What was selected in the old text goes with it.
+    m_primary->deleting(0, sci(Sci::SCI_GETTEXTLENGTH));
     sci(Sci::SCI_SETMODEVENTMASK, 0);
     void *old = m_editor->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
     m_editor->SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0UL, old);
     try {
         // Room to type in from the start: otherwise one of the first keystrokes moves the
         // whole text to a larger buffer.
-        const qsizetype room = std::min<qsizetype>(utf8.size(), typingRoom);
+        const qsizetype room = std::min<qsizetype>(sizeHint, typingRoom);
+        // Scintilla's buffer is resident as soon as it is made: the whole of it only once
+        // the first part of the text is in (a file may yet be refused for a long line).
+        const qsizetype firstSize = std::min<qsizetype>(sizeHint, longestLine + loadPieceSize);
         void *document = reinterpret_cast<void *>(
-            sci(Sci::SCI_CREATEDOCUMENT, utf8.size() + room, Sci::SC_DOCUMENTOPTION_STYLES_NONE));
+            sci(Sci::SCI_CREATEDOCUMENT, firstSize + room, Sci::SC_DOCUMENTOPTION_STYLES_NONE));
         if (!document)
             throw std::bad_alloc();
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document);
         // These belong to the document, not to the view.
         sci(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
-        // Typed and pasted breaks: "\n", or the file's first kind among literal ones.
-        sci(Sci::SCI_SETEOLMODE, eolMode(format.mixedBreaks ? format.lineBreak : LineBreak::Lf));
         sci(Sci::SCI_SETUSETABS, 1);
         // Without undo collection: it would keep a second copy of the whole text.
         sci(Sci::SCI_SETUNDOCOLLECTION, 0);
-        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+        qint64 length = 0;
+        TextTraits traits;
+        const TextStreamSink sink{
+            [&](QByteArrayView piece) {
+                if (length + piece.size() > firstSize && length <= firstSize)
+                    sci(Sci::SCI_ALLOCATE, std::max(sizeHint, length + piece.size()) + room);
+                m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(piece.size()),
+                                        piece.data());
+                length += piece.size();
+                // Scintilla reports no failure to grow: the text would be short.
+                if (sci(Sci::SCI_GETTEXTLENGTH) != length)
+                    throw std::bad_alloc();
+                const TextTraits more = textTraits(piece);
+                traits.ascii = traits.ascii && more.ascii;
+                traits.nul = traits.nul || more.nul;
+            },
+            [&] {
+                sci(Sci::SCI_CLEARALL);
+                length = 0;
+                traits = TextTraits();
+            }};
+        const TextFormat format = fill(sink);
         sci(Sci::SCI_SETUNDOCOLLECTION, 1);
-        if (sci(Sci::SCI_GETTEXTLENGTH) != utf8.size())
-            throw std::bad_alloc();
-        const TextTraits traits = textTraits(utf8);
+        // Typed and pasted breaks: "\n", or the file's first kind among literal ones.
+        sci(Sci::SCI_SETEOLMODE, eolMode(format.mixedBreaks ? format.lineBreak : LineBreak::Lf));
         m_literalBreaks = format.mixedBreaks;
-        m_crLfPairs.reset(utf8.size());
+        m_crLfPairs.reset(length);
         m_looksBinary = traits.nul;
         // Built in one pass over the text: cheaper than keeping it up to date while appending.
         indexCharactersIf(!traits.ascii);
-    } catch (const std::bad_alloc &) {
+    } catch (...) {
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, old);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
         m_literalBreaks = literalBefore;
@@ -625,6 +734,8 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &form
     }
     m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
     sci(Sci::SCI_EMPTYUNDOBUFFER);
+    m_caseSteps.clear();
+    m_reachedCaseSteps.clear();
     sci(Sci::SCI_SETSAVEPOINT);
     m_modified = false;
     setReadOnly(readOnly);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CaseConversion.h"
 #include "document/CrLfPairs.h"
 #include "document/TextFile.h"
 #include "platform/Printing.h"
@@ -9,13 +10,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 class QKeyEvent;
 class QMouseEvent;
 class QPrinter;
 class QsciScintilla;
 class LinkMarker;
+class PrimarySelection;
+struct TextStreamSink;
 
 /// How far printing is, reported before each page and while pages are laid out unprinted.
 struct PrintProgress
@@ -88,15 +93,20 @@ public:
     qint64 selStart() const;
     /// Puts the caret there and empties the selection.
     void setSelStart(qint64 position);
+    /// The characters selected; of a rectangular selection those of each of its lines.
     qint64 selLength() const;
     /// Selects `length` characters from the selection start and scrolls them into view.
     void setSelLength(qint64 length);
     /// The selected text, its line breaks as the text holds them (see textView).
     QString selText() const;
-    /// Replaces the selection; this cannot be undone (the undo history is cleared). Line
-    /// breaks in the text are kept as they are where the text keeps literal breaks, and
-    /// become "\n" otherwise.
+    /// Replaces the selection, as one undo step, also in a read-only text. Line breaks in
+    /// the text are kept as they are where the text keeps literal breaks, and become "\n"
+    /// otherwise.
     void setSelText(const QString &text);
+    /// Upper Case or Lower Case: the ASCII letters of the selection, of each line of a
+    /// rectangular one, change case; nothing else changes, and the same text stays selected.
+    /// One undo step, however large the selection.
+    void convertSelectionCase(bool upper);
 
     void cutToClipboard();
     void copyToClipboard();
@@ -127,7 +137,7 @@ public:
     /// The position of line i's first character.
     qint64 lineStart(int i) const;
     /// Inserts s and a line break of the text's kind before line i (at the end when i is the
-    /// line count); this cannot be undone (the undo history is cleared).
+    /// line count), as one undo step, also in a read-only text.
     void insertLine(int i, const QString &s);
 
     /// The whole text, line breaks as "\n".
@@ -151,9 +161,10 @@ public:
     int length() const;
 
     /// Reads the whole file, replacing the text, and returns its encoding and line-break
-    /// convention, which saving needs. Throws QuillnoteError "Cannot open file <name>" when
-    /// the file cannot be read, and a QuillnoteError with its own message when it is no
-    /// regular file or too large to hold.
+    /// convention, which saving needs. The file goes into the control a piece at a time.
+    /// Throws QuillnoteError "Cannot open file <name>" when the file cannot be read, and a
+    /// QuillnoteError with its own message when it is no regular file, too large to hold or
+    /// has a line longer than 16 MB; the text before stays then.
     TextFormat loadFile(const QString &fileName);
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document), so that the old content is never lost, and returns the format written.
@@ -208,6 +219,8 @@ private:
     bool hasCharacterIndex() const;
     void indexCharactersIf(bool needed) const;
     void watchChanges() const;
+    /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
+    void selectRange(long anchor, long caret);
     long lineFromCharacter(qint64 characterPosition) const;
     qint64 lineCharacterStart(long line) const;
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
@@ -223,10 +236,22 @@ private:
     QByteArray editorBytes(const QString &text) const;
     TextFormat bufferFormat(const TextFormat &format) const;
     void replaceRange(long start, long end, const QByteArray &bytes);
+    /// Undo or Redo reached the case conversion `step`: its bytes change once Scintilla is
+    /// done with the step (it allows no change to the text while it undoes).
+    void caseStepReached(int step, bool undone);
+    void applyReachedCaseSteps();
+    /// Writes the step's conversion into the text (or takes it back), without an undo record
+    /// of its own: the step is one. Keeps the selection.
+    void rewriteCase(CaseConversion &step, bool back);
+    /// Whether the key is one Scintilla binds to the command.
+    bool isBoundTo(const QKeyEvent &key, int command) const;
     void setDocumentText(const QByteArray &utf8, const TextFormat &format);
+    using DocumentFiller = std::function<TextFormat(const TextStreamSink &sink)>;
+    void fillDocument(qsizetype sizeHint, const DocumentFiller &fill);
 
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
+    PrimarySelection *m_primary = nullptr;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The text holds a file's mixed line breaks as they are; m_crLfPairs knows where its
     // CR LF pairs are.
@@ -243,6 +268,13 @@ private:
     };
     // The last insertion into a text without a character index, until its bytes are seen.
     mutable Range m_unchecked;
+    // The case conversions on the undo stack, by their token there; and those that Undo
+    // (true) or Redo has just reached.
+    std::map<int, CaseConversion> m_caseSteps;
+    int m_lastCaseStep = 0;
+    std::vector<std::pair<int, bool>> m_reachedCaseSteps;
+    // The primary selection does not follow a rewrite of case: no byte moves.
+    bool m_rewritingCase = false;
     // The text changed since the control last said so.
     bool m_textChanged = false;
 };

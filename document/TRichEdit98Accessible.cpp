@@ -25,9 +25,27 @@ QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
     }
 }
 
-// The piece of a line around a position: a character, word or sentence.
-QString segmentAt(const QString &line, int position, QTextBoundaryFinder::BoundaryType type,
-                  int *start, int *end)
+// Positions in a line count characters, a character beyond 16 bits as one; QString counts
+// such a character twice.
+int unitIndex(const QString &line, int position)
+{
+    int index = 0;
+    for (int i = 0; i < position && index < line.size(); ++i)
+        index += line.at(index).isHighSurrogate() && index + 1 < line.size() ? 2 : 1;
+    return index;
+}
+
+int characterIndex(const QString &line, int index)
+{
+    int position = 0;
+    for (int i = 0; i < index && i < line.size(); ++i)
+        position += line.at(i).isLowSurrogate() && i > 0 && line.at(i - 1).isHighSurrogate() ? 0 : 1;
+    return position;
+}
+
+// The same with positions in the QString's units.
+QString unitSegmentAt(const QString &line, int position, QTextBoundaryFinder::BoundaryType type,
+                      int *start, int *end)
 {
     const auto itemEdge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
     QTextBoundaryFinder finder(type, line);
@@ -40,6 +58,20 @@ QString segmentAt(const QString &line, int position, QTextBoundaryFinder::Bounda
     }
     *end = finder.position() < 0 ? int(line.size()) : int(finder.position());
     return line.mid(*start, *end - *start);
+}
+
+
+// The piece of a line around a position: a character, word or sentence. Positions count
+// characters.
+QString segmentAt(const QString &line, int position, QTextBoundaryFinder::BoundaryType type,
+                  int *start, int *end)
+{
+    int unitStart = 0;
+    int unitEnd = 0;
+    const QString segment = unitSegmentAt(line, unitIndex(line, position), type, &unitStart, &unitEnd);
+    *start = characterIndex(line, unitStart);
+    *end = characterIndex(line, unitEnd);
+    return segment;
 }
 
 } // namespace

@@ -266,6 +266,18 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
     return outcome;
 }
 
+bool TRichEdit98::isBoundTo(const QKeyEvent &key, int command) const
+{
+    // QScintilla's keys are a key code with its modifiers, the keypad's left out.
+    const int pressed = key.key() | int(key.modifiers() & ~Qt::KeypadModifier);
+    for (const QsciCommand *bound : m_editor->standardCommands()->commands()) {
+        if (bound->command() == command
+            && (bound->key() == pressed || bound->alternateKey() == pressed))
+            return true;
+    }
+    return false;
+}
+
 void TRichEdit98::takeFocus()
 {
     m_editor->setFocus();
@@ -298,6 +310,19 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         emit keyDown(key);
+        // Scintilla's own Select All would copy the whole text for the primary selection;
+        // its Undo and Redo would leave a case conversion's bytes for later.
+        if (key->matches(QKeySequence::SelectAll)) {
+            selectAll();
+            return true;
+        }
+        if (isBoundTo(*key, Sci::SCI_UNDO) || isBoundTo(*key, Sci::SCI_REDO)) {
+            if (isBoundTo(*key, Sci::SCI_UNDO))
+                undo();
+            else
+                redo();
+            return true;
+        }
     } else if (watched == m_editor->viewport()
                && (event->type() == QEvent::MouseButtonPress
                    || event->type() == QEvent::MouseButtonDblClick)) {

@@ -445,6 +445,24 @@ QByteArrayView lineBreakBytes(LineBreak lineBreak)
     return "\n";
 }
 
+void appendWindows1252(QByteArrayView bytes, QByteArray &utf8)
+{
+    const Utf8Char *table = cp1252Table();
+    const qsizetype start = utf8.size();
+    utf8.resize(start + 3 * bytes.size());
+    char *o = utf8.data() + start;
+    for (const char byte : bytes) {
+        const Utf8Char &u = table[static_cast<unsigned char>(byte)];
+        if (u.size == 1) {
+            *o++ = u.bytes[0];
+        } else {
+            std::memcpy(o, u.bytes, u.size);
+            o += u.size;
+        }
+    }
+    utf8.truncate(o - utf8.constData());
+}
+
 bool isAscii(QByteArrayView bytes)
 {
     const char *p = bytes.data();

@@ -67,6 +67,9 @@ bool encodeTextInPieces(QByteArrayView utf8, const TextFormat &format,
                         const std::function<bool(QByteArrayView)> &sink,
                         TextFormat *written = nullptr);
 
+/// The characters of Windows-1252 bytes in UTF-8, appended to `utf8`; every byte is one.
+void appendWindows1252(QByteArrayView bytes, QByteArray &utf8);
+
 /// True when every byte is below 0x80, each of them a character of its own.
 bool isAscii(QByteArrayView bytes);
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -289,10 +290,20 @@ std::optional<Failure> putInPlace(Temporary &temporary, const QString &target)
     const bool closed = ::close(std::exchange(temporary.fd, kept)) == 0;
     if (!closed)
         return abandon(Step::Write);
-    if (::rename(temporary.name.constData(), QFile::encodeName(target).constData()) != 0)
+    // The replaced content is freed when its file loses its last name and descriptor; for a
+    // large file that takes the system as long as half the write. Held open here, it is
+    // let go on a thread of its own.
+    const int replaced = ::open(QFile::encodeName(target).constData(),
+                                O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (::rename(temporary.name.constData(), QFile::encodeName(target).constData()) != 0) {
+        if (replaced >= 0)
+            ::close(replaced);
         return abandon(Step::Replace);
+    }
     ::close(temporary.fd);
     temporary = Temporary();
+    if (replaced >= 0)
+        std::thread([replaced] { ::close(replaced); }).detach();
 
     if (!syncFolder(QFileInfo(target).absolutePath()))
         return Failure{Step::SyncFolder, errno};

@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -134,8 +135,11 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, length);
         QFETCH(bool, upper);
-        TMainChildForm *document = newDocument(text);
+        // The last character is typed: an undo step before the command's.
+        TMainChildForm *document = newDocument(text.left(text.size() - 1));
         TRichEdit98 *edit = document->richEdit();
+        edit->setSelStart(edit->length());
+        edit->setSelText(text.right(1));
         edit->setSelStart(start);
         edit->setSelLength(length);
         QTRY_VERIFY(m_frame->action("Button_Kleinbuchstaben")->isEnabled());
@@ -148,7 +152,64 @@ private slots:
         QTEST(edit->text(), "after");
         QCOMPARE(edit->selStart(), start);
         QCOMPARE(edit->selLength(), length);
-        QVERIFY(!edit->canUndo());
+        // One undo step, and the step before it stays; Redo converts again.
+        QVERIFY(edit->canUndo());
+        document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
+        QCOMPARE(edit->text(), text);
+        QVERIFY(edit->canUndo());
+        document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
+        QCOMPARE(edit->text(), text.left(text.size() - 1));
+        document->MainMenu_Bearbeiten_Wiederherstellen_OnClick();
+        document->MainMenu_Bearbeiten_Wiederherstellen_OnClick();
+        QTEST(edit->text(), "after");
+    }
+
+    // A rectangular selection (Alt+Shift with the arrows): only the block changes case, and
+    // the first panel counts the characters of the block.
+    void caseConversionOfABlock_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("selected");
+
+        QTest::newRow("2 by 2 to upper")
+            << "abcd\nefgh\nijkl" << 1 << 2 << 1 << true << "aBCd\neFGh\nijkl" << 4;
+        QTest::newRow("over a short line to lower")
+            << "ABCDEF\nAB\nABCDEF" << 1 << 3 << 2 << false << "AbcdEF\nAb\nAbcdEF" << 7;
+    }
+
+    void caseConversionOfABlock()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, columns);
+        QFETCH(int, lines);
+        QFETCH(bool, upper);
+        TMainChildForm *document = newDocument(text);
+        TRichEdit98 *edit = document->richEdit();
+        edit->setSelStart(start);
+        QWidget *keys = edit->focusProxy();
+        for (int i = 0; i < columns; ++i)
+            QTest::keyClick(keys, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+        for (int i = 0; i < lines; ++i)
+            QTest::keyClick(keys, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        QFETCH(int, selected);
+        const QString count = QStringLiteral("%1 Char/s Selected").arg(selected);
+        QTRY_COMPARE(document->panel(0)->text(), count);
+
+        document->action(upper ? "MainMenu_Markierung_InGrobuchstabenUmwandeln"
+                               : "MainMenu_Markierung_InKleinbuchstabenUmwandeln")
+            ->trigger();
+        QTEST(edit->text(), "after");
+        QCOMPARE(edit->selLength(), qint64(selected));
+        document->RichEdit_OnSelectionChange();
+        QCOMPARE(document->panel(0)->text(), count);
+        document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
+        QCOMPARE(edit->text(), text);
     }
 
     void readOnlyDisablesAndReenables()
@@ -208,6 +269,10 @@ private slots:
         document->action(command)->trigger();
         QTEST(document->richEdit()->text(), "after");
         QTEST(int(document->richEdit()->selStart()), "caretAfter");
+        // One undo step, which takes the line back out.
+        QVERIFY(document->richEdit()->canUndo());
+        document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
+        QCOMPARE(document->richEdit()->text(), text);
         QVERIFY(!document->richEdit()->canUndo());
     }
 

@@ -503,8 +503,8 @@ private slots:
                                          << "\u00E4\n\u00F6\u00FC\n" << 5LL;
     }
 
-    // The program's own edits: they work on a read-only text, mark it modified and leave
-    // no undo step behind (older steps would apply at the wrong positions).
+    // The program's own edits: they work on a read-only text, mark it modified and are one
+    // undo step each, which takes back the edit alone: the step before it stays.
     void programEdits()
     {
         QFETCH(QString, text);
@@ -521,10 +521,16 @@ private slots:
         QTEST(richEdit.selStart(), "caret");
         QVERIFY(richEdit.isModified());
         QVERIFY(richEdit.isReadOnly());
-        // Read-only hides the undo history; it must be gone, not hidden.
         richEdit.setReadOnly(false);
-        QVERIFY(!richEdit.canUndo());
+        QVERIFY(richEdit.canUndo());
         richEdit.undo();
+        QCOMPARE(richEdit.text(), text);
+        QVERIFY(richEdit.canUndo());
+        richEdit.undo();
+        QCOMPARE(richEdit.text(), text + "Z");
+        QVERIFY(!richEdit.isModified());
+        richEdit.redo();
+        richEdit.redo();
         QTEST(richEdit.text(), "result");
     }
 
@@ -1037,6 +1043,26 @@ private slots:
         QTEST(edit->selText(), "selected");
     }
 
+    // A line as long as allowed still opens, its breaks of any kind.
+    void longestLineOpens_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray line(16 * 1024 * 1024, 'y');
+        QTest::newRow("alone") << line;
+        QTest::newRow("between CR LF lines") << "a\r\n" + line + "\r\nb";
+        QTest::newRow("after a lone CR") << "a\r" + line;
+    }
+
+    void longestLineOpens()
+    {
+        QFETCH(QByteArray, bytes);
+        TRichEdit98 edit;
+        // Marking links would lay the line out, which takes seconds.
+        edit.setAutoUrlDetect(false);
+        const TextFormat format = edit.loadFile(writeFile(m_dir.filePath("longest.txt"), bytes));
+        QCOMPARE(edit.fileContent(format), bytes);
+    }
+
     void loadErrors_data()
     {
         QTest::addColumn<Setup>("setup");
@@ -1066,6 +1092,25 @@ private slots:
                 qFatal("cannot make the sparse file");
             return file.fileName();
         }) << "The file \"%1\" is too large to open.";
+        // A line the control would need eight times its length to show: refused once read
+        // that far.
+        const QString lineTooLong =
+            "The file \"%1\" cannot be opened: a line in it is longer than 16 MB.";
+        QTest::newRow("1 GB of zeros") << Setup([](const QTemporaryDir &dir) {
+            QFile file(dir.filePath("zeros.bin"));
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(1LL << 30))
+                qFatal("cannot make the sparse file");
+            return file.fileName();
+        }) << lineTooLong;
+        QTest::newRow("a long line after short ones") << Setup([](const QTemporaryDir &dir) {
+            return writeFile(dir.filePath("long.txt"), QByteArray("short\r\n").repeated(1000)
+                                                           + QByteArray(16 * 1024 * 1024 + 1, 'x')
+                                                           + "\r\nend\r\n");
+        }) << lineTooLong;
+        QTest::newRow("UTF-16, a long line") << Setup([](const QTemporaryDir &dir) {
+            return writeFile(dir.filePath("long16.txt"),
+                             "\xFF\xFE" + QByteArray("x\0", 2).repeated(16 * 1024 * 1024 + 1));
+        }) << lineTooLong;
     }
 
     void loadErrors()
@@ -1132,6 +1177,59 @@ private slots:
         QCOMPARE(edit.saveFile(m_dir.filePath("latin.txt"), format),
                  (TextFormat{TextEncoding::Utf8, LineBreak::CrLf}));
         QCOMPARE(readFile(m_dir.filePath("latin.txt")), after);
+    }
+
+    // A case conversion is one undo step among the typed ones, taken back and done again by
+    // the control's own keys as by its operations; the text is unchanged again after Undo.
+    void caseConversionUndoneByKeys()
+    {
+        const auto edit = shownEdit();
+        const auto keys = [](TRichEdit98 &edit) { return edit.focusProxy(); };
+        edit->setText("abc Def");
+        edit->setSelStart(7);
+        QTest::keyClick(keys(*edit), Qt::Key_X);
+        edit->selectAll();
+        edit->convertSelectionCase(true);
+        QCOMPARE(edit->text(), "ABC DEFX");
+        QCOMPARE(edit->selLength(), qint64(8));
+        QVERIFY(edit->isModified());
+        QTest::keyClick(keys(*edit), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), "abc Defx");
+        QTest::keyClick(keys(*edit), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), "abc Def");
+        QVERIFY(!edit->isModified());
+        QTest::keyClick(keys(*edit), Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(keys(*edit), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(edit->text(), "ABC DEFX");
+        edit->selectAll();
+        edit->convertSelectionCase(false);
+        QCOMPARE(edit->text(), "abc defx");
+        edit->undo();
+        QCOMPARE(edit->text(), "ABC DEFX");
+        edit->undo();
+        QCOMPARE(edit->text(), "abc Defx");
+    }
+
+    // Characters beyond 16 bits are one position to a screen reader too, words included.
+    void accessibleWordsAfterCharactersBeyond16Bits()
+    {
+        const auto edit = shownEdit();
+        edit->setText(QString::fromUtf8("😀 one 😀😀 two"));
+        QAccessibleTextInterface *text =
+            QAccessible::queryAccessibleInterface(control(*edit))->textInterface();
+        QCOMPARE(text->characterCount(), 12);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(3, QAccessible::WordBoundary, &start, &end), "one");
+        QCOMPARE(start, 2);
+        QCOMPARE(end, 5);
+        QCOMPARE(text->textAtOffset(9, QAccessible::WordBoundary, &start, &end), "two");
+        QCOMPARE(start, 9);
+        QCOMPARE(end, 12);
+        QCOMPARE(text->textAtOffset(6, QAccessible::CharBoundary, &start, &end),
+                 QString::fromUtf8("😀"));
+        QCOMPARE(start, 6);
+        QCOMPARE(end, 7);
     }
 
     // What a screen reader reads: the control's text in the same positions as the

@@ -1,0 +1,156 @@
+#include "document/TextStream.h"
+
+#include <QDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TextFormat)
+
+namespace {
+
+struct Streamed
+{
+    QByteArray text;
+    TextFormat format;
+    int startsOver = 0;
+};
+
+// The bytes decoded the streamed way, read `pieceSize` bytes at a time.
+Streamed streamed(const QByteArray &bytes, qsizetype pieceSize)
+{
+    Streamed result;
+    qsizetype at = 0;
+    const bool read = decodeTextStream(
+        [&](char *buffer, qint64 size) {
+            const qint64 got = std::min<qint64>(size, bytes.size() - at);
+            std::memcpy(buffer, bytes.constData() + at, size_t(got));
+            at += got;
+            return got;
+        },
+        [&] {
+            at = 0;
+            return true;
+        },
+        {[&](QByteArrayView piece) { result.text.append(piece); },
+         [&] {
+             result.text.clear();
+             ++result.startsOver;
+         }},
+        pieceSize, &result.format);
+    if (!read)
+        qFatal("reading from memory failed");
+    return result;
+}
+
+} // namespace
+
+class TestTextStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Read in pieces of any size, a file becomes the text and format that decoding it whole
+    // gives, however late the bytes say how it is to be decoded.
+    void sameAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("startsOver");
+
+        const QByteArray lines = QByteArray("line of text\r\n").repeated(20);
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("no break") << QByteArray("one line") << 0;
+        QTest::newRow("CR LF") << lines << 0;
+        QTest::newRow("LF") << QByteArray("a\nb\nc\n") << 0;
+        QTest::newRow("lone CR") << QByteArray("a\rb\rc") << 0;
+        QTest::newRow("CR at the very end") << QByteArray("abc\r") << 0;
+        QTest::newRow("CR LF, a lone LF late") << lines + "x\ny" << 1;
+        QTest::newRow("CR LF, a lone CR late") << lines + "x\ry" << 1;
+        QTest::newRow("CR LF, a lone CR at the end") << lines + "x\r" << 1;
+        QTest::newRow("LF, a CR late") << QByteArray("a\n").repeated(30) + "\r\n" << 1;
+        QTest::newRow("CR, a LF late") << QByteArray("a\r").repeated(30) + "\n" << 1;
+        QTest::newRow("UTF-8") << QByteArray("\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\r\n").repeated(9)
+                               << 0;
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF" "abc\r\ndef") << 0;
+        QTest::newRow("BOM alone") << QByteArray("\xEF\xBB\xBF") << 0;
+        QTest::newRow("not UTF-8 late") << lines + "caf\xE9\r\n" << 1;
+        QTest::newRow("not UTF-8 late, with BOM") << "\xEF\xBB\xBF" + lines + "\xFF" << 1;
+        QTest::newRow("cut character at the end") << lines + "\xE2\x82" << 1;
+        QTest::newRow("not UTF-8 and mixed late")
+            << lines + "\xE4\n" + lines + "x\ry" << 2;
+        // Both late: LF first, a CR after it, the first byte above 0x7F after that.
+        QTest::newRow("1252 with every byte") << [] {
+            QByteArray all;
+            for (int i = 0; i < 256; ++i)
+                all.append(char(i));
+            return all.repeated(3);
+        }() << 2;
+        QTest::newRow("NUL bytes") << QByteArray("a\0b\r\nc", 6) << 0;
+    }
+
+    void sameAsWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        const DecodedText whole = decodeText(bytes);
+        for (const qsizetype pieceSize : {1, 2, 3, 4, 7, 64, 1 << 20}) {
+            const Streamed result = streamed(bytes, pieceSize);
+            QCOMPARE(result.text, whole.utf8);
+            QCOMPARE(result.format, whole.format);
+            if (pieceSize == 1)
+                QTEST(result.startsOver, "startsOver");
+        }
+    }
+
+    // A line is too long once it has more bytes than allowed, however the pieces cut it.
+    void lineLengths_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("fits");
+
+        QTest::newRow("no break, as long as allowed") << QByteArray(10, 'a') << true;
+        QTest::newRow("no break, one more") << QByteArray(11, 'a') << false;
+        QTest::newRow("short lines") << QByteArray("abcdefg\n").repeated(20) << true;
+        QTest::newRow("a long line among short ones")
+            << "ab\r\n" + QByteArray(11, 'a') + "\r\nab" << false;
+        QTest::newRow("longest last, CR") << "ab\r" + QByteArray(10, 'a') << true;
+        QTest::newRow("too long last, CR") << "ab\r" + QByteArray(11, 'a') << false;
+        QTest::newRow("CR LF lines as long as allowed")
+            << (QByteArray(10, 'a') + "\r\n").repeated(5) << true;
+    }
+
+    void lineLengths()
+    {
+        QFETCH(QByteArray, text);
+        for (const qsizetype pieceSize : {1, 3, 10}) {
+            LineLengthWatch watch(10);
+            bool fits = true;
+            for (qsizetype at = 0; at < text.size() && fits; at += pieceSize)
+                fits = watch.fits(QByteArrayView(text).sliced(at, std::min(pieceSize, text.size() - at)));
+            QTEST(fits, "fits");
+        }
+    }
+
+    // The files of the round-trip corpus, but those with a UTF-16 byte-order mark, which are
+    // decoded whole.
+    void corpusSameAsWhole()
+    {
+        const QDir corpus(QStringLiteral(QUILLNOTE_ROUND_TRIP_CORPUS));
+        int files = 0;
+        for (const QString &name : corpus.entryList(QDir::Files)) {
+            QFile file(corpus.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            if (startsAsUtf16(bytes))
+                continue;
+            const DecodedText whole = decodeText(bytes);
+            for (const qsizetype pieceSize : {1, 5, 4096}) {
+                const Streamed result = streamed(bytes, pieceSize);
+                QVERIFY2(result.text == whole.utf8, qPrintable(name));
+                QVERIFY2(result.format == whole.format, qPrintable(name));
+            }
+            ++files;
+        }
+        QVERIFY(files > 0);
+    }
+};
+
+QTEST_MAIN(TestTextStream)
+#include "tst_textstream.moc"
