@@ -90,6 +90,11 @@ public:
         record(QStringLiteral("Page Setup"));
         return false;
     }
+    std::optional<int> number(const NumberPrompt &prompt) override
+    {
+        record(prompt.caption);
+        return std::nullopt;
+    }
 
     QString takeQuestion() { return std::exchange(m_question, QString()); }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -104,6 +105,19 @@ public:
     {
         QPageSetupDialog dialog(&printer, QApplication::activeWindow());
         return runDialog(dialog);
+    }
+
+    std::optional<int> number(const NumberPrompt &prompt) override
+    {
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(prompt.caption);
+        dialog.setLabelText(prompt.label);
+        dialog.setInputMode(QInputDialog::IntInput);
+        dialog.setIntRange(prompt.minimum, prompt.maximum);
+        dialog.setIntValue(prompt.value);
+        if (!runDialog(dialog))
+            return std::nullopt;
+        return dialog.intValue();
     }
 
 private:

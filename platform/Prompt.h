@@ -3,6 +3,8 @@
 #include <QFlags>
 #include <QString>
 
+#include <optional>
+
 class QPrinter;
 
 enum class PromptIcon { None, Information, Question, Warning, Error };
@@ -30,6 +32,17 @@ struct FileDialogPrompt
     QString fileName;
 };
 
+/// A question for a whole number: the dialog's caption, the text beside the field, the
+/// number the field starts with and the least and greatest number it takes.
+struct NumberPrompt
+{
+    QString caption;
+    QString label;
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -52,6 +65,8 @@ public:
     /// The page setup of printer (paper, orientation, margins). OK leaves the choices in
     /// printer and returns true; Cancel changes nothing and returns false.
     virtual bool printerSetupDialog(QPrinter &printer) = 0;
+    /// Asks for a number between the prompt's bounds; returns it, or nothing for Cancel.
+    virtual std::optional<int> number(const NumberPrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

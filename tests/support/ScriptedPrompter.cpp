@@ -90,3 +90,19 @@ bool ScriptedPrompter::printerSetupDialog(QPrinter &printer)
     choose(printer);
     return true;
 }
+
+ScriptedPrompter &ScriptedPrompter::answerNumber(std::optional<int> number)
+{
+    m_numbers.enqueue(number);
+    return *this;
+}
+
+std::optional<int> ScriptedPrompter::number(const NumberPrompt &prompt)
+{
+    numberQuestions.append(prompt);
+    if (!m_numbers.isEmpty())
+        return m_numbers.dequeue();
+    ++unexpected;
+    failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
+    return std::nullopt;
+}

@@ -35,14 +35,19 @@ public:
     /// changes, or Cancel for none.
     ScriptedPrompter &answerPrinterSetup(const PrinterChoice &choose);
 
+    /// Queues the answer to the next number question: the number, or nothing for Cancel.
+    ScriptedPrompter &answerNumber(std::optional<int> number);
+
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
     QString saveFileName(const FileDialogPrompt &prompt) override;
     bool printDialog(QPrinter &printer) override;
     bool printerSetupDialog(QPrinter &printer) override;
+    std::optional<int> number(const NumberPrompt &prompt) override;
 
     QList<MessagePrompt> asked;
     QList<FileDialogPrompt> fileDialogs;
+    QList<NumberPrompt> numberQuestions;
     /// The printer each print or print setup dialog was shown on, in order.
     QList<QPrinter *> printDialogs;
     int unexpected = 0;
@@ -50,7 +55,7 @@ public:
     bool allAnswered() const
     {
         return m_answers.isEmpty() && m_files.isEmpty() && m_prints.isEmpty()
-               && m_printerSetups.isEmpty() && unexpected == 0;
+               && m_printerSetups.isEmpty() && m_numbers.isEmpty() && unexpected == 0;
     }
 
 private:
@@ -59,4 +64,5 @@ private:
     QQueue<QString> m_files;
     QQueue<std::pair<int, PrinterChoice>> m_prints;
     QQueue<PrinterChoice> m_printerSetups;
+    QQueue<std::optional<int>> m_numbers;
 };

@@ -51,6 +51,12 @@ public:
         failUnscriptedQuestion(QStringLiteral("print setup dialog"));
         return false;
     }
+
+    std::optional<int> number(const NumberPrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
+        return std::nullopt;
+    }
 };
 
 StrictPrompter strictPrompter;
