@@ -3,8 +3,11 @@
 #include "platform/Prompt.h"
 #include "platform/ShellLaunch.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMimeData>
+#include <QUrl>
 
 QString FormatThousands(qint64 n)
 {
@@ -85,5 +88,27 @@ QString executeErrorText(int code)
         return QStringLiteral("The specified dynamic-link library was not found.");
     default:
         return QStringLiteral("Unknown Error.");
+    }
+}
+
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+void acceptFileDrop(QDropEvent &event)
+{
+    if (event.possibleActions() & Qt::CopyAction) {
+        event.setDropAction(Qt::CopyAction);
+        event.accept();
+    } else {
+        event.acceptProposedAction();
     }
 }

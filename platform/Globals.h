@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+class QDropEvent;
+class QMimeData;
 
 /// Writes n in decimal with a "." before every group of three digits counted from the
 /// right, whatever the locale: 1234567 gives "1.234.567". A negative number gets "-"
@@ -27,3 +31,8 @@ void ExecuteFile(const QString &file, const QString &parameters);
 
 /// The text shown for a shell result code of 32 or less.
 QString executeErrorText(int code);
+
+/// The local files a drag brings (its file URLs), in order; empty for anything else.
+QStringList droppedFiles(const QMimeData *data);
+/// Takes a drag of files: as a copy where the source offers one, since the files stay.
+void acceptFileDrop(QDropEvent &event);
