@@ -232,25 +232,15 @@ void TMainForm::recoverDocument(OrphanJournal &&journal)
     journal.discard();
 }
 
-void TMainForm::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!droppedFiles(event->mimeData()).isEmpty())
-        acceptFileDrop(*event);
-}
+void TMainForm::dragEnterEvent(QDragEnterEvent *event) { m_fileDrop.take(*event); }
 
-void TMainForm::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!droppedFiles(event->mimeData()).isEmpty())
-        acceptFileDrop(*event);
-}
+void TMainForm::dragMoveEvent(QDragMoveEvent *event) { m_fileDrop.take(*event); }
 
 void TMainForm::dropEvent(QDropEvent *event)
 {
-    const QStringList files = droppedFiles(event->mimeData());
-    if (files.isEmpty())
-        return;
-    acceptFileDrop(*event);
-    openFiles(files);
+    const QStringList files = m_fileDrop.take(*event);
+    if (!files.isEmpty())
+        openFiles(files);
 }
 
 void TMainForm::openFiles(const QStringList &paths)
@@ -303,8 +293,13 @@ void TMainForm::fillReopenMenu()
 
 bool TMainForm::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         OnActivate();
+        // Back from another program: the active document's window is active again, whether
+        // or not the area reports it.
+        if (TMainChildForm *document = activeDocument())
+            checkFileLater(document);
+    }
     return QMainWindow::event(event);
 }
 
@@ -545,6 +540,11 @@ void TMainForm::documentActivated(QMdiSubWindow *window)
     mergeMenus(document);
     document->OnActivate();
     updateWindowList();
+    checkFileLater(document);
+}
+
+void TMainForm::checkFileLater(TMainChildForm *document)
+{
     // After the activation has run its course, and not under another question.
     QTimer::singleShot(0, document, [document] {
         if (!QApplication::activeModalWidget())

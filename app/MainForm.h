@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentHost.h"
+#include "platform/Globals.h"
 #include "platform/RecentFiles.h"
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
@@ -147,6 +148,8 @@ private:
     void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
     void applyButtonUpdates(CommandTrigger trigger);
     void documentActivated(QMdiSubWindow *window);
+    /// The document's file is looked at once the activation has run its course.
+    void checkFileLater(TMainChildForm *document);
     /// The Window menu's entries for the open documents, the active one checked.
     void updateWindowList();
     int tabIndex(int tag) const;
@@ -172,6 +175,7 @@ private:
     QStringList m_commandLine;
     QList<QAction *> m_windowListEntries;
     RecentFiles m_recentFiles;
+    FileDrop m_fileDrop;
     QMenu *m_reopenMenu = nullptr;
     QString m_saveDialogFolder;
     QString m_saveDialogName;

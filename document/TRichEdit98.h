@@ -3,6 +3,7 @@
 #include "document/CrLfPairs.h"
 #include "document/TextEdit.h"
 #include "document/TextFile.h"
+#include "platform/Globals.h"
 
 #include <QPoint>
 #include <QString>
@@ -230,4 +231,5 @@ private:
     Range m_unreported;
     // While a journal's edits are made again: they are not reported.
     bool m_replaying = false;
+    FileDrop m_fileDrop;
 };

@@ -194,10 +194,8 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_editor->viewport()
         && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
             || event->type() == QEvent::Drop)) {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList files = droppedFiles(drop->mimeData());
+        const QStringList files = m_fileDrop.take(*static_cast<QDropEvent *>(event));
         if (!files.isEmpty()) {
-            acceptFileDrop(*drop);
             if (event->type() == QEvent::Drop)
                 emit filesDropped(files);
             return true;

@@ -103,12 +103,22 @@ QStringList droppedFiles(const QMimeData *data)
     return files;
 }
 
-void acceptFileDrop(QDropEvent &event)
+QStringList FileDrop::take(QDropEvent &event)
 {
+    QStringList files = droppedFiles(event.mimeData());
+    if (event.type() == QEvent::DragEnter)
+        m_shown = files;
+    else if (files.isEmpty() && event.mimeData() && event.mimeData()->hasUrls())
+        files = m_shown;
+    if (event.type() == QEvent::Drop)
+        m_shown.clear();
+    if (files.isEmpty())
+        return files;
     if (event.possibleActions() & Qt::CopyAction) {
         event.setDropAction(Qt::CopyAction);
         event.accept();
     } else {
         event.acceptProposedAction();
     }
+    return files;
 }

@@ -34,5 +34,17 @@ QString executeErrorText(int code);
 
 /// The local files a drag brings (its file URLs), in order; empty for anything else.
 QStringList droppedFiles(const QMimeData *data);
-/// Takes a drag of files: as a copy where the source offers one, since the files stay.
-void acceptFileDrop(QDropEvent &event);
+
+/// Follows a drag over one widget and takes it where it brings local files, as a copy where
+/// the source offers one (the files stay where they are).
+class FileDrop
+{
+public:
+    /// For DragEnter, DragMove and Drop events: the files, the event accepted; empty, the
+    /// event left alone, for a drag of anything else. A drop from another program may come
+    /// without the file URLs it showed while it moved (Qt on X11): those count then.
+    QStringList take(QDropEvent &event);
+
+private:
+    QStringList m_shown;
+};

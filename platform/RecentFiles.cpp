@@ -1,5 +1,7 @@
 #include "RecentFiles.h"
 
+#include "platform/Globals.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -61,5 +63,5 @@ QList<Profile::Entry> RecentFiles::entries() const
 
 QString recentFileCaption(int index, const QString &path)
 {
-    return QStringLiteral("&%1 %2").arg(index + 1).arg(QString(path).replace('&', "&&"));
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(literalCaption(path));
 }

@@ -410,6 +410,42 @@ private slots:
         QVERIFY(prompts.allAnswered());
     }
 
+    // A drop from another program can come without the file URLs the drag showed while it
+    // moved over the window (Qt on X11): the files it showed open.
+    void dropThatLostItsFiles_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the document's text") << "text";
+        QTest::newRow("the tab strip") << "tabs";
+    }
+
+    void dropThatLostItsFiles()
+    {
+        QFETCH(QString, target);
+        TempHome home;
+        auto frame = startTestFrame(home);
+        TMainChildForm *document = newTestDocument(*frame, "");
+        QWidget *widget = target == "text" ? textArea(document)
+                                           : static_cast<QWidget *>(frame->pageControl());
+        const QString file = home.writeFile(home.workFolder() + "/a.txt", "a\n");
+        const std::unique_ptr<QMimeData> moving(fileDrag({file}));
+        QMimeData dropped;
+        dropped.setData("text/uri-list", QByteArray());
+        const QPoint at(5, 5);
+        const auto actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, moving.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &enter);
+        QDragMoveEvent move(at, actions, moving.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+        QDropEvent drop(at, actions, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QTRY_COMPARE(frame->documents().size(), 2);
+        QCOMPARE(frame->documents().last()->caption(), file);
+        QCOMPARE(document->richEdit()->text(), QString());
+    }
+
     void draggedTextGoesIntoTheText()
     {
         TempHome home;
