@@ -4,12 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -21,7 +25,9 @@ namespace {
 
 // "QNJ" and the format's version.
 const QByteArray Magic = QByteArrayLiteral("QNJ\x01");
-constexpr int syncDelayMs = 1000;
+using Clock = std::chrono::steady_clock;
+// Synced within a second of a write: the design's two seconds with room to spare.
+constexpr auto syncDelay = std::chrono::seconds(1);
 const QString JournalSuffix = QStringLiteral(".journal");
 const QString NewJournalPrefix = QStringLiteral(".new-");
 // A journal being made is locked within microseconds; an older unlocked one was left by a
@@ -226,6 +232,89 @@ void syncFolder(const QString &folder)
     }
 }
 
+// A sync waits for the disk, several milliseconds on many: longer than a keystroke may take.
+// So journals are synced by a thread of their own, a second after they ask, on a duplicate
+// of their descriptor that outlives a journal discarded meanwhile. The typing thread never
+// waits, and no timer of the user interface's wakes for it.
+class BackgroundSync
+{
+public:
+    static BackgroundSync &instance()
+    {
+        static BackgroundSync sync;
+        return sync;
+    }
+
+    /// Syncs the file of `fd` (and the folder, when given) at `due` at the latest.
+    void request(int fd, const QString &folder, Clock::time_point due)
+    {
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_requests.push_back({copy, folder, due});
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    struct Request
+    {
+        int fd;
+        QString folder;
+        Clock::time_point due;
+    };
+
+    BackgroundSync() = default;
+
+    // What is still to sync goes to the disk at once when the program ends.
+    ~BackgroundSync()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_requests.empty()) {
+                if (m_stopping)
+                    return;
+                m_wake.wait(lock);
+                continue;
+            }
+            const Clock::time_point due = m_requests.front().due;
+            if (!m_stopping && Clock::now() < due) {
+                m_wake.wait_until(lock, due);
+                continue;
+            }
+            const Request request = m_requests.front();
+            m_requests.pop_front();
+            lock.unlock();
+            ::fdatasync(request.fd);
+            ::close(request.fd);
+            if (!request.folder.isEmpty())
+                syncFolder(request.folder);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Request> m_requests;
+    std::thread m_thread;
+    bool m_stopping = false;
+};
+
 // The journals hold what the user typed: only the user may read them.
 bool makePrivateFolder(const QString &folder)
 {
@@ -377,12 +466,7 @@ QString recoveryFolder()
     return state + QStringLiteral("/quillnote");
 }
 
-RecoveryJournal::RecoveryJournal()
-{
-    m_syncTimer.setSingleShot(true);
-    m_syncTimer.setInterval(syncDelayMs);
-    QObject::connect(&m_syncTimer, &QTimer::timeout, [this] { sync(); });
-}
+RecoveryJournal::RecoveryJournal() = default;
 
 RecoveryJournal::~RecoveryJournal() { discard(); }
 
@@ -400,7 +484,7 @@ bool RecoveryJournal::start(const JournalBase &base)
     if (fd < 0)
         return false;
     const QByteArray header = encodeJournalBase(base);
-    bool ready = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writeAll(fd, header) && ::fdatasync(fd) == 0;
+    bool ready = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writeAll(fd, header);
     QString path;
     if (ready) {
         ready = false;
@@ -418,7 +502,7 @@ bool RecoveryJournal::start(const JournalBase &base)
         ::close(fd);
         return false;
     }
-    syncFolder(folder);
+    BackgroundSync::instance().request(fd, folder, Clock::now());
     m_fd = fd;
     m_path = path;
     m_size = header.size();
@@ -458,13 +542,16 @@ void RecoveryJournal::record(const TextEdit &edit)
     }
     m_size += bytes.size();
     m_cursor = cursor;
-    if (!m_syncTimer.isActive())
-        m_syncTimer.start();
+    // One sync a second at most: a write after a request is asked for is synced with it.
+    const Clock::time_point now = Clock::now();
+    if (now >= m_syncAsked + syncDelay) {
+        m_syncAsked = now;
+        BackgroundSync::instance().request(m_fd, QString(), now + syncDelay);
+    }
 }
 
 void RecoveryJournal::sync()
 {
-    m_syncTimer.stop();
     if (isOpen())
         ::fdatasync(m_fd);
 }
@@ -479,7 +566,6 @@ void RecoveryJournal::discard()
 
 void RecoveryJournal::close()
 {
-    m_syncTimer.stop();
     ::close(m_fd);
     m_fd = -1;
     m_path.clear();

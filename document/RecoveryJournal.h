@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QTimer>
 
+#include <chrono>
 #include <vector>
 
 /// What a journal's edits apply to: the file as it was loaded or last saved, known by its
@@ -54,9 +54,9 @@ QString recoveryFolder();
 class OrphanJournal;
 
 /// The journal of one document's unsaved edits. Each edit is appended to the file as it
-/// happens and synced within a second, so that a program that is killed loses nothing the
-/// system had taken. While it is open the file is locked, which tells another run of the
-/// program that its owner is alive.
+/// happens, so that a program that is killed loses nothing, and synced to the disk within a
+/// second, beside the typing. While it is open the file is locked, which tells another run
+/// of the program that its owner is alive.
 class RecoveryJournal
 {
 public:
@@ -78,7 +78,7 @@ public:
     void record(const TextEdit &edit);
     /// Removes the journal: the text is saved, or its changes are given up.
     void discard();
-    /// Puts what was recorded on the disk now.
+    /// Puts what was recorded on the disk now, waiting for it.
     void sync();
 
 private:
@@ -89,7 +89,8 @@ private:
     qint64 m_size = 0;
     qint64 m_cursor = 0;
     bool m_failed = false;
-    QTimer m_syncTimer;
+    // When the last sync was asked for.
+    std::chrono::steady_clock::time_point m_syncAsked;
 };
 
 /// A journal whose run ended without saving or giving up the changes. Held locked from the
