@@ -419,9 +419,26 @@ void benchKeystroke(benchmark::State &state, const QString &path)
     state.counters["max_ms"] = slowest * 1e3;
     state.counters["paints"] = benchmark::Counter(double(activity->paints - paintsBefore),
                                                   benchmark::Counter::kAvgIterations);
+    // The recovery journal of what was typed, as it is when the typing ends.
+    edit->flushEdits();
+    const QString journal = frame->activeDocument()->journalFileName();
+    state.counters["journal_bytes"] = journal.isEmpty() ? 0.0 : double(QFileInfo(journal).size());
     if (edit->length() != expected)
         state.SkipWithError("the typed characters did not all arrive");
     closeDocuments();
+}
+
+// The same keystrokes with no recovery journal (its folder cannot be made): the difference
+// to Keystroke is what journaling costs.
+void benchKeystrokeWithoutJournal(benchmark::State &state, const QString &path)
+{
+    const QString blocked = setup->root + QStringLiteral("/no-journal");
+    QFile file(blocked);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(blocked));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(blocked + QStringLiteral("/state")));
+    benchKeystroke(state, path);
+    qunsetenv("XDG_STATE_HOME");
 }
 
 // Delivers events until the condition holds; false after two seconds without.
@@ -821,6 +838,8 @@ void makePrivateHome(Setup &s)
         qFatal("cannot write %s", qPrintable(settings.fileName()));
     qputenv("HOME", QFile::encodeName(s.home));
     qunsetenv("XDG_CONFIG_HOME");
+    // Recovery journals, too, stay in the private home.
+    qunsetenv("XDG_STATE_HOME");
     QDir::setCurrent(s.work);
 }
 
@@ -893,6 +912,11 @@ int main(int argc, char **argv)
     }
     benchmark::RegisterBenchmark(name("Keystroke", files[0].name).c_str(), benchKeystroke,
                                  files[0].path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(50);
+    benchmark::RegisterBenchmark(name("KeystrokeWithoutJournal", files[0].name).c_str(),
+                                 benchKeystrokeWithoutJournal, files[0].path)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(50);
