@@ -446,34 +446,35 @@ private slots:
         QCOMPARE(document->richEdit()->text(), QString());
     }
 
-    void draggedTextGoesIntoTheText()
+    // Drags of anything but local files are the text's, as before: text goes in, a web
+    // address opens nothing; neither is taken by the tab strip.
+    void dropsOfNoFiles_data()
     {
-        TempHome home;
-        auto frame = startTestFrame(home);
-        frame->showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-        TMainChildForm *document = newTestDocument(*frame, "");
-        QMimeData data;
-        data.setText("dragged");
-        QVERIFY(dropOn(textArea(document), &data));
-        QCOMPARE(document->richEdit()->text(), "dragged");
-        QCOMPARE(frame->documents().size(), 1);
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("textAfter");
+        QTest::newRow("text") << QList<QUrl>{} << "dragged" << "dragged";
+        QTest::newRow("a web address") << QList<QUrl>{QUrl("https://example.org/")}
+                                       << "https://example.org/" << "";
     }
 
-    // Only local files open: a web address dropped is no file to open.
-    void droppedWebAddressOpensNothing()
+    void dropsOfNoFiles()
     {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
         TempHome home;
         auto frame = startTestFrame(home);
         frame->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
         TMainChildForm *document = newTestDocument(*frame, "");
         QMimeData data;
-        data.setUrls({QUrl("https://example.org/")});
-        data.setText("https://example.org/");
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        data.setText(text);
         QVERIFY(!dropOn(frame->pageControl(), &data));
         dropOn(textArea(document), &data);
         QCoreApplication::processEvents();
+        QTEST(document->richEdit()->text(), "textAfter");
         QCOMPARE(frame->documents().size(), 1);
     }
 };

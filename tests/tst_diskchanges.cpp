@@ -160,9 +160,8 @@ private slots:
         TempHome home;
         ScriptedPrompter prompts;
         auto frame = startTestFrame(home);
-        const QString path = home.writeFile(home.workFolder() + "/a.txt", "one\ntwo\nthree\n");
-        frame->OpenDocumentFile(path);
-        TMainChildForm *document = frame->activeDocument();
+        TMainChildForm *document = openTestFile(*frame, home, "a.txt", "one\ntwo\nthree\n");
+        const QString path = document->caption();
         TRichEdit98 *edit = document->richEdit();
         edit->setSelStart(edit->lineStart(2));
         if (typed) {
@@ -231,9 +230,8 @@ private slots:
         TempHome home;
         ScriptedPrompter prompts;
         auto frame = startTestFrame(home);
-        const QString path = home.writeFile(home.workFolder() + "/a.txt", "mine\n");
-        frame->OpenDocumentFile(path);
-        TMainChildForm *document = frame->activeDocument();
+        TMainChildForm *document = openTestFile(*frame, home, "a.txt", "mine\n");
+        const QString path = document->caption();
         QTest::keyClicks(document->richEdit()->focusProxy(), "typed ");
         QTRY_VERIFY(document->document()->isModified());
         appendTo(path, "theirs\n");
@@ -270,9 +268,8 @@ private slots:
         TempHome home;
         ScriptedPrompter prompts;
         auto frame = startTestFrame(home);
-        const QString path = home.writeFile(home.workFolder() + "/a.txt", "only copy\n");
-        frame->OpenDocumentFile(path);
-        TMainChildForm *document = frame->activeDocument();
+        TMainChildForm *document = openTestFile(*frame, home, "a.txt", "only copy\n");
+        const QString path = document->caption();
         QFile::rename(path, path + ".moved");
 
         prompts.answer(PromptButton::Ok);
@@ -326,9 +323,7 @@ private slots:
     {
         TempHome home;
         auto frame = startTestFrame(home);
-        const QString path = home.writeFile(home.workFolder() + "/a.txt", "text\n");
-        frame->OpenDocumentFile(path);
-        frame->activeDocument()->checkFileOnDisk();
+        openTestFile(*frame, home, "a.txt", "text\n")->checkFileOnDisk();
         frame->MainMenu_Datei_Neu_OnClick();
         QTest::keyClicks(frame->activeDocument()->richEdit()->focusProxy(), "x");
         frame->activeDocument()->checkFileOnDisk();

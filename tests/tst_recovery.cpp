@@ -79,9 +79,8 @@ private slots:
         TempHome home;
         ScriptedPrompter prompts;
         auto frame = startTestFrame(home);
-        const QString path = home.writeFile(home.workFolder() + "/a.txt", "one\ntwo\n");
-        frame->OpenDocumentFile(path);
-        TMainChildForm *document = frame->activeDocument();
+        TMainChildForm *document = openTestFile(*frame, home, "a.txt", "one\ntwo\n");
+        const QString path = document->caption();
         QVERIFY(document->journalFileName().isEmpty());
 
         typeInto(document, "x");

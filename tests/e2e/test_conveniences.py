@@ -46,6 +46,17 @@ class ConveniencesTest(unittest.TestCase):
     def wait_status(self, app, path, text):
         app.wait_for(lambda: text in app.status_texts(path), True, f"{text!r} in the status bar")
 
+    def drag_word(self, app, frame, source, start, end, target, offset):
+        """Selects the word from start to end of source's text with a double click and drags
+        it with the mouse behind the character at offset of target's text."""
+        x, y = middle(app.character_extents(start + 1, source))
+        session.activate(frame)
+        session.x(["xdotool", "mousemove", "--sync", str(x), str(y), "click",
+                   "--repeat", "2", "--delay", "80", "1"])
+        app.wait_for(lambda: app.document_selection(source), (start, end), "the word selected")
+        end_x, end_y, end_width, _ = app.character_extents(offset, target)
+        session.drag((x, y), (end_x + end_width + 2, end_y + 2))
+
     def test_files_dragged_from_another_program_open(self):
         # where the files are dropped: on a document's text, or on the frame with none open
         for target in ("text", "empty area"):
@@ -77,14 +88,7 @@ class ConveniencesTest(unittest.TestCase):
         with session.program() as p:
             app, frame, path = p.open_file("notes.txt", b"alpha beta gamma\n")
             p.focus_editor(app, frame, path)
-            # "beta" selected by a double click, then dragged behind "gamma".
-            x, y = middle(app.character_extents(7, path))
-            session.activate(frame)
-            session.x(["xdotool", "mousemove", "--sync", str(x), str(y), "click",
-                       "--repeat", "2", "--delay", "80", "1"])
-            app.wait_for(lambda: app.document_selection(path), (6, 10), "beta selected")
-            end_x, end_y, end_width, _ = app.character_extents(15, path)
-            session.drag((x, y), (end_x + end_width + 2, end_y + 2))
+            self.drag_word(app, frame, path, 6, 10, path, 15)
             app.wait_for(lambda: app.document_text(path), "alpha  gammabeta\n",
                          "beta moved behind gamma")
             self.wait_status(app, path, "Modified")
@@ -107,13 +111,7 @@ class ConveniencesTest(unittest.TestCase):
                               "the Tile Horizontally button"))
             app.wait_for(lambda: app.extents(app.editor(first))[1]
                          != app.extents(app.editor(second))[1], True, "the tiled windows")
-            x, y = middle(app.character_extents(7, first))
-            session.activate(frame)
-            session.x(["xdotool", "mousemove", "--sync", str(x), str(y), "click",
-                       "--repeat", "2", "--delay", "80", "1"])
-            app.wait_for(lambda: app.document_selection(first), (6, 10), "beta selected")
-            end_x, end_y, end_width, _ = app.character_extents(4, second)
-            session.drag((x, y), (end_x + end_width + 2, end_y + 2))
+            self.drag_word(app, frame, first, 6, 10, second, 4)
             app.wait_for(lambda: app.document_text(second), "gammabeta\n", "beta in the other")
             self.wait_status(app, second, "Modified")
             # Moved: gone from where it was.

@@ -123,15 +123,21 @@ class SafetyTest(unittest.TestCase):
         app.wait_for(lambda: app.has_state(app.frame(), "STATE_ACTIVE"), False,
                      "the frame to be inactive")
 
+    def append_meanwhile(self, app, frame, other, path):
+        """While the user is in another program's window, that program appends a line to the
+        file; then the user comes back to the editor. Returns the other window."""
+        other_wid = other.wait_window(OTHER_WINDOW)
+        session.move_window(other_wid, 0, 0)
+        self.switch_away(app, other_wid)
+        with open(path, "ab") as f:
+            f.write(b"added by another program\n")
+        session.activate(frame, wait=False)
+        return other_wid
+
     def test_changed_file_reloaded_on_yes(self):
         with session.program() as p, session.other_program(DRAG_SOURCE) as other:
             app, frame, path = self.open(p, b"first line\n")
-            other_wid = other.wait_window(OTHER_WINDOW)
-            session.move_window(other_wid, 0, 0)
-            self.switch_away(app, other_wid)
-            with open(path, "ab") as f:
-                f.write(b"added by another program\n")
-            session.activate(frame, wait=False)
+            other_wid = self.append_meanwhile(app, frame, other, path)
             self.answer(p, app, frame, changed_question(path, "Reload it?"), "y")
             app.wait_for(lambda: app.document_text(path),
                          "first line\nadded by another program\n", "the reloaded text")
@@ -152,12 +158,7 @@ class SafetyTest(unittest.TestCase):
             app, frame, path = self.open(p, b"first line\n")
             p.key(frame, "ctrl+Home", *keys_for("mine "))
             self.wait_status(app, path, "Modified")
-            other_wid = other.wait_window(OTHER_WINDOW)
-            session.move_window(other_wid, 0, 0)
-            self.switch_away(app, other_wid)
-            with open(path, "ab") as f:
-                f.write(b"added by another program\n")
-            session.activate(frame, wait=False)
+            self.append_meanwhile(app, frame, other, path)
             self.answer(p, app, frame, changed_question(path, "Reload it?"), "n")
             self.assertEqual(app.document_text(path), "mine first line\n")
 
