@@ -119,10 +119,14 @@ class ConveniencesTest(unittest.TestCase):
             # Quit without saving either.
             p.key(frame, "alt+x")
             asked = []
+
+            def next_question():
+                if len(app.message_boxes()) != 1:
+                    return None
+                box = app.message_box()
+                return box if box.text not in asked else None
             for _ in range(2):
-                box = app.wait_for(lambda: [b for b in [app.message_box()]
-                                            if b.text not in asked], what="a question to save")[0]
-                asked.append(box.text)
+                asked.append(app.wait_for(next_question, what="a question to save").text)
                 p.key(p.wait_window("Quillnote 1.0", other_than=(frame,)), "n")
             self.assertEqual(p.wait_exit(), 0)
             self.assertEqual(sorted(asked), sorted(
