@@ -105,10 +105,12 @@ QStringList droppedFiles(const QMimeData *data)
 
 QStringList FileDrop::take(QDropEvent &event)
 {
-    QStringList files = droppedFiles(event.mimeData());
     if (event.type() == QEvent::DragEnter)
+        m_shown.clear();
+    QStringList files = droppedFiles(event.mimeData());
+    if (!files.isEmpty())
         m_shown = files;
-    else if (files.isEmpty() && event.mimeData() && event.mimeData()->hasUrls())
+    else if (event.mimeData() && event.mimeData()->hasUrls())
         files = m_shown;
     if (event.type() == QEvent::Drop)
         m_shown.clear();

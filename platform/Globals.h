@@ -41,8 +41,9 @@ class FileDrop
 {
 public:
     /// For DragEnter, DragMove and Drop events: the files, the event accepted; empty, the
-    /// event left alone, for a drag of anything else. A drop from another program may come
-    /// without the file URLs it showed while it moved (Qt on X11): those count then.
+    /// event left alone, for a drag of anything else. Another program's drag may show its
+    /// file URLs on some of these events only (Qt on X11 reads them anew each time, and a
+    /// drop may come without them): the last ones it showed count.
     QStringList take(QDropEvent &event);
 
 private:

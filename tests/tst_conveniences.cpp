@@ -410,37 +410,54 @@ private slots:
         QVERIFY(prompts.allAnswered());
     }
 
-    // A drop from another program can come without the file URLs the drag showed while it
-    // moved over the window (Qt on X11): the files it showed open.
+    // Another program's drag, read anew at each event, may show its file URLs on some of
+    // them only, and drop without them (Qt on X11): the files it showed last open. A widget
+    // that refused the drag when it entered is offered it again as it moves, as Qt does.
     void dropThatLostItsFiles_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("the document's text") << "text";
-        QTest::newRow("the tab strip") << "tabs";
+        QTest::addColumn<QStringList>("events"); // a type, then "files" or "none"
+        const QStringList shownOnEnter{"enter files", "move files", "drop none"};
+        QTest::newRow("the text, files shown as it entered") << "text" << shownOnEnter;
+        QTest::newRow("the tab strip, files shown as it entered") << "tabs" << shownOnEnter;
+        QTest::newRow("the text, files shown only as it moved")
+            << "text" << QStringList{"enter none", "move files", "move none", "drop none"};
+        QTest::newRow("the tab strip, files shown only as it moved")
+            << "tabs" << QStringList{"enter none", "enter files", "move none", "drop none"};
     }
 
     void dropThatLostItsFiles()
     {
         QFETCH(QString, target);
+        QFETCH(QStringList, events);
         TempHome home;
         auto frame = startTestFrame(home);
         TMainChildForm *document = newTestDocument(*frame, "");
         QWidget *widget = target == "text" ? textArea(document)
                                            : static_cast<QWidget *>(frame->pageControl());
         const QString file = home.writeFile(home.workFolder() + "/a.txt", "a\n");
-        const std::unique_ptr<QMimeData> moving(fileDrag({file}));
-        QMimeData dropped;
-        dropped.setData("text/uri-list", QByteArray());
+        const std::unique_ptr<QMimeData> files(fileDrag({file}));
+        QMimeData none;
+        none.setData("text/uri-list", QByteArray());
         const QPoint at(5, 5);
         const auto actions = Qt::CopyAction | Qt::MoveAction;
-        QDragEnterEvent enter(at, actions, moving.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &enter);
-        QDragMoveEvent move(at, actions, moving.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &move);
-        QDropEvent drop(at, actions, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &drop);
-        QVERIFY(drop.isAccepted());
-        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        bool dropped = false;
+        for (const QString &event : events) {
+            QMimeData *data = event.endsWith("files") ? files.get() : &none;
+            if (event.startsWith("enter")) {
+                QDragEnterEvent enter(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &enter);
+            } else if (event.startsWith("move")) {
+                QDragMoveEvent move(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &move);
+            } else {
+                QDropEvent drop(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &drop);
+                QCOMPARE(drop.dropAction(), Qt::CopyAction);
+                dropped = drop.isAccepted();
+            }
+        }
+        QVERIFY(dropped);
         QTRY_COMPARE(frame->documents().size(), 2);
         QCOMPARE(frame->documents().last()->caption(), file);
         QCOMPARE(document->richEdit()->text(), QString());
