@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,3 +13,19 @@
 /// `isFile` tells whether a file (not a folder) of a name exists.
 QStringList rejoinCommandLine(const QStringList &arguments,
                               const std::function<bool(const QString &)> &isFile);
+
+/// A file to open from the command line, and the line to show first (0: none).
+struct CommandLineFile
+{
+    QString name;
+    int line = 0;
+    bool operator==(const CommandLineFile &) const = default;
+};
+
+/// The files of rejoinCommandLine, with the line each is to show: "+N" before a file, or
+/// "FILE:N" (N from 1). Re-joining comes first: an argument that is a file's name, or
+/// completes one, is that file, whatever it ends in. Otherwise "+N" sets the line of the
+/// next file and is no fragment, and "FILE:N" is FILE, alone or completing the fragments
+/// before it, at line N.
+QList<CommandLineFile> commandLineFiles(const QStringList &arguments,
+                                        const std::function<bool(const QString &)> &isFile);

@@ -161,6 +161,14 @@ void TMainForm::createMenus()
         if (toggle->isCheckable())
             toggle->setChecked(true);
     }
+    // File > Reopen: one submenu, in the frame's File menu and in every document's.
+    m_reopenMenu = new QMenu(QStringLiteral("&Reopen"), this);
+    m_reopenMenu->setObjectName(QStringLiteral("MainMenu_Datei_Reopen"));
+    m_reopenMenu->menuAction()->setObjectName(m_reopenMenu->objectName());
+    m_reopenMenu->menuAction()->setStatusTip(QStringLiteral("Reopen a recent file"));
+    m_reopenMenu->menuAction()->setEnabled(false);
+    insertMenuAfter(m_menus.value(QStringLiteral("MainMenu_Datei")),
+                    action(QStringLiteral("MainMenu_Datei_Oeffnen")), m_reopenMenu);
     QMenu *windowMenu = m_menus.value(QStringLiteral("MainMenu_Fenster"));
     windowMenu->menuAction()->setVisible(false);
     // Captions change on Save As, so the list is brought up to date whenever it opens.

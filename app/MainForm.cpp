@@ -7,8 +7,10 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
 #include "document/MainChildForm.h"
+#include "document/RecoveryJournal.h"
 #include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileStamp.h"
 #include "platform/Globals.h"
 #include "platform/HelpViewer.h"
 #include "platform/Prompt.h"
@@ -16,8 +18,10 @@
 #include "platform/RegularFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -28,6 +32,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -61,6 +66,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     createClientArea();
     installDocumentWindowAccessibility();
     resize(DesignedClientSize);
+    // Files dropped anywhere but on a text open as documents.
+    setAcceptDrops(true);
 }
 
 TMainForm::~TMainForm()
@@ -116,6 +123,8 @@ bool TMainForm::OnCreate()
         return false;
     }
     loadSettings(settings);
+    m_recentFiles.load(settings.SettingsFileName);
+    fillReopenMenu();
     LoadToolbarLayout(*this, settings.SettingsFileName, ToolbarSectionPrefix);
     checkViewToggles();
     applyStoredSize();
@@ -175,19 +184,122 @@ void TMainForm::OnActivate()
         if (appSettings().StartWithNewDoc && documents().isEmpty())
             MainMenu_Datei_Neu_OnClick();
     });
+    reportErrors([this] { offerRecovery(); });
 }
 
 void TMainForm::openCommandLineFiles()
 {
     const auto isFile = [](const QString &name) { return QFileInfo(name).isFile(); };
-    for (const QString &name : rejoinCommandLine(m_commandLine, isFile))
-        OpenDocumentFile(QFileInfo(name).absoluteFilePath());
+    for (const CommandLineFile &file : commandLineFiles(m_commandLine, isFile)) {
+        TMainChildForm *document = openDocumentWindow(QFileInfo(file.name).absoluteFilePath());
+        if (document && file.line > 0)
+            document->goToLine(file.line);
+    }
+}
+
+void TMainForm::offerRecovery()
+{
+    for (OrphanJournal &journal : findOrphanJournals(recoveryFolder())) {
+        const QString path = journal.content().base.path;
+        const PromptButton answer = showMessage(
+            QStringLiteral("Quillnote 1.0"),
+            QStringLiteral("Recover the unsaved changes of \"%1\"?")
+                .arg(path.isEmpty() ? TextDocument::UntitledName : path),
+            PromptIcon::Question, PromptButton::Yes | PromptButton::No);
+        if (answer == PromptButton::Yes)
+            reportErrors([&] { recoverDocument(std::move(journal)); });
+        else
+            journal.discard();
+    }
+}
+
+void TMainForm::recoverDocument(OrphanJournal &&journal)
+{
+    const JournalContent &content = journal.content();
+    const JournalBase &base = content.base;
+    // The edits go onto the file only while it is the one they were made to; otherwise what
+    // was typed comes back in a new document, and the file is left alone.
+    if (!base.path.isEmpty() && FileStamp::of(base.path) == base.stamp
+        && fileSampleHash(base.path) == base.hash) {
+        if (TMainChildForm *document = openDocumentWindow(base.path)) {
+            if (document->recover(std::move(journal)))
+                return;
+            dropDocumentWindow(document);
+        }
+    }
+    MainMenu_Datei_Neu_OnClick();
+    activeDocument()->takeRecoveredText(survivingInsertions(base.length, content.edits));
+    journal.discard();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event) { m_fileDrop.take(*event); }
+
+void TMainForm::dragMoveEvent(QDragMoveEvent *event) { m_fileDrop.take(*event); }
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    const QStringList files = m_fileDrop.take(*event);
+    if (!files.isEmpty())
+        openFiles(files);
+}
+
+void TMainForm::openFiles(const QStringList &paths)
+{
+    // The drag's source waits until the drop is taken: questions come after.
+    QTimer::singleShot(0, this, [this, paths] {
+        for (const QString &path : paths) {
+            // A folder is no document; File > Open would not offer it either.
+            if (QFileInfo(path).isDir())
+                continue;
+            bool opened = false;
+            reportErrors([&] {
+                OpenDocumentFile(QFileInfo(path).absoluteFilePath());
+                opened = true;
+            });
+            if (!opened)
+                break;
+        }
+    });
+}
+
+void TMainForm::rememberFile(const QString &path)
+{
+    m_recentFiles.add(path);
+    fillReopenMenu();
+}
+
+void TMainForm::reopenFile(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        m_recentFiles.remove(path);
+        fillReopenMenu();
+    }
+    OpenDocumentFile(path);
+}
+
+void TMainForm::fillReopenMenu()
+{
+    m_reopenMenu->clear();
+    const QStringList paths = m_recentFiles.paths();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString path = paths.at(i);
+        QAction *entry = m_reopenMenu->addAction(recentFileCaption(int(i), path));
+        entry->setStatusTip(path);
+        connect(entry, &QAction::triggered, this,
+                [this, path] { reportErrors([&] { reopenFile(path); }); });
+    }
+    m_reopenMenu->menuAction()->setEnabled(!paths.isEmpty());
 }
 
 bool TMainForm::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         OnActivate();
+        // Back from another program: the active document's window is active again, whether
+        // or not the area reports it.
+        if (TMainChildForm *document = activeDocument())
+            checkFileLater(document);
+    }
     return QMainWindow::event(event);
 }
 
@@ -211,12 +323,13 @@ void TMainForm::OnClose()
     if (!appSettings().AutoSaveSettings)
         return;
     // A settings file that cannot be written must never keep anyone from quitting. The
-    // frame's keys and the toolbars' go to the file in one replace.
+    // frame's keys, the toolbars' and the recent files go to the file in one replace.
     reportErrors([this] {
         const Settings &settings = appSettings();
         Profile::writeStrings(settings.SettingsFileName,
                               frameSettingsWrites(settings, currentGeometry())
-                                  + toolbarLayoutEntries(*this, ToolbarSectionPrefix));
+                                  + toolbarLayoutEntries(*this, ToolbarSectionPrefix)
+                                  + m_recentFiles.entries());
     });
 }
 
@@ -427,6 +540,16 @@ void TMainForm::documentActivated(QMdiSubWindow *window)
     mergeMenus(document);
     document->OnActivate();
     updateWindowList();
+    checkFileLater(document);
+}
+
+void TMainForm::checkFileLater(TMainChildForm *document)
+{
+    // After the activation has run its course, and not under another question.
+    QTimer::singleShot(0, document, [document] {
+        if (!QApplication::activeModalWidget())
+            reportErrors([document] { document->checkFileOnDisk(); });
+    });
 }
 
 void TMainForm::updateWindowList()
@@ -547,13 +670,15 @@ void TMainForm::MainMenu_Datei_Oeffnen_OnClick()
         OpenDocumentFile(QFileInfo(chosen).absoluteFilePath());
 }
 
-void TMainForm::OpenDocumentFile(const QString &name)
+void TMainForm::OpenDocumentFile(const QString &name) { openDocumentWindow(name); }
+
+TMainChildForm *TMainForm::openDocumentWindow(const QString &name)
 {
     if (!QFileInfo::exists(name)) {
         showMessage(QStringLiteral("Error:"),
                     QStringLiteral("The file \"%1\" has not been found.").arg(name),
                     PromptIcon::Error, PromptButton::Ok);
-        return;
+        return nullptr;
     }
     // Looked at before any window is made: a named pipe or a device is never opened, so
     // nothing waits on it or reads it without end.
@@ -561,7 +686,7 @@ void TMainForm::OpenDocumentFile(const QString &name)
     if (kind != FileKind::Regular && kind != FileKind::Unreadable) {
         showMessage(QStringLiteral("Error:"), notRegularFileMessage(name, kind), PromptIcon::Error,
                     PromptButton::Ok);
-        return;
+        return nullptr;
     }
     TMainChildForm *document = createDocumentWindow();
     {
@@ -572,11 +697,7 @@ void TMainForm::OpenDocumentFile(const QString &name)
             document->loadFile(name);
         } catch (...) {
             // A window that holds no file is of no use to anyone: it goes again at once.
-            delete document->parentWidget();
-            if (documents().isEmpty()) {
-                showEmptyState();
-                mergeMenus(nullptr);
-            }
+            dropDocumentWindow(document);
             throw;
         }
         document->UpdateCommandState(StateUnchanged);
@@ -585,6 +706,7 @@ void TMainForm::OpenDocumentFile(const QString &name)
             document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
         document->showPanels();
     }
+    rememberFile(name);
     if (document->looksBinary()) {
         showMessage(QStringLiteral("Warning:"),
                     QStringLiteral("The file \"%1\" looks like a binary file: it holds NUL "
@@ -603,6 +725,17 @@ void TMainForm::OpenDocumentFile(const QString &name)
                        PromptIcon::Warning, PromptButton::Yes | PromptButton::No)
                == PromptButton::Yes)
         OpenDocumentFile(backup);
+    return document;
+}
+
+void TMainForm::dropDocumentWindow(TMainChildForm *document)
+{
+    removeTab(document->tag());
+    delete document->parentWidget();
+    if (documents().isEmpty()) {
+        showEmptyState();
+        mergeMenus(nullptr);
+    }
 }
 
 QMenu *TMainForm::createPopupMenu()

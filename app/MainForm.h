@@ -1,6 +1,8 @@
 #pragma once
 
 #include "document/DocumentHost.h"
+#include "platform/Globals.h"
+#include "platform/RecentFiles.h"
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
 
@@ -18,6 +20,7 @@ class QMenuBar;
 class QStyle;
 class QTabBar;
 class QToolBar;
+class OrphanJournal;
 class TMainChildForm;
 
 /// The frame window: menus, toolbars, the tab strip and the area the document windows
@@ -58,6 +61,13 @@ public:
     /// but a regular file, is reported; a file that cannot be read throws, and no window is
     /// left behind.
     void OpenDocumentFile(const QString &name);
+    /// File > Reopen's entry: opens the file, or takes a missing one off the list and says
+    /// so.
+    void reopenFile(const QString &path);
+    /// The files File > Reopen offers, the most recent first.
+    const RecentFiles &recentFiles() const { return m_recentFiles; }
+    /// Offers back, one by one, the unsaved changes of documents of runs that were killed.
+    void offerRecovery();
 
     /// The names the program was started with, opened at the first activation.
     void setCommandLine(const QStringList &arguments) { m_commandLine = arguments; }
@@ -71,6 +81,9 @@ public:
     void newDocument() override { MainMenu_Datei_Neu_OnClick(); }
     void openDocument() override { MainMenu_Datei_Oeffnen_OnClick(); }
     void closeFrame() override { MainMenu_Datei_Beenden_OnClick(); }
+    void openFiles(const QStringList &paths) override;
+    void rememberFile(const QString &path) override;
+    QMenu *reopenMenu() const override { return m_reopenMenu; }
     QString askSaveFileName(const QString &folder, const QString &fileName) override;
     QList<TMainChildForm *> documentsByActivation() const override;
     bool isCurrentDocument(const TMainChildForm *document) const override;
@@ -102,6 +115,9 @@ public:
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     QMenu *createPopupMenu() override;
 
 private:
@@ -118,14 +134,22 @@ private:
     void applyStoredSize();
     void centerOnScreen();
     void openCommandLineFiles();
+    /// OpenDocumentFile's work: the new document, or null when the file is missing.
+    TMainChildForm *openDocumentWindow(const QString &name);
     TMainChildForm *createDocumentWindow();
     /// Takes the keys of the menus' commands off the sub-window's own menu.
     void yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const;
+    /// Takes away a document window that could not be filled.
+    void dropDocumentWindow(TMainChildForm *document);
+    void recoverDocument(OrphanJournal &&journal);
+    void fillReopenMenu();
     void addDocumentTab(TMainChildForm *document);
     /// The Preferences dialog stored the link settings: every open document takes them.
     void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
     void applyButtonUpdates(CommandTrigger trigger);
     void documentActivated(QMdiSubWindow *window);
+    /// The document's file is looked at once the activation has run its course.
+    void checkFileLater(TMainChildForm *document);
     /// The Window menu's entries for the open documents, the active one checked.
     void updateWindowList();
     int tabIndex(int tag) const;
@@ -150,6 +174,9 @@ private:
     int m_documentCounter = 0;
     QStringList m_commandLine;
     QList<QAction *> m_windowListEntries;
+    RecentFiles m_recentFiles;
+    FileDrop m_fileDrop;
+    QMenu *m_reopenMenu = nullptr;
     QString m_saveDialogFolder;
     QString m_saveDialogName;
     std::optional<WaitCursor> m_startCursor;

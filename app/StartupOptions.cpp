@@ -28,7 +28,7 @@ CommandLineParts splitCommandLine(const QByteArrayList &arguments)
 QString usageText()
 {
     return QStringLiteral(
-        "Usage: quillnote [QT-OPTION...] [FILE...] [-- FILE...]\n"
+        "Usage: quillnote [QT-OPTION...] [+LINE] [FILE[:LINE]...] [-- FILE...]\n"
         "       quillnote --help | --version\n"
         "\n"
         "A plain-text editor: opens each FILE in a document window of its own.\n"
@@ -40,6 +40,7 @@ QString usageText()
         "\n"
         "Qt's own options (-style, -reverse, -platform, -display, ...) count only before\n"
         "\"--\". A file name split at blanks into several arguments is joined again.\n"
+        "+LINE before a file, or :LINE after its name, opens it at that line.\n"
         "The settings file Quillnote.ini is looked for in the working directory, beside\n"
         "the program, then in $XDG_CONFIG_HOME (else ~/.config). See quillnote(1).\n");
 }

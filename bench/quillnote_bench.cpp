@@ -111,6 +111,12 @@ public:
         return real;
     }
 
+    std::optional<int> number(const NumberPrompt &prompt) override
+    {
+        record(prompt.caption);
+        return std::nullopt;
+    }
+
     QString takeQuestion() { return std::exchange(m_question, QString()); }
 
 private:
@@ -462,9 +468,26 @@ void benchKeystroke(benchmark::State &state, const QString &path)
     state.counters["max_ms"] = slowest * 1e3;
     state.counters["paints"] = benchmark::Counter(double(activity->paints - paintsBefore),
                                                   benchmark::Counter::kAvgIterations);
+    // The recovery journal of what was typed, as it is when the typing ends.
+    edit->flushEdits();
+    const QString journal = frame->activeDocument()->journalFileName();
+    state.counters["journal_bytes"] = journal.isEmpty() ? 0.0 : double(QFileInfo(journal).size());
     if (edit->length() != expected)
         state.SkipWithError("the typed characters did not all arrive");
     closeDocuments();
+}
+
+// The same keystrokes with no recovery journal (its folder cannot be made): the difference
+// to Keystroke is what journaling costs.
+void benchKeystrokeWithoutJournal(benchmark::State &state, const QString &path)
+{
+    const QString blocked = setup->root + QStringLiteral("/no-journal");
+    QFile file(blocked);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(blocked));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(blocked + QStringLiteral("/state")));
+    benchKeystroke(state, path);
+    qunsetenv("XDG_STATE_HOME");
 }
 
 // Delivers events until the condition holds; false after two seconds without.
@@ -1184,6 +1207,8 @@ void makePrivateHome(Setup &s)
         qFatal("cannot write %s", qPrintable(settings.fileName()));
     qputenv("HOME", QFile::encodeName(s.home));
     qunsetenv("XDG_CONFIG_HOME");
+    // Recovery journals, too, stay in the private home.
+    qunsetenv("XDG_STATE_HOME");
     QDir::setCurrent(s.work);
 }
 
@@ -1287,6 +1312,8 @@ int main(int argc, char **argv)
     for (const auto &file : files)
         measure(name("Open", file.name), 3, benchOpen, file.path, file.note);
     measure(name("Keystroke", files[0].name), 50, benchKeystroke, text);
+    measure(name("KeystrokeWithoutJournal", files[0].name), 50, benchKeystrokeWithoutJournal,
+            text);
     measure(name("KeystrokeStatus", files[0].name), 30, benchKeystrokeStatus, text);
     measure(name("SelectAll", files[0].name), 10, benchSelectAll, text);
     measure(name("UpperCase", files[0].name), 2, benchCaseConversion, text, true);

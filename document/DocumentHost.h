@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+class QMenu;
 class TMainChildForm;
 
 /// What a document window needs of the frame that holds it. The frame implements it; the
@@ -19,6 +21,12 @@ public:
     virtual void openDocument() = 0;
     /// Asks the frame to close, which asks every document first (File > Exit).
     virtual void closeFrame() = 0;
+    /// Opens files as File > Open does, once the drag that brought them has ended.
+    virtual void openFiles(const QStringList &paths) = 0;
+    /// A document was saved as this file: it goes first in File > Reopen.
+    virtual void rememberFile(const QString &path) = 0;
+    /// File > Reopen, the same submenu in the frame's and every document's File menu.
+    virtual QMenu *reopenMenu() const = 0;
     /// The Save dialog, which keeps its folder and name between uses; a `folder` that
     /// exists replaces them first. Returns the chosen path, or empty for Cancel.
     virtual QString askSaveFileName(const QString &folder, const QString &fileName) = 0;

@@ -1,5 +1,6 @@
 #include "MainChildForm.h"
 
+#include "document/DocumentHost.h"
 #include "platform/ErrorReport.h"
 #include "platform/MenuTable.h"
 
@@ -36,7 +37,9 @@ const MenuSpec DocumentMenus[] = {
       {"MainMenu_Bearbeiten_ZeilenUmbrechen", "Word &Wrap", "Ctrl+W", "", true}}},
     {"MainMenu_Suchen", "&Search", "Search menu",
      {{"MainMenu_Suchen_Suchen", "&Find...", "Ctrl+F", "Find word in document"},
-      {"MainMenu_Suchen_Weitersuchen", "&Search Again", "F3", "Search again"}}},
+      {"MainMenu_Suchen_Weitersuchen", "&Search Again", "F3", "Search again"},
+      MenuSeparator,
+      {"MainMenu_Suchen_GotoLine", "&Go to Line...", "Ctrl+G", "Go to a line"}}},
     {"MainMenu_Markierung", "Se&lection", "Selection menu",
      {{"MainMenu_Markierung_InGrobuchstabenUmwandeln", "&Upper Case", "Ctrl+U",
        "Convert selection uppercase", false, false},
@@ -72,6 +75,8 @@ void TMainChildForm::createMenus()
     for (const MenuSpec &declared : DocumentMenus)
         m_menus.append(buildMenu(declared, this, m_actions));
     m_popupMenu = buildMenu(PopupMenuSpec, this, m_actions);
+    insertMenuAfter(m_menus.first(), action(QStringLiteral("MainMenu_Datei_Oeffnen")),
+                    m_host.reopenMenu());
 
     connectCommand("MainMenu_Datei_Neu", &TMainChildForm::MainMenu_Datei_Neu_OnClick);
     connectCommand("MainMenu_Datei_Oeffnen", &TMainChildForm::MainMenu_Datei_Oeffnen_OnClick);
@@ -125,6 +130,7 @@ void TMainChildForm::createMenus()
         {"MainMenu_Datei_DruckerEinrichten",
          &TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick},
         {"MainMenu_Suchen_Weitersuchen", &TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick},
+        {"MainMenu_Suchen_GotoLine", &TMainChildForm::MainMenu_Suchen_GotoLine_OnClick},
     };
     for (const auto &command : editCommands)
         connectCommand(command.name, command.handler);

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"
 #include "platform/Errors.h"
+#include "platform/FileStamp.h"
 #include "platform/Globals.h"
 #include "platform/Printing.h"
 #include "platform/Prompt.h"
@@ -149,7 +150,13 @@ TMainChildForm::TMainChildForm(DocumentHost &host, QWidget *parent)
     connect(m_document, &TextDocument::modifiedChanged, this, [this](bool modified) {
         if (m_richEdit->isModified() != modified)
             m_richEdit->setModified(modified);
+        // Saved, or undone back to the file: the journal has nothing left to give back.
+        if (!modified)
+            resetJournal();
     });
+    connect(m_richEdit, &TRichEdit98::textEdited, this, &TMainChildForm::journalEdit);
+    connect(m_richEdit, &TRichEdit98::filesDropped, this,
+            [this](const QStringList &paths) { m_host.openFiles(paths); });
     connect(m_richEdit, &TRichEdit98::changed, this, &TMainChildForm::RichEdit_OnChange);
     connect(m_richEdit, &TRichEdit98::selectionChanged, this,
             &TMainChildForm::RichEdit_OnSelectionChange);
@@ -189,9 +196,160 @@ bool TMainChildForm::hasFile() const
 
 void TMainChildForm::loadFile(const QString &path)
 {
+    // Taken before the read: a change while reading shows as a change afterwards.
+    const FileStamp stamp = FileStamp::of(path);
+    const QByteArray hash = fileSampleHash(path);
     m_document->setFormat(m_richEdit->loadFile(path));
+    m_document->setDisk(stamp, hash);
     m_document->setModified(false);
     m_document->setPath(path);
+    resetJournal();
+}
+
+void TMainChildForm::resetJournal()
+{
+    m_journalPaused = true;
+    m_richEdit->flushEdits();
+    m_journalPaused = false;
+    m_journal.discard();
+    m_journalUnavailable = false;
+}
+
+void TMainChildForm::journalEdit(const TextEdit &edit)
+{
+    if (m_journalPaused)
+        return;
+    if (!m_journal.isOpen()) {
+        if (m_journalUnavailable)
+            return;
+        // The first edit since the text was the file's: the text it was made to is the
+        // file, of the length the text had before it.
+        JournalBase base{m_document->path(), m_document->diskStamp(), m_document->diskHash(),
+                         m_richEdit->textView().size() - edit.inserted.size()};
+        if (!m_journal.start(base)) {
+            m_journalUnavailable = true;
+            return;
+        }
+    }
+    m_journal.record(edit);
+}
+
+bool TMainChildForm::recover(OrphanJournal &&journal)
+{
+    const JournalContent &content = journal.content();
+    if (m_richEdit->textView().size() != content.base.length
+        || !m_richEdit->applyEdits(content.edits))
+        return false;
+    m_journal.adopt(std::move(journal));
+    m_document->setModified(true);
+    RichEdit_OnChange();
+    return true;
+}
+
+void TMainChildForm::takeRecoveredText(const QByteArray &text)
+{
+    m_richEdit->setSelText(QString::fromUtf8(text));
+    m_richEdit->flushEdits();
+    m_journal.sync();
+    m_document->setModified(true);
+    RichEdit_OnChange();
+}
+
+void TMainChildForm::checkFileOnDisk()
+{
+    // One look per activation; none while a question about it is open.
+    if (m_checkingDisk || m_closed || m_document->path().isEmpty())
+        return;
+    m_checkingDisk = true;
+    const auto done = qScopeGuard([this] { m_checkingDisk = false; });
+    const FileStamp now = FileStamp::of(m_document->path());
+    const DiskChange change = diskChange(m_document->diskStamp(), m_document->seenStamp(), now);
+    m_document->setSeenStamp(now);
+    switch (change) {
+    case DiskChange::None:
+        break;
+    case DiskChange::Missing:
+        // The text is all there is of it now.
+        m_document->setModified(true);
+        RichEdit_OnChange();
+        showMessage(QStringLiteral("Warning:"),
+                    QStringLiteral("The file \"%1\" has been deleted or moved by another program.")
+                        .arg(caption()),
+                    PromptIcon::Warning, PromptButton::Ok);
+        break;
+    case DiskChange::Changed:
+        offerReload();
+        break;
+    }
+}
+
+bool TMainChildForm::offerReload()
+{
+    const PromptButton reload = showMessage(
+        QStringLiteral("Warning!"),
+        QStringLiteral("The file \"%1\" has been changed by another program. Reload it?")
+            .arg(caption()),
+        PromptIcon::Question, PromptButton::Yes | PromptButton::No);
+    if (reload != PromptButton::Yes)
+        return false;
+    // The control knows of the last keystroke before its change notice reaches the model.
+    if (m_richEdit->isModified()
+        && showMessage(QStringLiteral("Warning!"),
+                       QStringLiteral("The text in the \"%1\" file has changed.\rDo you want to "
+                                      "discard the changes?")
+                           .arg(caption()),
+                       PromptIcon::Question, PromptButton::Yes | PromptButton::No)
+               != PromptButton::Yes)
+        return false;
+    const int line = m_richEdit->caretLine();
+    {
+        const WaitCursor hourglass;
+        showSingleText(QStringLiteral("Loading file..."));
+        m_statusBar->repaint();
+        const auto backToPanels = qScopeGuard([this] { showPanels(); });
+        loadFile(m_document->path());
+    }
+    UpdateCommandState(StateUnchanged);
+    m_richEdit->goToLine(line);
+    return true;
+}
+
+bool TMainChildForm::mayOverwriteFile(const QString &name)
+{
+    // Only the document's own file is known: any other is the Save dialog's business.
+    if (name != m_document->path())
+        return true;
+    const FileStamp now = FileStamp::of(name);
+    const FileStamp disk = m_document->diskStamp();
+    if (!disk.exists || !now.exists || now == disk)
+        return true;
+    if (now != m_document->seenStamp()) {
+        m_document->setSeenStamp(now);
+        if (offerReload())
+            return false;
+    }
+    return showMessage(QStringLiteral("Warning!"),
+                       QStringLiteral("The file \"%1\" has been changed by another program. "
+                                      "Overwrite it?")
+                           .arg(name),
+                       PromptIcon::Question, PromptButton::Yes | PromptButton::No)
+           == PromptButton::Yes;
+}
+
+void TMainChildForm::goToLine(int line)
+{
+    m_richEdit->goToLine(line - 1);
+    RichEdit_OnSelectionChange();
+}
+
+void TMainChildForm::MainMenu_Suchen_GotoLine_OnClick()
+{
+    const int count = std::max(1, m_richEdit->lineCount());
+    const std::optional<int> line = prompter().number(
+        {QStringLiteral("Go to Line"), QStringLiteral("Line number (1 - %1):").arg(count),
+         std::min(m_richEdit->caretLine() + 1, count), 1, count});
+    if (line && *line >= 1 && *line <= count)
+        goToLine(*line);
 }
 
 bool TMainChildForm::looksBinary() const
@@ -295,6 +453,8 @@ bool TMainChildForm::OnCloseQuery()
 void TMainChildForm::OnClose()
 {
     m_closed = true;
+    // Saved, or given up: the journal has nothing more to give back.
+    m_journal.discard();
     m_host.removeTab(m_tag);
 }
 
@@ -397,6 +557,8 @@ bool TMainChildForm::SaveDocumentAs(const QString &name)
 
 bool TMainChildForm::SaveDocument(const QString &name)
 {
+    if (!mayOverwriteFile(name))
+        return false;
     if (QFileInfo::exists(name) && IsReadOnlyFile(name)) {
         const PromptButton answer = showMessage(
             QStringLiteral("Warning!"),
@@ -437,9 +599,12 @@ bool TMainChildForm::SaveDocument(const QString &name)
     } catch (const QuillnoteError &failure) {
         return error(failure.message());
     }
+    m_document->setDisk(FileStamp::of(name), fileSampleHash(name));
     m_document->setModified(false);
+    resetJournal();
     UpdateCommandState(StateUnchanged);
     m_document->setPath(name);
+    m_host.rememberFile(name);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CommandState.h"
+#include "document/RecoveryJournal.h"
 
 #include <QHash>
 #include <QList>
@@ -43,6 +44,21 @@ public:
     void loadFile(const QString &path);
     /// The text holds NUL characters, as binary files do.
     bool looksBinary() const;
+    /// Looks at the file once: changed by another program, the user is asked whether to
+    /// reload it; deleted or moved away, the document becomes modified and the user is told.
+    /// Each change is told once.
+    void checkFileOnDisk();
+    /// Puts the caret at the start of line `line` (1 for the first) and scrolls it into view.
+    void goToLine(int line);
+
+    /// Makes the edits of a journal a killed run left behind on the freshly loaded file
+    /// they were made to, and goes on journaling there; the document is then modified.
+    /// False, with nothing changed, when the text is not the one they were made to.
+    bool recover(OrphanJournal &&journal);
+    /// Puts recovered text into this new document as an edit of its own, journaled anew.
+    void takeRecoveredText(const QByteArray &text);
+    /// The journal of the unsaved edits; empty while there are none.
+    QString journalFileName() const { return m_journal.fileName(); }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     /// True once the window has agreed to close; it is about to go.
@@ -137,6 +153,8 @@ public:
     void MainMenu_Suchen_Weitersuchen_OnClick();
     /// The Find dialog, made at the first Find; null before.
     FindDialog *findDialog() const;
+    /// Go to Line: asks for a line number and puts the caret at the start of that line.
+    void MainMenu_Suchen_GotoLine_OnClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -157,6 +175,15 @@ private:
     bool hasFile() const;
     void convertSelection(bool upper);
     void insertLineAtCaret(const QString &text);
+    /// The file is as the text now holds it, or the text is thrown away: a new journal
+    /// starts with the next edit.
+    void resetJournal();
+    void journalEdit(const TextEdit &edit);
+    /// Asks whether to reload the file another program changed; reloads on Yes, after
+    /// asking whether to discard the changes of a modified document. True when it reloaded.
+    bool offerReload();
+    /// Before the file is written over: false when the user would rather not.
+    bool mayOverwriteFile(const QString &name);
 
     DocumentHost &m_host;
     TextDocument *m_document;
@@ -175,4 +202,10 @@ private:
     int m_printCopies = 1;
     bool m_closed = false;
     LongOperation *m_operation = nullptr;
+    RecoveryJournal m_journal;
+    // No journal could be made; tried again once the file and text are alike.
+    bool m_journalUnavailable = false;
+    // Edits made before the journal was reset, reported late, belong to no journal.
+    bool m_journalPaused = false;
+    bool m_checkingDisk = false;
 };

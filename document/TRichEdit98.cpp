@@ -126,7 +126,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     // start of the document on every edit; with them masked an edit costs the same in a
     // small and a huge document. The signals come from SCN_UPDATEUI instead; only the
     // notices before a change, which QScintilla passes on as they are, are ever let through
-    // (see watchChanges).
+    // (see noticeChange).
     sci(Sci::SCI_SETMODEVENTMASK, 0);
     m_primary = new PrimarySelection(
         [this](qint64 start, qint64 end) { return rawRange(long(start), long(end)); }, this);
@@ -136,22 +136,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
 
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length, int, int, int, int,
-                   int token, int) {
-                m_textChanged = true;
-                // The insertion before this change is still where it went in.
-                if (!hasCharacterIndex() && (type & Sci::SC_MOD_BEFOREINSERT))
-                    m_unchecked = {position, length};
-                if (m_literalBreaks && (type & Sci::SC_MOD_BEFOREINSERT))
-                    m_crLfPairs.inserting(position, length);
-                if (m_literalBreaks && (type & Sci::SC_MOD_BEFOREDELETE))
-                    m_crLfPairs.deleting(position, length);
-                if ((type & Sci::SC_MOD_BEFOREINSERT) && !m_rewritingCase)
-                    m_primary->inserting(position, length);
-                if ((type & Sci::SC_MOD_BEFOREDELETE) && !m_rewritingCase)
-                    m_primary->deleting(position, length);
-                if (type & Sci::SC_MOD_CONTAINER)
-                    caseStepReached(token, (type & Sci::SC_PERFORMED_UNDO) != 0);
-            });
+                   int token, int) { noticeChange(position, type, length, token); });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
             m_links->update();
@@ -383,6 +368,12 @@ qint64 TRichEdit98::lineStart(int i) const
     return lineCharacterStart(i);
 }
 
+void TRichEdit98::goToLine(int i)
+{
+    const long line = std::clamp<long>(i, 0, sci(Sci::SCI_GETLINECOUNT) - 1);
+    sci(Sci::SCI_GOTOLINE, line);
+}
+
 void TRichEdit98::insertLine(int i, const QString &s)
 {
     const QByteArray bytes = editorBytes(s);
@@ -497,6 +488,80 @@ QByteArray TRichEdit98::fileContent(const TextFormat &format) const
     // The text may come back as it is: it must not point into the editor's buffer.
     content.detach();
     return content;
+}
+
+bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
+{
+    qint64 length = sci(Sci::SCI_GETTEXTLENGTH);
+    for (const TextEdit &edit : edits) {
+        if (edit.position < 0 || edit.position > length || edit.removed < 0
+            || edit.removed > length - edit.position)
+            return false;
+        length += edit.inserted.size() - edit.removed;
+    }
+    flushEdits();
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    m_replaying = true;
+    sci(Sci::SCI_SETUNDOCOLLECTION, 0);
+    for (const TextEdit &edit : edits) {
+        sci(Sci::SCI_SETTARGETRANGE, edit.position, edit.position + edit.removed);
+        m_editor->SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(edit.inserted.size()),
+                                edit.inserted.constData());
+    }
+    sci(Sci::SCI_SETUNDOCOLLECTION, 1);
+    sci(Sci::SCI_EMPTYUNDOBUFFER);
+    m_replaying = false;
+    setReadOnly(readOnly);
+    m_modified = true;
+    if (!edits.isEmpty())
+        sci(Sci::SCI_GOTOPOS, edits.last().position + edits.last().inserted.size());
+    return true;
+}
+
+void TRichEdit98::flushEdits()
+{
+    if (m_unreported.length <= 0)
+        return;
+    const Range inserted = std::exchange(m_unreported, Range());
+    const qint64 length = std::min<qint64>(inserted.length,
+                                           sci(Sci::SCI_GETTEXTLENGTH) - inserted.start);
+    const auto *bytes = length > 0 ? reinterpret_cast<const char *>(sci(
+                                         Sci::SCI_GETRANGEPOINTER, inserted.start, length))
+                                   : nullptr;
+    if (bytes)
+        emit textEdited({inserted.start, 0, QByteArray(bytes, length)});
+}
+
+// QScintilla passes on the notice before an insertion without its bytes: they are read once
+// they are in, before anything else changes.
+void TRichEdit98::noticeChange(int position, int type, int length, int token)
+{
+    flushEdits();
+    m_textChanged = true;
+    const bool inserting = type & Sci::SC_MOD_BEFOREINSERT;
+    const bool deleting = type & Sci::SC_MOD_BEFOREDELETE;
+    // The insertion before this change is still where it went in.
+    if (!hasCharacterIndex() && inserting)
+        m_unchecked = {position, length};
+    if (m_literalBreaks && inserting)
+        m_crLfPairs.inserting(position, length);
+    if (m_literalBreaks && deleting)
+        m_crLfPairs.deleting(position, length);
+    if (inserting && !m_rewritingCase)
+        m_primary->inserting(position, length);
+    if (deleting && !m_rewritingCase)
+        m_primary->deleting(position, length);
+    if (type & Sci::SC_MOD_CONTAINER)
+        caseStepReached(token, (type & Sci::SC_PERFORMED_UNDO) != 0);
+    if (m_replaying || length <= 0)
+        return;
+    if (inserting) {
+        m_unreported = {position, length};
+        QMetaObject::invokeMethod(this, &TRichEdit98::flushEdits, Qt::QueuedConnection);
+    } else if (deleting) {
+        emit textEdited({position, length, {}});
+    }
 }
 
 qint64 TRichEdit98::bytePosition(qint64 characterPosition) const
@@ -671,6 +736,7 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
     const bool literalBefore = m_literalBreaks;
     // Settles the last insertion into the old text, which stays should the new one fail.
     hasCharacterIndex();
+    flushEdits();
     // What was selected in the old text goes with it.
     m_primary->deleting(0, sci(Sci::SCI_GETTEXTLENGTH));
     sci(Sci::SCI_SETMODEVENTMASK, 0);

@@ -2,7 +2,9 @@
 
 #include "document/CaseConversion.h"
 #include "document/CrLfPairs.h"
+#include "document/TextEdit.h"
 #include "document/TextFile.h"
+#include "platform/Globals.h"
 #include "platform/Printing.h"
 
 #include <QPoint>
@@ -139,6 +141,9 @@ public:
     /// Inserts s and a line break of the text's kind before line i (at the end when i is the
     /// line count), as one undo step, also in a read-only text.
     void insertLine(int i, const QString &s);
+    /// Puts the caret at the start of line i (clamped to the text) and scrolls it into view,
+    /// wrapped rows above it counted as the screen shows them.
+    void goToLine(int i);
 
     /// The whole text, line breaks as "\n".
     QString text() const;
@@ -177,6 +182,14 @@ public:
     /// The text holds NUL characters, as binary files do (found when it was loaded or set).
     bool looksBinary() const { return m_looksBinary; }
 
+    /// Makes the edits of a journal (see textEdited) on the text, in order, without
+    /// reporting them again and without undo steps, and puts the caret where the last one
+    /// ended. False, with nothing changed, when one of them does not fit the text.
+    bool applyEdits(const QList<TextEdit> &edits);
+    /// Reports the last insertion now, if its textEdited is still owed (it goes out once
+    /// its bytes are in, at the next change or when the event loop comes round).
+    void flushEdits();
+
     /// Prints the text on printer as the planned jobs, one after the other, each holding its
     /// copies of the selected pages: page after page over the printable area, long lines
     /// wrapped at the page width, no header, footer or page numbers. An empty text still gives
@@ -206,6 +219,11 @@ signals:
     /// A context menu is asked for, by mouse or keyboard, at a point on the screen; the
     /// control shows none of its own.
     void contextMenuRequested(const QPoint &globalPos);
+    /// Every change of the text by the user or the program, undo and redo included, in the
+    /// order made; not the whole text replaced by a load or setText.
+    void textEdited(const TextEdit &edit);
+    /// Local files were dropped on the text (a drag of text still moves or copies text).
+    void filesDropped(const QStringList &paths);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -248,6 +266,10 @@ private:
     void setDocumentText(const QByteArray &utf8, const TextFormat &format);
     using DocumentFiller = std::function<TextFormat(const TextStreamSink &sink)>;
     void fillDocument(qsizetype sizeHint, const DocumentFiller &fill);
+    /// The notices before each change: edits are reported, insertions checked for
+    /// characters that need the character index; the primary selection follows the text,
+    /// and an undone or redone case conversion is made again.
+    void noticeChange(int position, int type, int length, int token);
 
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
@@ -277,4 +299,9 @@ private:
     bool m_rewritingCase = false;
     // The text changed since the control last said so.
     bool m_textChanged = false;
+    // The last insertion, until its bytes are reported in textEdited.
+    Range m_unreported;
+    // While a journal's edits are made again: they are not reported.
+    bool m_replaying = false;
+    FileDrop m_fileDrop;
 };

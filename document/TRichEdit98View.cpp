@@ -1,6 +1,7 @@
 #include "TRichEdit98.h"
 
 #include "document/LinkMarker.h"
+#include "platform/Globals.h"
 #include "platform/Printing.h"
 
 #include <Qsci/qscicommand.h>
@@ -9,6 +10,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
@@ -294,6 +296,18 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
         && (watched == m_editor || watched == m_editor->viewport())) {
         emit contextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
+    }
+    // Files open as documents; a drag of text goes on to the control, which moves or
+    // copies it.
+    if (watched == m_editor->viewport()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+            || event->type() == QEvent::Drop)) {
+        const QStringList files = m_fileDrop.take(*static_cast<QDropEvent *>(event));
+        if (!files.isEmpty()) {
+            if (event->type() == QEvent::Drop)
+                emit filesDropped(files);
+            return true;
+        }
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

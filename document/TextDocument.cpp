@@ -43,6 +43,23 @@ void TextDocument::setReadOnly(bool readOnly)
     emit readOnlyChanged(m_readOnly);
 }
 
+void TextDocument::setDisk(const FileStamp &stamp, const QByteArray &hash)
+{
+    m_diskStamp = stamp;
+    m_diskHash = hash;
+    m_seenStamp = stamp;
+}
+
+DiskChange diskChange(const FileStamp &disk, const FileStamp &seen, const FileStamp &now)
+{
+    if (!disk.exists || now == seen)
+        return DiskChange::None;
+    if (!now.exists)
+        return DiskChange::Missing;
+    // Back as the document knows it: whatever happened between, there is nothing to reload.
+    return now == disk ? DiskChange::None : DiskChange::Changed;
+}
+
 QString literalWindowTitle(const QString &text)
 {
     // Qt shows a doubled placeholder as one literal "[*]".

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/TextFile.h"
+#include "platform/FileStamp.h"
 
 #include <QObject>
 #include <QString>
@@ -41,6 +42,17 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
 
+    /// The file as the text was last read from it or written to it: its stamp and sample
+    /// hash. Another program's change shows as another stamp.
+    FileStamp diskStamp() const { return m_diskStamp; }
+    QByteArray diskHash() const { return m_diskHash; }
+    /// The text and the file are alike again (loaded or saved): the stamp the user has seen
+    /// is this one too.
+    void setDisk(const FileStamp &stamp, const QByteArray &hash);
+    /// The stamp of the file the user was last told about.
+    FileStamp seenStamp() const { return m_seenStamp; }
+    void setSeenStamp(const FileStamp &stamp) { m_seenStamp = stamp; }
+
 signals:
     void pathChanged(const QString &path);
     void modifiedChanged(bool modified);
@@ -51,7 +63,21 @@ private:
     TextFormat m_format;
     bool m_modified = false;
     bool m_readOnly = false;
+    FileStamp m_diskStamp;
+    QByteArray m_diskHash;
+    FileStamp m_seenStamp;
 };
+
+/// What the user is to hear of the document's file.
+enum class DiskChange {
+    None,    ///< nothing new since the user was last told
+    Changed, ///< another program wrote it, or put another file in its place
+    Missing, ///< it was deleted or moved away
+};
+
+/// Compares the file as the document holds it (`disk`), as the user last heard of it
+/// (`seen`) and as it is `now`. A document that never had its file hears nothing.
+DiskChange diskChange(const FileStamp &disk, const FileStamp &seen, const FileStamp &now);
 
 /// A title that Qt shows exactly as `text`: its "[*]" would otherwise be taken for the
 /// place of the modified mark.

@@ -3,8 +3,11 @@
 #include "platform/Prompt.h"
 #include "platform/ShellLaunch.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMimeData>
+#include <QUrl>
 
 QString FormatThousands(qint64 n)
 {
@@ -86,4 +89,38 @@ QString executeErrorText(int code)
     default:
         return QStringLiteral("Unknown Error.");
     }
+}
+
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+QStringList FileDrop::take(QDropEvent &event)
+{
+    if (event.type() == QEvent::DragEnter)
+        m_shown.clear();
+    QStringList files = droppedFiles(event.mimeData());
+    if (!files.isEmpty())
+        m_shown = files;
+    else if (event.mimeData() && event.mimeData()->hasUrls())
+        files = m_shown;
+    if (event.type() == QEvent::Drop)
+        m_shown.clear();
+    if (files.isEmpty())
+        return files;
+    if (event.possibleActions() & Qt::CopyAction) {
+        event.setDropAction(Qt::CopyAction);
+        event.accept();
+    } else {
+        event.acceptProposedAction();
+    }
+    return files;
 }

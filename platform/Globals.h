@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+class QDropEvent;
+class QMimeData;
 
 /// Writes n in decimal with a "." before every group of three digits counted from the
 /// right, whatever the locale: 1234567 gives "1.234.567". A negative number gets "-"
@@ -27,3 +31,21 @@ void ExecuteFile(const QString &file, const QString &parameters);
 
 /// The text shown for a shell result code of 32 or less.
 QString executeErrorText(int code);
+
+/// The local files a drag brings (its file URLs), in order; empty for anything else.
+QStringList droppedFiles(const QMimeData *data);
+
+/// Follows a drag over one widget and takes it where it brings local files, as a copy where
+/// the source offers one (the files stay where they are).
+class FileDrop
+{
+public:
+    /// For DragEnter, DragMove and Drop events: the files, the event accepted; empty, the
+    /// event left alone, for a drag of anything else. Another program's drag may show its
+    /// file URLs on some of these events only (Qt on X11 reads them anew each time, and a
+    /// drop may come without them): the last ones it showed count.
+    QStringList take(QDropEvent &event);
+
+private:
+    QStringList m_shown;
+};

@@ -57,3 +57,10 @@ QMenu *buildMenu(const MenuSpec &declared, QWidget *owner, QHash<QString, QActio
     }
     return menu;
 }
+
+void insertMenuAfter(QMenu *menu, QAction *after, QMenu *submenu)
+{
+    const QList<QAction *> items = menu->actions();
+    const qsizetype at = items.indexOf(after);
+    menu->insertMenu(at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr, submenu);
+}

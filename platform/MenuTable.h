@@ -34,3 +34,7 @@ struct MenuSpec
 /// Builds the menu with one action per item, both owned by `owner`; each action is entered
 /// in `actions` under its object name.
 QMenu *buildMenu(const MenuSpec &declared, QWidget *owner, QHash<QString, QAction *> &actions);
+
+/// Puts `submenu` into `menu` right after the item `after`, or at the end when it is not
+/// there.
+void insertMenuAfter(QMenu *menu, QAction *after, QMenu *submenu);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressDialog>
@@ -189,6 +190,19 @@ public:
     std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override
     {
         return std::make_unique<QtProgress>(prompt);
+    }
+
+    std::optional<int> number(const NumberPrompt &prompt) override
+    {
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(prompt.caption);
+        dialog.setLabelText(prompt.label);
+        dialog.setInputMode(QInputDialog::IntInput);
+        dialog.setIntRange(prompt.minimum, prompt.maximum);
+        dialog.setIntValue(prompt.value);
+        if (!runDialog(dialog))
+            return std::nullopt;
+        return dialog.intValue();
     }
 
 private:

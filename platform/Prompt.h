@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -52,6 +53,17 @@ public:
     virtual bool advance(qint64 done, qint64 total, const QString &text) = 0;
 };
 
+/// A question for a whole number: the dialog's caption, the text beside the field, the
+/// number the field starts with and the least and greatest number it takes.
+struct NumberPrompt
+{
+    QString caption;
+    QString label;
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -79,6 +91,9 @@ public:
     /// is young only painting and timers run; once the window is up it is modal, so that
     /// nothing else can be started meanwhile.
     virtual std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) = 0;
+
+    /// Asks for a number between the prompt's bounds; returns it, or nothing for Cancel.
+    virtual std::optional<int> number(const NumberPrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

@@ -57,6 +57,76 @@ private slots:
         QCOMPARE(rejoinCommandLine(arguments, isFile), opened);
     }
 
+    // Where a file is to open at a line: "+N" before it or "FILE:N", after the re-joining.
+    // Opened files are written "name@line", line 0 for none.
+    void lines_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("opened");
+
+        QTest::newRow("plus before the file") << QStringList{"a.txt"} << QStringList{"+50", "a.txt"}
+                                              << QStringList{"a.txt@50"};
+        QTest::newRow("colon after the file") << QStringList{"a.txt"} << QStringList{"a.txt:50"}
+                                              << QStringList{"a.txt@50"};
+        QTest::newRow("a file named with a colon is that file")
+            << QStringList{"a.txt", "a.txt:50"} << QStringList{"a.txt:50"}
+            << QStringList{"a.txt:50@0"};
+        QTest::newRow("a file named like a plus is that file")
+            << QStringList{"+50", "a.txt"} << QStringList{"+50", "a.txt"}
+            << QStringList{"+50@0", "a.txt@0"};
+        QTest::newRow("plus counts for the next file only")
+            << QStringList{"a.txt", "b.txt"} << QStringList{"+7", "a.txt", "b.txt"}
+            << QStringList{"a.txt@7", "b.txt@0"};
+        QTest::newRow("the last plus before a file counts")
+            << QStringList{"a.txt"} << QStringList{"+7", "+9", "a.txt"} << QStringList{"a.txt@9"};
+        QTest::newRow("the file's own colon wins over a plus")
+            << QStringList{"a.txt"} << QStringList{"+7", "a.txt:3"} << QStringList{"a.txt@3"};
+        QTest::newRow("a plus at the end is dropped")
+            << QStringList{"a.txt"} << QStringList{"a.txt", "+7"} << QStringList{"a.txt@0"};
+        QTest::newRow("colon completes a split name")
+            << QStringList{"my notes.txt"} << QStringList{"my", "notes.txt:12"}
+            << QStringList{"my notes.txt@12"};
+        QTest::newRow("a split name ending in a colon and digits is that file")
+            << QStringList{"my notes.txt:12", "my notes.txt"} << QStringList{"my", "notes.txt:12"}
+            << QStringList{"my notes.txt:12@0"};
+        QTest::newRow("plus within a split name is no fragment")
+            << QStringList{"my notes.txt"} << QStringList{"my", "+4", "notes.txt"}
+            << QStringList{"my notes.txt@4"};
+        QTest::newRow("line 0 is no line") << QStringList{"a.txt"} << QStringList{"a.txt:0"}
+                                           << QStringList{};
+        QTest::newRow("plus 0 is a fragment")
+            << QStringList{"+0 a.txt"} << QStringList{"+0", "a.txt"} << QStringList{"+0 a.txt@0"};
+        QTest::newRow("a number too large is no line")
+            << QStringList{"a.txt"} << QStringList{"+99999999999", "a.txt:99999999999"}
+            << QStringList{};
+        QTest::newRow("a colon of a missing file is a fragment")
+            << QStringList{"x.txt:5 b.txt"} << QStringList{"x.txt:5", "b.txt"}
+            << QStringList{"x.txt:5 b.txt@0"};
+        QTest::newRow("digits and letters after the colon are no line")
+            << QStringList{"a.txt"} << QStringList{"a.txt:5a"} << QStringList{};
+    }
+
+    void lines()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, arguments);
+        const QSet<QString> existing(files.begin(), files.end());
+        const auto isFile = [&](const QString &name) { return existing.contains(name); };
+        QStringList opened;
+        for (const CommandLineFile &file : commandLineFiles(arguments, isFile))
+            opened.append(QStringLiteral("%1@%2").arg(file.name).arg(file.line));
+        QTEST(opened, "opened");
+    }
+
+    // The re-joining alone takes no line: "+N" and "FILE:N" are fragments like any other.
+    void rejoinTakesNoLines()
+    {
+        const QSet<QString> existing{"a.txt", "+5 b.txt"};
+        const auto isFile = [&](const QString &name) { return existing.contains(name); };
+        QCOMPARE(rejoinCommandLine({"+5", "b.txt", "a.txt:3"}, isFile), QStringList{"+5 b.txt"});
+    }
+
     // What the application object may take its options from, and what are file names before
     // it has taken them: Qt's options count only before the first "--".
     void split_data()

@@ -145,6 +145,7 @@ private slots:
         QTest::newRow("File") << "MainMenu_Datei"
                               << QStringList{"MainMenu_Datei_Neu|&New...|Ctrl+N|New document",
                                              "MainMenu_Datei_Oeffnen|&Open...|Ctrl+O|Open document",
+                                             "MainMenu_Datei_Reopen|&Reopen||Reopen a recent file",
                                              "-",
                                              "MainMenu_Datei_Beenden|E&xit|Alt+X|Quit program"};
         QTest::newRow("View")

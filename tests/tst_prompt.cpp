@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
@@ -19,10 +20,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
 Q_DECLARE_METATYPE(PromptButton)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
@@ -317,6 +320,61 @@ private slots:
                  ok ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (ok)
             QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
+    }
+
+    // The real number dialog: the field starts at the value and never gives a number beyond
+    // the bounds, whatever is typed.
+    void realNumberDialog_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: Escape
+        QTest::addColumn<std::optional<int>>("answer");
+        QTest::addColumn<bool>("closedByReturn");
+        QTest::newRow("Escape") << "" << std::optional<int>() << false;
+        QTest::newRow("a number in range") << "7" << std::optional<int>(7) << true;
+        QTest::newRow("a digit too many is refused") << "99" << std::optional<int>(9) << true;
+        QTest::newRow("below the least is not taken") << "0" << std::optional<int>() << false;
+    }
+
+    void realNumberDialog()
+    {
+        Prompter *const strict = setPrompter(nullptr);
+        const auto restore = qScopeGuard([strict] { setPrompter(strict); });
+        QFETCH(QString, typed);
+        QString caption, label;
+        int shownValue = -1, minimum = -1, maximum = -1;
+        bool closedByReturn = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            caption = dialog->windowTitle();
+            label = dialog->labelText();
+            shownValue = dialog->intValue();
+            minimum = dialog->intMinimum();
+            maximum = dialog->intMaximum();
+            if (auto *field = dialog->findChild<QSpinBox *>(); field && !typed.isEmpty()) {
+                field->selectAll();
+                QTest::keyClicks(field, typed);
+                QTest::keyClick(field, Qt::Key_Return);
+                closedByReturn = !dialog->isVisible();
+            }
+            // A number the dialog did not take keeps it open, as Escape then ends it.
+            if (dialog->isVisible())
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+
+        const std::optional<int> got =
+            prompter().number({"Go to Line", "Line number (3 - 12):", 5, 3, 12});
+
+        QCOMPARE(caption, "Go to Line");
+        QCOMPARE(label, "Line number (3 - 12):");
+        QCOMPARE(shownValue, 5);
+        QCOMPARE(minimum, 3);
+        QCOMPARE(maximum, 12);
+        QFETCH(std::optional<int>, answer);
+        QCOMPARE(got.has_value(), answer.has_value());
+        QCOMPARE(got.value_or(0), answer.value_or(0));
+        QTEST(closedByReturn, "closedByReturn");
     }
 };
 

@@ -66,6 +66,9 @@ private slots:
             QPrinter printer;
             prompter().printDialog(printer);
         }) << "unscripted question: print dialog";
+        QTest::newRow("number question") << std::function<void()>([] {
+            prompter().number({"Go to Line", "Line number (1 - 3):", 1, 1, 3});
+        }) << "unscripted question: number question \"Go to Line\"";
     }
 
     // Run only as the child of unscriptedQuestionFailsTheTest.

@@ -485,7 +485,9 @@ class AccessibleApp:
             try:
                 value = read()
             except (HarnessError, *_atspi_errors()) as error:
-                value = f"<{error}>"
+                # Not yet, also where any value will do: the text of the error is none.
+                last[:] = [f"<{error}>"]
+                return False
             last[:] = [value]
             return bool(value) if expected is _ANY else value == expected
 

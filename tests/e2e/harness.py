@@ -353,6 +353,11 @@ class XSession:
     def program(self):
         return Program(self)
 
+    def other_program(self, *argv):
+        """Another program in this session, for a window that is not the editor's (a file
+        manager's stand-in to drag from, a window to switch to); see OtherProgram."""
+        return OtherProgram(self, list(argv))
+
     # Window queries -----------------------------------------------------------------------
 
     def find_windows(self, title):
@@ -402,9 +407,14 @@ class XSession:
         out = self.x(["xdotool", "getwindowfocus"], check=False).strip()
         return int(out) if out.isdigit() else None
 
-    def activate(self, wid):
-        """Gives the window the input focus through the window manager, as a click would."""
+    def activate(self, wid, wait=True):
+        """Gives the window the input focus through the window manager, as a click would.
+        With wait=False it only asks for that: a window that puts up a box when it is
+        activated passes the focus on to the box at once."""
         if self.active_window() == wid:
+            return
+        if not wait:
+            self.x(["xdotool", "windowactivate", str(wid)], check=False, timeout=10)
             return
         try:
             self.x(["xdotool", "windowactivate", "--sync", str(wid)], timeout=10)
@@ -426,6 +436,28 @@ class XSession:
         and releases the button there."""
         self.activate(wid)
         self.x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+
+    def drag(self, start, end, steps=10):
+        """Drags with the real pointer: the left button goes down at the screen point start,
+        the pointer moves to end in steps (a drag and drop hears of each one) and the button
+        comes up there."""
+        (x0, y0), (x1, y1) = start, end
+        argv = ["xdotool", "mousemove", "--sync", str(x0), str(y0), "mousedown", "1"]
+        for i in range(1, steps + 1):
+            argv += ["sleep", "0.05", "mousemove", str(x0 + (x1 - x0) * i // steps),
+                     str(y0 + (y1 - y0) * i // steps)]
+        argv += ["sleep", "0.2", "mouseup", "1"]
+        self.x(argv)
+
+    def window_center(self, wid):
+        """The screen point at the middle of the window."""
+        out = self.x(["xdotool", "getwindowgeometry", str(wid)])
+        x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", out).groups())
+        width, height = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
+        return x + width // 2, y + height // 2
+
+    def move_window(self, wid, x, y):
+        self.x(["xdotool", "windowmove", "--sync", str(wid), str(x), str(y)], check=False)
 
 
 class TitleWatcher:
@@ -521,6 +553,52 @@ class TitleWatcher:
     def seen(self):
         with self._lock:
             return set(self._seen)
+
+
+class OtherProgram:
+    """Another X program started in the session with a private HOME, ended with the block.
+    `wait_window(title)` waits for its window and returns its id; `output()` is what it has
+    printed so far."""
+
+    def __init__(self, session, argv):
+        self.session = session
+        self._root = tempfile.mkdtemp(prefix="other-", dir=session._root)
+        self._stdout = os.path.join(self._root, "stdout.txt")
+        self._stderr = os.path.join(self._root, "stderr.txt")
+        home = os.path.join(self._root, "home")
+        os.mkdir(home)
+        env = session._base_env(home)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        runtime = os.path.join(self._root, "runtime")
+        os.mkdir(runtime, 0o700)
+        env["XDG_RUNTIME_DIR"] = runtime
+        self._proc = _spawn(argv, stdout=self._stdout, stderr=self._stderr, env=env,
+                            stdin=subprocess.DEVNULL)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        _kill_group(self._proc)
+        shutil.rmtree(self._root, ignore_errors=True)
+        return False
+
+    def output(self):
+        try:
+            with open(self._stdout, errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def wait_window(self, title, timeout=DEFAULT_TIMEOUT):
+        def found():
+            if self._proc.poll() is not None:
+                with open(self._stderr, errors="replace") as f:
+                    raise HarnessError(f"{title!r} ended with code {self._proc.returncode}: "
+                                       + f.read())
+            wids = self.session.find_windows(title)
+            return wids[0] if wids else None
+        return wait_until(found, timeout, f"the window {title!r}")
 
 
 class Program:
@@ -673,6 +751,12 @@ class Program:
     @property
     def pid(self):
         return self._proc.pid if self._proc else None
+
+    def kill(self):
+        """Kills the program outright (SIGKILL), as a crash or the out-of-memory killer
+        would: nothing of it runs any more; returns once it is gone."""
+        os.kill(self._proc.pid, signal.SIGKILL)
+        self._proc.wait(timeout=DEFAULT_TIMEOUT)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program to end and returns its exit code."""

@@ -52,6 +52,7 @@ DIALOGS = {
     "MainMenu_Optionen_EinstellungenKonfigurieren": "Preferences",
     "MainMenu_Suchen_Suchen": "Find",
     "MainMenu_Suchen_Weitersuchen": "Find",  # nothing to search for yet: it asks for it
+    "MainMenu_Suchen_GotoLine": "Go to Line",
 }
 
 Item = namedtuple("Item", "menu_name menu item caption key")

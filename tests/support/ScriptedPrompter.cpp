@@ -130,3 +130,19 @@ std::unique_ptr<Progress> ScriptedPrompter::progress(const ProgressPrompt &promp
                                               m_cancels.isEmpty() ? CancelWhen()
                                                                   : m_cancels.dequeue());
 }
+
+ScriptedPrompter &ScriptedPrompter::answerNumber(std::optional<int> number)
+{
+    m_numbers.enqueue(number);
+    return *this;
+}
+
+std::optional<int> ScriptedPrompter::number(const NumberPrompt &prompt)
+{
+    numberQuestions.append(prompt);
+    if (!m_numbers.isEmpty())
+        return m_numbers.dequeue();
+    ++unexpected;
+    failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
+    return std::nullopt;
+}

@@ -55,15 +55,20 @@ public:
     /// script runs to its end, as for a user who never cancels.
     ScriptedPrompter &cancelProgress(const CancelWhen &when);
 
+    /// Queues the answer to the next number question: the number, or nothing for Cancel.
+    ScriptedPrompter &answerNumber(std::optional<int> number);
+
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
     QString saveFileName(const FileDialogPrompt &prompt) override;
     bool printDialog(QPrinter &printer) override;
     bool printerSetupDialog(QPrinter &printer) override;
     std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override;
+    std::optional<int> number(const NumberPrompt &prompt) override;
 
     QList<MessagePrompt> asked;
     QList<FileDialogPrompt> fileDialogs;
+    QList<NumberPrompt> numberQuestions;
     /// The printer each print or print setup dialog was shown on, in order.
     QList<QPrinter *> printDialogs;
     /// Every progress shown, in order.
@@ -73,7 +78,8 @@ public:
     bool allAnswered() const
     {
         return m_answers.isEmpty() && m_files.isEmpty() && m_prints.isEmpty()
-               && m_printerSetups.isEmpty() && m_cancels.isEmpty() && unexpected == 0;
+               && m_printerSetups.isEmpty() && m_cancels.isEmpty() && m_numbers.isEmpty()
+               && unexpected == 0;
     }
 
 private:
@@ -83,4 +89,5 @@ private:
     QQueue<std::pair<int, PrinterChoice>> m_prints;
     QQueue<PrinterChoice> m_printerSetups;
     QQueue<CancelWhen> m_cancels;
+    QQueue<std::optional<int>> m_numbers;
 };

@@ -61,6 +61,12 @@ public:
         };
         return std::make_unique<Uninterrupted>();
     }
+
+    std::optional<int> number(const NumberPrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
+        return std::nullopt;
+    }
 };
 
 StrictPrompter strictPrompter;

@@ -4,14 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 TempHome::TempHome()
     : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")),
-      m_oldWork(QDir::currentPath())
+      m_oldState(qgetenv("XDG_STATE_HOME")), m_oldWork(QDir::currentPath())
 {
     QDir().mkpath(configFolder());
     QDir().mkpath(workFolder());
     qputenv("HOME", home().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_STATE_HOME");
     QDir::setCurrent(workFolder());
 }
 
@@ -19,10 +22,13 @@ TempHome::~TempHome()
 {
     QDir::setCurrent(m_oldWork);
     qputenv("HOME", m_oldHome);
-    if (m_oldConfig.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    for (const auto &[name, old] : {std::pair{"XDG_CONFIG_HOME", m_oldConfig},
+                                    std::pair{"XDG_STATE_HOME", m_oldState}}) {
+        if (old.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, old);
+    }
 }
 
 QString TempHome::writeFile(const QString &path, const QByteArray &content) const

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-/// A private home, configuration folder and working directory for one test, so that
-/// settings files never leak between tests or into the developer's own configuration.
+/// A private home, configuration and state folder and working directory for one test, so
+/// that settings files and recovery journals never leak between tests or into the
+/// developer's own.
 /// Everything is put back when it goes.
 class TempHome
 {
@@ -15,6 +16,8 @@ public:
 
     QString home() const { return m_root.path() + "/home"; }
     QString configFolder() const { return m_root.path() + "/home/.config"; }
+    /// Where the program keeps its recovery journals in this home.
+    QString journalFolder() const { return m_root.path() + "/home/.local/state/quillnote"; }
     QString workFolder() const { return m_root.path() + "/cwd"; }
     /// Writes a file (folders made as needed) and returns its path.
     QString writeFile(const QString &path, const QByteArray &content) const;
@@ -24,5 +27,6 @@ private:
     QTemporaryDir m_root;
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
+    QByteArray m_oldState;
     QString m_oldWork;
 };

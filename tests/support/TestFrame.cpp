@@ -26,3 +26,10 @@ TMainChildForm *newTestDocument(TMainForm &frame, const QString &text)
     document->richEdit()->setText(text);
     return document;
 }
+
+TMainChildForm *openTestFile(TMainForm &frame, const TempHome &home, const QString &name,
+                             const QByteArray &content)
+{
+    frame.OpenDocumentFile(home.writeFile(home.workFolder() + '/' + name, content));
+    return frame.activeDocument();
+}

@@ -21,3 +21,7 @@ std::unique_ptr<TMainForm> startTestFrame(const TempHome &home,
 
 /// File > New in the frame, the new document holding text (not modified, no undo history).
 TMainChildForm *newTestDocument(TMainForm &frame, const QString &text);
+
+/// A file of that name and content in the working folder, opened in the frame; its document.
+TMainChildForm *openTestFile(TMainForm &frame, const TempHome &home, const QString &name,
+                             const QByteArray &content);

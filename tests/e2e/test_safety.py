@@ -1,0 +1,235 @@
+"""Never losing work, in the real program with real keys: a file another program changed is
+noticed when the window is activated and before it is saved, and the unsaved text of a killed
+program comes back at the next start, byte for byte, from a journal of what was typed.
+
+Usage: test_safety.py PATH-TO-quillnote PATH-TO-quillnote_dragsource [unittest options]
+"""
+
+import glob
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi import MessageBox  # noqa: E402
+from harness import XSession, program_from_command_line, wait_until  # noqa: E402
+
+OTHER_WINDOW = "Drag source"
+LOAD_TIMEOUT = 180
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession(BINARY, accessibility=True).__enter__()
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+def keys_for(text):
+    """xdotool key names that type text."""
+    names = {" ": "space", "\n": "Return", ".": "period", ",": "comma", "-": "minus"}
+    return [names.get(c, c) for c in text]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def changed_question(path, what):
+    return MessageBox("Warning!", f'The file "{path}" has been changed by another program. '
+                                  f"{what}", ["Yes", "No"])
+
+
+class Journal:
+    """A recovery journal read back: the length of the text it starts from and its edits,
+    (position, removed, inserted) in bytes of the text."""
+
+    def __init__(self, data):
+        self.data, self.at = data, 0
+        if self.take(4) != b"QNJ\x01":
+            raise ValueError("not a journal")
+        self.path = self.take(self.number()).decode()
+        self.take(1)
+        for _ in range(4):
+            self.number()
+        self.take(self.number())
+        self.base_length = self.number()
+        self.edits, cursor = [], 0
+        while self.at < len(data):
+            kind = self.take(1)
+            if kind == b"I":
+                position = self.number()
+                edit = (position, 0, self.take(self.number()))
+            elif kind == b"A":
+                edit = (cursor, 0, self.take(self.number()))
+            elif kind == b"D":
+                edit = (self.number(), self.number(), b"")
+            elif kind == b"B":
+                removed = self.number()
+                edit = (cursor - removed, removed, b"")
+            elif kind == b"X":
+                edit = (cursor, self.number(), b"")
+            else:
+                raise ValueError(f"record {kind!r}")
+            cursor = edit[0] + len(edit[2])
+            self.edits.append(edit)
+
+    def take(self, count):
+        if self.at + count > len(self.data):
+            raise ValueError("cut short")
+        self.at += count
+        return self.data[self.at - count:self.at]
+
+    def number(self):
+        value, shift = 0, 0
+        while True:
+            byte = self.take(1)[0]
+            value |= (byte & 0x7F) << shift
+            shift += 7
+            if not byte & 0x80:
+                return value
+
+
+def journals(p):
+    return glob.glob(os.path.join(p.home, ".local", "state", "quillnote", "*.journal"))
+
+
+class SafetyTest(unittest.TestCase):
+    def open(self, p, content, name="notes.txt"):
+        app, frame, path = p.open_file(name, content)
+        p.focus_editor(app, frame, path)
+        return app, frame, path
+
+    def wait_status(self, app, path, state, timeout=30):
+        app.wait_for(lambda: state in app.status_texts(path), True, f"{state!r} in the status bar",
+                     timeout=timeout)
+
+    def answer(self, p, app, frame, expected, key):
+        app.wait_for(app.message_box, expected, f"the question {expected.text!r}")
+        p.key(p.wait_window(expected.caption, other_than=(frame,)), key)
+        app.wait_for(app.message_boxes, [], "the question to go")
+
+    def switch_away(self, app, other):
+        """The user goes to another program's window, and stays long enough for the program
+        to take it in (a focus that comes back at once is no deactivation to Qt)."""
+        session.activate(other)
+        app.wait_for(lambda: app.has_state(app.frame(), "STATE_ACTIVE"), False,
+                     "the frame to be inactive")
+
+    def append_meanwhile(self, app, frame, other, path):
+        """While the user is in another program's window, that program appends a line to the
+        file; then the user comes back to the editor. Returns the other window."""
+        other_wid = other.wait_window(OTHER_WINDOW)
+        session.move_window(other_wid, 0, 0)
+        self.switch_away(app, other_wid)
+        with open(path, "ab") as f:
+            f.write(b"added by another program\n")
+        session.activate(frame, wait=False)
+        return other_wid
+
+    def test_changed_file_reloaded_on_yes(self):
+        with session.program() as p, session.other_program(DRAG_SOURCE) as other:
+            app, frame, path = self.open(p, b"first line\n")
+            other_wid = self.append_meanwhile(app, frame, other, path)
+            self.answer(p, app, frame, changed_question(path, "Reload it?"), "y")
+            app.wait_for(lambda: app.document_text(path),
+                         "first line\nadded by another program\n", "the reloaded text")
+            self.wait_status(app, path, "Unchanged")
+            # Told once: coming back again asks nothing.
+            self.switch_away(app, other_wid)
+            session.activate(frame)
+            p.key(frame, "ctrl+End", *keys_for("mine"))
+            self.wait_status(app, path, "Modified")
+            self.assertEqual(app.message_boxes(), [])
+            p.key(frame, "ctrl+s")
+            self.wait_status(app, path, "Unchanged")
+            self.assertEqual(read(path), b"first line\nadded by another program\nmine")
+            p.quit(frame)
+
+    def test_changed_file_kept_on_no_and_save_asks(self):
+        with session.program() as p, session.other_program(DRAG_SOURCE) as other:
+            app, frame, path = self.open(p, b"first line\n")
+            p.key(frame, "ctrl+Home", *keys_for("mine "))
+            self.wait_status(app, path, "Modified")
+            self.append_meanwhile(app, frame, other, path)
+            self.answer(p, app, frame, changed_question(path, "Reload it?"), "n")
+            self.assertEqual(app.document_text(path), "mine first line\n")
+
+            p.key(frame, "ctrl+s")
+            self.answer(p, app, frame, changed_question(path, "Overwrite it?"), "y")
+            self.wait_status(app, path, "Unchanged")
+            self.assertEqual(read(path), b"mine first line\n")
+            p.quit(frame)
+
+    def test_killed_program_gives_the_typed_text_back(self):
+        line = b"%07d the quick brown fox jumps over the lazy dog, 0123456789 ok\n"
+        count = 1_600_000
+        typed = ("Typed before the kill, every character of it to come back byte for byte "
+                 "from the journal, which holds what was typed and not the hundred megabytes "
+                 "of the file.\nA second line, typed as the first, and then the program is "
+                 "killed outright, with no chance to save or clean up.")
+        with session.program() as p:
+            path = os.path.join(p.cwd, "large.txt")
+            with open(path, "wb") as f:
+                for start in range(0, count, 100_000):
+                    f.write(b"".join(line % i for i in range(start, start + 100_000)))
+            copy = os.path.join(p.home, "copy.txt")
+            shutil.copyfile(path, copy)
+            self.assertGreater(os.path.getsize(path), 100_000_000)
+
+            app, frame = p.start_frame(path, settings="[General]\n")
+            app.wait_for(app.document_titles, [path], "the document window", timeout=LOAD_TIMEOUT)
+            self.wait_status(app, path, "Unchanged", timeout=LOAD_TIMEOUT)
+            p.focus_editor(app, frame, path)
+            p.key(frame, "ctrl+End", *keys_for(typed))
+            last = typed.split("\n")[-1]
+            self.wait_status(app, path, f"{len(last) + 1}:{count + 2}")
+
+            # Every keystroke is in the journal before the kill, as the typing goes.
+            def journal_complete():
+                found = journals(p)
+                if len(found) != 1:
+                    return None
+                journal = Journal(read(found[0]))
+                inserted = b"".join(edit[2] for edit in journal.edits)
+                return found[0] if inserted == typed.encode() else None
+            journal_path = wait_until(journal_complete, 30, "the typed text in the journal")
+            journal = Journal(read(journal_path))
+            self.assertEqual(journal.path, path)
+            self.assertEqual(journal.base_length, os.path.getsize(path))
+            size = os.path.getsize(journal_path)
+            print(f"\njournal: {size} bytes for {len(typed)} characters typed "
+                  f"into {os.path.getsize(path)} bytes", file=sys.stderr)
+            self.assertLessEqual(size, 4 * len(typed))
+
+            p.kill()
+            self.assertEqual(read(path)[-200:], read(copy)[-200:])
+
+            # Started again as from the desktop's menu, with no file named.
+            p.start()
+            app = p.accessible()
+            frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
+            self.answer(p, app, frame, MessageBox(
+                "Quillnote 1.0", f'Recover the unsaved changes of "{path}"?', ["Yes", "No"]), "y")
+            app.wait_for(app.document_titles, [path], "the recovered document",
+                         timeout=LOAD_TIMEOUT)
+            self.wait_status(app, path, "Modified", timeout=LOAD_TIMEOUT)
+            p.key(frame, "ctrl+s")
+            self.wait_status(app, path, "Unchanged", timeout=LOAD_TIMEOUT)
+            self.assertTrue(read(path) == read(copy) + typed.encode(),
+                            "the saved file is not the old one with the typed text after it")
+            self.assertEqual(journals(p), [])
+            p.quit(frame)
+
+
+if __name__ == "__main__":
+    BINARY = program_from_command_line(__doc__)
+    DRAG_SOURCE = sys.argv.pop(1)
+    unittest.main()
