@@ -1321,7 +1321,7 @@ int main(int argc, char **argv)
     measure(name("Paste", files[0].name), 5, benchPaste, text);
     for (const auto &[file, path] : {std::pair{"single-line-1MB", s.files.singleLine1MB},
                                      std::pair{"single-line-10MB", s.files.singleLine}}) {
-        measure(name("LongLineKeystroke", file), 3, benchLongLineKeystroke, path);
+        measure(name("LongLineKeystroke", file), 5, benchLongLineKeystroke, path);
         measure(name("LongLineScroll", file), 10, benchLongLineScroll, path);
     }
     measure(name("SearchMissing", files[0].name), 5, benchSearchMissing, text);

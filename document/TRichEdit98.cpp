@@ -1,5 +1,7 @@
 #include "TRichEdit98.h"
 
+#include "document/LineSegments.h"
+
 #include "document/LinkMarker.h"
 #include "document/PrimarySelection.h"
 #include "document/TRichEdit98Accessible.h"
@@ -35,6 +37,13 @@ constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
 // A search shows its progress and sees Cancel between pieces of this size: a few
 // milliseconds of work each.
 constexpr qsizetype searchPiece = 4 * 1024 * 1024;
+// A text up to this size is styled in short pieces, so that its long lines stay quick to
+// edit (see LineSegments); the styles cost a byte for each byte of text.
+constexpr qsizetype segmentedTextSize = 32 * 1024 * 1024;
+// Scintilla's store of measured pieces: room for those of a line of a few megabytes in a
+// styled text, otherwise its own default.
+constexpr int segmentedPositionCache = 1 << 16;
+constexpr int defaultPositionCache = 1024;
 // A file is read this much at a time: few calls, and little memory besides the text.
 constexpr qsizetype loadPieceSize = 1024 * 1024;
 
@@ -137,6 +146,8 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length, int, int, int, int,
                    int token, int) { noticeChange(position, type, length, token); });
+    connect(m_editor, &QsciScintillaBase::SCN_STYLENEEDED, this,
+            [this](int position) { styleSegments(position); });
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
             m_links->update();
@@ -209,8 +220,8 @@ qint64 TRichEdit98::selLength() const
     // No line break lies inside a line's piece: Scintilla counts its characters.
     qint64 length = 0;
     for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {
-        length += sci(Sci::SCI_COUNTCHARACTERS, sci(Sci::SCI_GETSELECTIONNSTART, i),
-                      sci(Sci::SCI_GETSELECTIONNEND, i));
+        length += charactersIn(sci(Sci::SCI_GETSELECTIONNSTART, i),
+                               sci(Sci::SCI_GETSELECTIONNEND, i));
     }
     return length;
 }
@@ -312,7 +323,7 @@ int TRichEdit98::caretColumn() const
 {
     const long position = sci(Sci::SCI_GETSELECTIONSTART);
     const long line = sci(Sci::SCI_LINEFROMPOSITION, position);
-    return int(sci(Sci::SCI_COUNTCHARACTERS, sci(Sci::SCI_POSITIONFROMLINE, line), position));
+    return int(charactersIn(sci(Sci::SCI_POSITIONFROMLINE, line), position));
 }
 
 void TRichEdit98::setCaretColumn(int column)
@@ -326,7 +337,7 @@ void TRichEdit98::moveCaret(int line, int column)
 {
     const long start = sci(Sci::SCI_POSITIONFROMLINE, line);
     const long end = sci(Sci::SCI_GETLINEENDPOSITION, line);
-    const long length = sci(Sci::SCI_COUNTCHARACTERS, start, end);
+    const qint64 length = charactersIn(start, end);
     sci(Sci::SCI_GOTOPOS,
         sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
 }
@@ -533,6 +544,32 @@ void TRichEdit98::flushEdits()
         emit textEdited({inserted.start, 0, QByteArray(bytes, length)});
 }
 
+// A styled text is styled by this control (see LineSegments), with room to keep the
+// measurements of a long line's pieces.
+void TRichEdit98::useStyles()
+{
+    sci(Sci::SCI_SETLEXER, m_segmented ? Sci::SCLEX_CONTAINER : Sci::SCLEX_NULL);
+    sci(Sci::SCI_SETPOSITIONCACHE, m_segmented ? segmentedPositionCache : defaultPositionCache);
+}
+
+// Asked for by Scintilla, in a styled text, before it lays out what it is to show.
+void TRichEdit98::styleSegments(long position)
+{
+    const long end = std::min<long>(position, sci(Sci::SCI_GETTEXTLENGTH));
+    const long styled = sci(Sci::SCI_GETENDSTYLED);
+    if (styled >= end)
+        return;
+    const long lineStart = sci(Sci::SCI_POSITIONFROMLINE, sci(Sci::SCI_LINEFROMPOSITION, styled));
+    const QByteArrayView line(
+        reinterpret_cast<const char *>(sci(Sci::SCI_GETRANGEPOINTER, lineStart, end - lineStart)),
+        end - lineStart);
+    const qsizetype start = LineSegments::runStart(line, styled - lineStart);
+    QByteArray styles(line.size() - start, Qt::Uninitialized);
+    LineSegments::styleRuns(line.sliced(start), styles.data());
+    sci(Sci::SCI_STARTSTYLING, lineStart + start);
+    m_editor->SendScintilla(Sci::SCI_SETSTYLINGEX, uintptr_t(styles.size()), styles.constData());
+}
+
 // QScintilla passes on the notice before an insertion without its bytes: they are read once
 // they are in, before anything else changes.
 void TRichEdit98::noticeChange(int position, int type, int length, int token)
@@ -576,8 +613,24 @@ qint64 TRichEdit98::bytePosition(qint64 characterPosition) const
 qint64 TRichEdit98::characterPosition(qint64 bytePosition) const
 {
     const long line = sci(Sci::SCI_LINEFROMPOSITION, bytePosition);
-    return lineCharacterStart(line)
-           + sci(Sci::SCI_COUNTCHARACTERS, sci(Sci::SCI_POSITIONFROMLINE, line), bytePosition);
+    const long lineStart = sci(Sci::SCI_POSITIONFROMLINE, line);
+    return lineCharacterStart(line) + charactersIn(lineStart, bytePosition);
+}
+
+// Within a line, which may be megabytes long: Scintilla counts a byte at a time.
+qint64 TRichEdit98::charactersIn(long start, long end) const
+{
+    if (!hasCharacterIndex() || end <= start)
+        return std::max<qint64>(end - start, 0);
+    const QByteArrayView bytes(
+        reinterpret_cast<const char *>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
+        end - start);
+    // Characters start at every byte but those that continue one; Scintilla counts a byte
+    // that is no part of a valid character as one of its own.
+    if (!bytes.isValidUtf8())
+        return sci(Sci::SCI_COUNTCHARACTERS, start, end);
+    return std::count_if(bytes.begin(), bytes.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
 // Character positions come from Scintilla's index of the lines' starts in characters. Built
@@ -734,6 +787,7 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
 {
     const bool readOnly = sci(Sci::SCI_GETREADONLY) != 0;
     const bool literalBefore = m_literalBreaks;
+    const bool segmentedBefore = m_segmented;
     // Settles the last insertion into the old text, which stays should the new one fail.
     hasCharacterIndex();
     flushEdits();
@@ -749,12 +803,15 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
         // Scintilla's buffer is resident as soon as it is made: the whole of it only once
         // the first part of the text is in (a file may yet be refused for a long line).
         const qsizetype firstSize = std::min<qsizetype>(sizeHint, longestLine + loadPieceSize);
-        void *document = reinterpret_cast<void *>(
-            sci(Sci::SCI_CREATEDOCUMENT, firstSize + room, Sci::SC_DOCUMENTOPTION_STYLES_NONE));
+        m_segmented = sizeHint <= segmentedTextSize;
+        const int options = m_segmented ? 0 : Sci::SC_DOCUMENTOPTION_STYLES_NONE;
+        void *document =
+            reinterpret_cast<void *>(sci(Sci::SCI_CREATEDOCUMENT, firstSize + room, options));
         if (!document)
             throw std::bad_alloc();
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document);
+        useStyles();
         // These belong to the document, not to the view.
         sci(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
         sci(Sci::SCI_SETUSETABS, 1);
@@ -794,6 +851,8 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, old);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, old);
         m_literalBreaks = literalBefore;
+        m_segmented = segmentedBefore;
+        useStyles();
         m_crLfPairs.reset(sci(Sci::SCI_GETTEXTLENGTH));
         indexCharactersIf(false);
         throw;

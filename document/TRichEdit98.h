@@ -240,6 +240,7 @@ private:
     /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
     void selectRange(long anchor, long caret);
     long lineFromCharacter(qint64 characterPosition) const;
+    qint64 charactersIn(long start, long end) const;
     qint64 lineCharacterStart(long line) const;
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     /// Font, margins, keys, scroll bars and link marking of a new control.
@@ -270,6 +271,9 @@ private:
     /// characters that need the character index; the primary selection follows the text,
     /// and an undone or redone case conversion is made again.
     void noticeChange(int position, int type, int length, int token);
+    /// Styles the text up to `position` in short pieces, for a document that has them.
+    void useStyles();
+    void styleSegments(long position);
 
     QsciScintilla *m_editor = nullptr;
     LinkMarker *m_links = nullptr;
@@ -278,6 +282,8 @@ private:
     // The text holds a file's mixed line breaks as they are; m_crLfPairs knows where its
     // CR LF pairs are.
     bool m_literalBreaks = false;
+    // The text is styled in short pieces (see LineSegments).
+    bool m_segmented = false;
     mutable CrLfPairs m_crLfPairs;
     bool m_looksBinary = false;
     // Modified by the program's own edits or setModified(true), which Scintilla's save

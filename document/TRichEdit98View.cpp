@@ -64,6 +64,8 @@ void TRichEdit98::setUpView()
     font.setPointSizeF(fontPixelSize * 72.0 / m_editor->logicalDpiY());
     font.setBold(true);
     m_editor->setFont(font);
+    // Every style looks as the default one: styles only cut long lines into pieces.
+    sci(Sci::SCI_STYLECLEARALL);
 
     // A command bound in the control takes its key before the menus see it: line cut, case
     // change, transposing lines and the like go, so that the menu commands get their keys.

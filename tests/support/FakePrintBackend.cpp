@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -27,20 +28,32 @@ public:
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     void drawRects(const QRectF *, int) override {}
     void drawLines(const QLineF *, int) override {}
+    // Spaces alone are not drawn: where a text item starts beyond the end of the one before,
+    // the gap is taken as the spaces that fill it.
     void drawTextItem(const QPointF &p, const QTextItem &textItem) override
     {
-        const QPointF at = painter()->transform().map(p);
+        const QTransform &transform = painter()->transform();
+        const QPointF at = transform.map(p);
         QStringList &rows = m_pages.last();
-        if (rows.isEmpty() || at.y() != m_baseline)
+        if (rows.isEmpty() || at.y() != m_baseline) {
             rows.append(QString());
+        } else {
+            const qreal space =
+                transform.map(QLineF(0, 0, QFontMetricsF(textItem.font()).horizontalAdvance(' '), 0))
+                    .length();
+            const int spaces = space > 0 ? qRound((at.x() - m_end) / space) : 0;
+            rows.last() += QString(std::max(spaces, 0), ' ');
+        }
         rows.last() += textItem.text();
         m_baseline = at.y();
+        m_end = transform.map(p + QPointF(textItem.width(), 0)).x();
     }
     Type type() const override { return User; }
 
 private:
     QList<QStringList> &m_pages;
     qreal m_baseline = 0;
+    qreal m_end = 0;
 };
 
 // A page of the printer's size, at its resolution.
