@@ -46,4 +46,19 @@ void styleRuns(QByteArrayView text, char *styles)
     }
 }
 
+void LongestLine::add(QByteArrayView piece)
+{
+    const char *at = piece.data();
+    const char *const end = at + piece.size();
+    while (at < end) {
+        const char *lineEnd = std::find_if(at, end, [](char c) { return c == '\n' || c == '\r'; });
+        m_current += lineEnd - at;
+        m_longest = std::max(m_longest, m_current);
+        if (lineEnd == end)
+            break;
+        m_current = 0;
+        at = lineEnd + 1;
+    }
+}
+
 } // namespace LineSegments

@@ -22,4 +22,17 @@ qsizetype runStart(QByteArrayView text, qsizetype at);
 /// have, and the line need not be laid out again for it.
 void styleRuns(QByteArrayView text, char *styles);
 
+/// The longest line of a text given a piece at a time, breaks not counted.
+class LongestLine
+{
+public:
+    void add(QByteArrayView piece);
+    qsizetype longest() const { return m_longest; }
+
+private:
+    qsizetype m_longest = 0;
+    // The bytes of the line the last piece ended in.
+    qsizetype m_current = 0;
+};
+
 } // namespace LineSegments

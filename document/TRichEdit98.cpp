@@ -37,9 +37,11 @@ constexpr int utf32Index = Sci::SC_LINECHARACTERINDEX_UTF32;
 // A search shows its progress and sees Cancel between pieces of this size: a few
 // milliseconds of work each.
 constexpr qsizetype searchPiece = 4 * 1024 * 1024;
-// A text up to this size is styled in short pieces, so that its long lines stay quick to
-// edit (see LineSegments); the styles cost a byte for each byte of text.
+// A text up to this size with a line longer than this is styled in short pieces, so that its
+// long lines stay quick to edit (see LineSegments); a text up to that size keeps a byte of
+// styles for each byte of text.
 constexpr qsizetype segmentedTextSize = 32 * 1024 * 1024;
+constexpr qsizetype segmentedLineLength = 4096;
 // Scintilla's store of measured pieces: room for those of a line of a few megabytes in a
 // styled text, otherwise its own default.
 constexpr int segmentedPositionCache = 1 << 16;
@@ -803,15 +805,14 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
         // Scintilla's buffer is resident as soon as it is made: the whole of it only once
         // the first part of the text is in (a file may yet be refused for a long line).
         const qsizetype firstSize = std::min<qsizetype>(sizeHint, longestLine + loadPieceSize);
-        m_segmented = sizeHint <= segmentedTextSize;
-        const int options = m_segmented ? 0 : Sci::SC_DOCUMENTOPTION_STYLES_NONE;
+        const bool styled = sizeHint <= segmentedTextSize;
+        const int options = styled ? 0 : Sci::SC_DOCUMENTOPTION_STYLES_NONE;
         void *document =
             reinterpret_cast<void *>(sci(Sci::SCI_CREATEDOCUMENT, firstSize + room, options));
         if (!document)
             throw std::bad_alloc();
         m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
         m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document);
-        useStyles();
         // These belong to the document, not to the view.
         sci(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
         sci(Sci::SCI_SETUSETABS, 1);
@@ -819,6 +820,7 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
         sci(Sci::SCI_SETUNDOCOLLECTION, 0);
         qint64 length = 0;
         TextTraits traits;
+        LineSegments::LongestLine lines;
         const TextStreamSink sink{
             [&](QByteArrayView piece) {
                 if (length + piece.size() > firstSize && length <= firstSize)
@@ -832,13 +834,18 @@ void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
                 const TextTraits more = textTraits(piece);
                 traits.ascii = traits.ascii && more.ascii;
                 traits.nul = traits.nul || more.nul;
+                if (styled)
+                    lines.add(piece);
             },
             [&] {
                 sci(Sci::SCI_CLEARALL);
                 length = 0;
                 traits = TextTraits();
+                lines = LineSegments::LongestLine();
             }};
         const TextFormat format = fill(sink);
+        m_segmented = styled && lines.longest() > segmentedLineLength;
+        useStyles();
         sci(Sci::SCI_SETUNDOCOLLECTION, 1);
         // Typed and pasted breaks: "\n", or the file's first kind among literal ones.
         sci(Sci::SCI_SETEOLMODE, eolMode(format.mixedBreaks ? format.lineBreak : LineBreak::Lf));

@@ -80,6 +80,28 @@ private slots:
         QCOMPARE(stylesOf("one two x").back(), char(0));
         QCOMPARE(stylesOf("one ").back(), char(1));
     }
+
+    // Whether a text gets its pieces: the longest line, however the pieces of the text fall.
+    void longestLine_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qsizetype>("longest");
+        QTest::newRow("no break") << QByteArray(5000, 'x') << qsizetype(5000);
+        QTest::newRow("long line inside") << "ab\n" + QByteArray(300, 'y') + "\r\ncd" << qsizetype(300);
+        QTest::newRow("breaks of every kind") << QByteArray("abc\rde\r\nfghi\n\nj") << qsizetype(4);
+        QTest::newRow("empty") << QByteArray() << qsizetype(0);
+    }
+
+    void longestLine()
+    {
+        QFETCH(QByteArray, text);
+        for (const qsizetype pieceSize : {1, 7, 4096}) {
+            LineSegments::LongestLine lines;
+            for (qsizetype at = 0; at < text.size(); at += pieceSize)
+                lines.add(QByteArrayView(text).sliced(at, std::min(pieceSize, text.size() - at)));
+            QTEST(lines.longest(), "longest");
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestLineSegments)
