@@ -460,7 +460,7 @@ QByteArray survivingInsertions(qint64 baseLength, const QList<TextEdit> &edits)
 QString recoveryFolder()
 {
     QString state = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
-    // The base directory specification: a relative path is to be ignored.
+    // By the XDG base directory rules a relative path is to be ignored.
     if (state.isEmpty() || QFileInfo(state).isRelative())
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/quillnote");
