@@ -266,12 +266,21 @@ class XSession:
         rc = os.path.join(self._root, "openbox-rc.xml")
         with open(rc, "w") as f:
             f.write(_OPENBOX_RC)
-        self._openbox = _spawn(
-            ["openbox", "--sm-disable", "--config-file", rc],
-            env=self._base_env(wm_home), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=self._log("openbox"))
-        wait_until(self._wm_running, DEFAULT_TIMEOUT, "openbox to manage the screen",
-                   lambda: "\nopenbox log:\n" + self._read_log("openbox"))
+        # On a fresh machine openbox was once seen to exit at its very first start, with
+        # code 1 and nothing in its log; started again, it ran. So it gets a second start.
+        for attempt in (1, 2):
+            self._openbox = _spawn(
+                ["openbox", "--sm-disable", "--config-file", rc],
+                env=self._base_env(wm_home), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=self._log("openbox"))
+            try:
+                wait_until(self._wm_running, DEFAULT_TIMEOUT, "openbox to manage the screen",
+                           lambda: "\nopenbox log:\n" + self._read_log("openbox"))
+                return
+            except HarnessError as failure:
+                if attempt == 2 or self._openbox.poll() is None:
+                    raise
+                sys.stderr.write(f"openbox exited at its start, started again: {failure}\n")
 
     def _read_display_number(self, fd, timeout):
         data = b""
