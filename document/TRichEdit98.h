@@ -273,6 +273,7 @@ private:
     void noticeChange(int position, int type, int length, int token);
     /// Styles the text up to `position` in short pieces, for a document that has them.
     void useStyles();
+    void setTypedBreak(LineBreak lineBreak);
     void styleSegments(long position);
 
     QsciScintilla *m_editor = nullptr;
