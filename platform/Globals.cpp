@@ -110,7 +110,7 @@ QStringList FileDrop::take(QDropEvent &event)
     QStringList files = droppedFiles(event.mimeData());
     if (!files.isEmpty())
         m_shown = files;
-    else if (event.mimeData() && event.mimeData()->hasUrls())
+    else
         files = m_shown;
     if (event.type() == QEvent::Drop)
         m_shown.clear();

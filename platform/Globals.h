@@ -43,7 +43,8 @@ public:
     /// For DragEnter, DragMove and Drop events: the files, the event accepted; empty, the
     /// event left alone, for a drag of anything else. Another program's drag may show its
     /// file URLs on some of these events only (Qt on X11 reads them anew each time, and a
-    /// drop may come without them): the last ones it showed count.
+    /// drop may come without them, or without any data at all): the last ones it showed
+    /// count.
     QStringList take(QDropEvent &event);
 
 private:

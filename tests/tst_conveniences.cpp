@@ -416,7 +416,7 @@ private slots:
     void dropThatLostItsFiles_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::addColumn<QStringList>("events"); // a type, then "files" or "none"
+        QTest::addColumn<QStringList>("events"); // a type, then "files", "none" or "bare"
         const QStringList shownOnEnter{"enter files", "move files", "drop none"};
         QTest::newRow("the text, files shown as it entered") << "text" << shownOnEnter;
         QTest::newRow("the tab strip, files shown as it entered") << "tabs" << shownOnEnter;
@@ -424,6 +424,10 @@ private slots:
             << "text" << QStringList{"enter none", "move files", "move none", "drop none"};
         QTest::newRow("the tab strip, files shown only as it moved")
             << "tabs" << QStringList{"enter none", "enter files", "move none", "drop none"};
+        QTest::newRow("the text, a drop with no data at all")
+            << "text" << QStringList{"enter files", "move files", "drop bare"};
+        QTest::newRow("the tab strip, a drop with no data at all")
+            << "tabs" << QStringList{"enter files", "move bare", "drop bare"};
     }
 
     void dropThatLostItsFiles()
@@ -439,11 +443,14 @@ private slots:
         const std::unique_ptr<QMimeData> files(fileDrag({file}));
         QMimeData none;
         none.setData("text/uri-list", QByteArray());
+        const QMimeData bare;
         const QPoint at(5, 5);
         const auto actions = Qt::CopyAction | Qt::MoveAction;
         bool dropped = false;
         for (const QString &event : events) {
-            QMimeData *data = event.endsWith("files") ? files.get() : &none;
+            const QMimeData *data = event.endsWith("files") ? files.get()
+                                    : event.endsWith("bare") ? &bare
+                                                             : &none;
             if (event.startsWith("enter")) {
                 QDragEnterEvent enter(at, actions, data, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(widget, &enter);
