@@ -202,9 +202,10 @@ void TRichEdit98::setDocumentText(const QByteArray &utf8, const TextFormat &form
     });
 }
 
-// A new document, without styles (the fast way to hold a large file), filled by `fill`
-// through the sink it is given and in the format it returns; `sizeHint` is about the size of
-// the text. The old document stays intact if the new one cannot be built.
+// A new document filled by `fill` through the sink it is given and in the format it returns;
+// `sizeHint` is about the size of the text. A large text gets no styles (the fast way to hold
+// it); a smaller one keeps them, for its long lines. The old document stays intact if the new
+// one cannot be built.
 void TRichEdit98::fillDocument(qsizetype sizeHint, const DocumentFiller &fill)
 {
     const bool readOnly = sci(Sci::SCI_GETREADONLY) != 0;
