@@ -773,3 +773,20 @@ class Program:
             return self._proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise HarnessError(f"program did not exit within {timeout:g} s" + self._state())
+
+def share_session(module_name, **options):
+    """Gives every test of a module one X session (an XSession with these options), found as
+    the module's `session`: started before its first test with the module's BINARY, closed
+    after its last."""
+    module = sys.modules[module_name]
+    module.session = None
+
+    def set_up():
+        module.session = XSession(module.BINARY, **options).__enter__()
+
+    def tear_down():
+        if module.session:
+            module.session.close()
+
+    module.setUpModule = set_up
+    module.tearDownModule = tear_down

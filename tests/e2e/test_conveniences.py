@@ -11,21 +11,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi import MenuItem, MessageBox  # noqa: E402
-from harness import XSession, ini_section, program_from_command_line, wait_until  # noqa: E402
+from harness import ini_section, program_from_command_line, share_session, wait_until  # noqa: E402
 
 DRAG_SOURCE_TITLE = "Drag source"
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 def numbered_lines(count):

@@ -10,8 +10,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi import MessageBox  # noqa: E402
-from harness import (XSession, program_from_command_line, wait_until, ini_section,  # noqa: E402
-                     SETTINGS_FILE)
+from harness import (ini_section, program_from_command_line, SETTINGS_FILE,  # noqa: E402
+                     share_session, wait_until)
 
 UNTITLED = "<Untitled>"
 FIND = "Find"
@@ -22,17 +22,7 @@ NOT_FOUND = MessageBox("Typed text not found.",
                        "Do you want to continue searching at the beginning?",
                        ["OK", "Cancel"])
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 def controls(app, dialog):

@@ -9,22 +9,12 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, program_from_command_line  # noqa: E402
+from harness import program_from_command_line, share_session  # noqa: E402
 
 UNTITLED = "<Untitled>"
 FILE_NAME = "my long name.txt"
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 class DocumentsTest(unittest.TestCase):

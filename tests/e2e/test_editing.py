@@ -10,22 +10,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi import MessageBox  # noqa: E402
-from harness import XSession, program_from_command_line  # noqa: E402
+from harness import program_from_command_line, share_session  # noqa: E402
 
 CAPTION = "Quillnote 1.0"
 FILE_NAME = "notes.txt"
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 def type_text(text):

@@ -11,7 +11,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, program_from_command_line  # noqa: E402
+from harness import program_from_command_line, share_session  # noqa: E402
 
 FIND = "Find"
 PROPERTIES = "Properties"
@@ -19,17 +19,7 @@ PROPERTIES = "Properties"
 SWITCHING_KEYS = ["ctrl+Tab", "ctrl+shift+Tab", "ctrl+F6", "ctrl+shift+F6", "ctrl+F8",
                   "shift+F8"]
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 def scroll_bars(app, path):

@@ -11,7 +11,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, program_from_command_line, wait_until  # noqa: E402
+from harness import program_from_command_line, share_session, wait_until  # noqa: E402
 
 FILE_NAME = "links.txt"
 URL = "http://example.org/a?b=1&c=2"
@@ -24,17 +24,7 @@ out="{records}/call-$$"
 for arg in "$@"; do printf '%s\\n' "$arg"; done > "$out.tmp" && mv "$out.tmp" "$out"
 """
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 class Desktop:

@@ -13,22 +13,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi import MessageBox  # noqa: E402
-from harness import XSession, program_from_command_line, wait_until  # noqa: E402
+from harness import program_from_command_line, share_session, wait_until  # noqa: E402
 
 OTHER_WINDOW = "Drag source"
 LOAD_TIMEOUT = 180
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 def keys_for(text):

@@ -13,22 +13,12 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, program_from_command_line, wait_until  # noqa: E402
+from harness import program_from_command_line, share_session, wait_until  # noqa: E402
 
 FILE_NAME = "notes.txt"
 CONTENT = "ä first line\nsecond line\n"
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 class PrimarySelectionTest(unittest.TestCase):

@@ -17,7 +17,7 @@ import unittest
 from collections import defaultdict, namedtuple
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HarnessError, XSession, program_from_command_line, wait_until  # noqa: E402
+from harness import HarnessError, program_from_command_line, share_session, wait_until  # noqa: E402
 
 CAPTION = "Quillnote 1.0"
 TRACE = {"QUILLNOTE_TRACE_COMMANDS": "1"}
@@ -57,17 +57,7 @@ DIALOGS = {
 
 Item = namedtuple("Item", "menu_name menu item caption key")
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 def xdotool_key(key):

@@ -11,7 +11,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, program_from_command_line, ini_section, SETTINGS_FILE  # noqa: E402
+from harness import (ini_section, program_from_command_line, SETTINGS_FILE,  # noqa: E402
+                     share_session)
 
 FRAME = "Quillnote 1.0"
 WARNING = "Warning:"
@@ -22,17 +23,7 @@ TOOLBAR_KEYS = ["Rev", "Visible", "DockedTo", "LastDock", "DockRow", "DockPos", 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "desktop",
                              "quillnote.desktop")
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__)
 
 
 def settings_files(*folders):

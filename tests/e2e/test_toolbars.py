@@ -13,7 +13,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, program_from_command_line, ini_section, SETTINGS_FILE  # noqa: E402
+from harness import (ini_section, program_from_command_line, SETTINGS_FILE,  # noqa: E402
+                     share_session)
 
 SEARCH = "Search"
 FRAME = "Quillnote 1.0"
@@ -62,17 +63,7 @@ EXPECTED = {
     "Options buttons showing": [],
 }
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession(BINARY, accessibility=True).__enter__()
-
-
-def tearDownModule():
-    if session:
-        session.close()
+share_session(__name__, accessibility=True)
 
 
 
