@@ -10,10 +10,10 @@
 #include "app/QuillnoteApplication.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/StatisticsForm.h"
-#include "document/LinkDetector.h"
+#include "text/LinkDetector.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
-#include "dialogs/TextStatistics.h"
+#include "text/TextStatistics.h"
 #include "platform/Prompt.h"
 
 #include <benchmark/benchmark.h>

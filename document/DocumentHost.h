@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/CommandState.h"
+#include "text/CommandState.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "LinkMarker.h"
 
-#include "document/LinkDetector.h"
+#include "text/LinkDetector.h"
 
 #include <Qsci/qsciscintilla.h>
 

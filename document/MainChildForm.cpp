@@ -3,7 +3,7 @@
 #include "dialogs/FindDialog.h"
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentHost.h"
-#include "document/EditCommands.h"
+#include "text/EditCommands.h"
 #include "document/LongOperation.h"
 #include "document/StatusPanel.h"
 #include "document/TextDocument.h"

@@ -3,7 +3,7 @@
 #include "document/LinkMarker.h"
 #include "document/PrimarySelection.h"
 #include "document/TRichEdit98Accessible.h"
-#include "document/TextSearch.h"
+#include "text/TextSearch.h"
 #include "platform/Errors.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "document/CaseConversion.h"
-#include "document/CrLfPairs.h"
-#include "document/TextEdit.h"
-#include "document/TextFile.h"
+#include "text/CaseConversion.h"
+#include "text/CrLfPairs.h"
+#include "text/TextEdit.h"
+#include "text/TextFile.h"
 #include "platform/Globals.h"
 #include "platform/Printing.h"
 

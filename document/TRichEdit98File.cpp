@@ -1,9 +1,9 @@
 #include "TRichEdit98.h"
 
-#include "document/LineSegments.h"
+#include "text/LineSegments.h"
 #include "document/LinkMarker.h"
 #include "document/PrimarySelection.h"
-#include "document/TextStream.h"
+#include "text/TextStream.h"
 #include "platform/Errors.h"
 #include "platform/HugePages.h"
 #include "platform/RegularFile.h"

@@ -55,7 +55,7 @@ done
 
 # A file that includes QScintilla without using anything the objects show.
 includes='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Qsci/'
-for folder in app dialogs document platform tests bench; do
+for folder in app dialogs document platform text tests bench; do
     [ -d "$root/$folder" ] || { echo "missing source folder: $root/$folder"; exit 1; }
     for file in $(grep -rlE "$includes" "$root/$folder" || true); do
         case " $editing_sources " in

@@ -1,6 +1,6 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
-#include "document/EditCommands.h"
+#include "text/EditCommands.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
 #include "document/TextDocument.h"

@@ -1,4 +1,4 @@
-#include "document/LinkDetector.h"
+#include "text/LinkDetector.h"
 #include "document/TRichEdit98.h"
 
 #include <QAbstractScrollArea>

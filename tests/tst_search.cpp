@@ -3,7 +3,7 @@
 #include "dialogs/FindDialog.h"
 #include "document/MainChildForm.h"
 #include "document/TRichEdit98.h"
-#include "document/TextSearch.h"
+#include "text/TextSearch.h"
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"

@@ -1,4 +1,4 @@
-#include "RecoveryJournal.h"
+#include "JournalFormat.h"
 
 #include <QFile>
 
