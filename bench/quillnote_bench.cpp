@@ -12,7 +12,7 @@
 #include "dialogs/StatisticsForm.h"
 #include "text/LinkDetector.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "text/TextStatistics.h"
 #include "platform/Prompt.h"
 

@@ -7,7 +7,7 @@
 #include "document/LongOperation.h"
 #include "document/StatusPanel.h"
 #include "document/TextDocument.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"

@@ -2,7 +2,7 @@
 
 #include "document/DocumentHost.h"
 #include "document/TextDocument.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 #include "platform/FileStamp.h"
 #include "platform/Globals.h"

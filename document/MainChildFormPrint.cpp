@@ -1,7 +1,7 @@
 #include "MainChildForm.h"
 
 #include "document/LongOperation.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 #include "platform/Printing.h"
 #include "platform/Prompt.h"

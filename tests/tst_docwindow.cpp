@@ -2,7 +2,7 @@
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"

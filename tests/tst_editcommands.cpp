@@ -2,7 +2,7 @@
 #include "app/QuillnoteApplication.h"
 #include "text/EditCommands.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "document/TextDocument.h"
 #include "platform/Clock.h"
 

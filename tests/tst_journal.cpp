@@ -1,5 +1,5 @@
 #include "document/RecoveryJournal.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 
 #include "TempHome.h"
 

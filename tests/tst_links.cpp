@@ -1,5 +1,5 @@
 #include "text/LinkDetector.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>

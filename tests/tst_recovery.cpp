@@ -3,7 +3,7 @@
 #include "document/MainChildForm.h"
 #include "document/RecoveryJournal.h"
 #include "document/TextDocument.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "platform/FileStamp.h"
 
 #include "ScriptedPrompter.h"

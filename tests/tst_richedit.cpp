@@ -1,4 +1,4 @@
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 
 #include "FileLines.h"

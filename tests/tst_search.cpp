@@ -2,7 +2,7 @@
 #include "app/QuillnoteApplication.h"
 #include "dialogs/FindDialog.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "text/TextSearch.h"
 
 #include "ScriptedPrompter.h"

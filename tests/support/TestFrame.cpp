@@ -2,7 +2,7 @@
 
 #include "app/MainForm.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 
 std::unique_ptr<TMainForm> startTestFrame(const TempHome &home, const QByteArray &settings,
                                           const QStringList &arguments, bool activate)

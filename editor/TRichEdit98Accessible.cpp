@@ -1,6 +1,6 @@
 #include "TRichEdit98Accessible.h"
 
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,8 +1,8 @@
 #include "TRichEdit98.h"
 
 #include "text/LineSegments.h"
-#include "document/LinkMarker.h"
-#include "document/PrimarySelection.h"
+#include "editor/LinkMarker.h"
+#include "editor/PrimarySelection.h"
 #include "text/TextStream.h"
 #include "platform/Errors.h"
 #include "platform/HugePages.h"

@@ -1,6 +1,6 @@
 #include "TRichEdit98.h"
 
-#include "document/LinkMarker.h"
+#include "editor/LinkMarker.h"
 #include "platform/Globals.h"
 #include "platform/Printing.h"
 

@@ -1,8 +1,8 @@
 #include "TRichEdit98.h"
 
-#include "document/LinkMarker.h"
-#include "document/PrimarySelection.h"
-#include "document/TRichEdit98Accessible.h"
+#include "editor/LinkMarker.h"
+#include "editor/PrimarySelection.h"
+#include "editor/TRichEdit98Accessible.h"
 #include "text/TextSearch.h"
 #include "platform/Errors.h"
 
