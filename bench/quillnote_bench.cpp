@@ -12,6 +12,7 @@
 #include "dialogs/StatisticsForm.h"
 #include "text/LinkDetector.h"
 #include "document/MainChildForm.h"
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "text/TextStatistics.h"
 #include "platform/Prompt.h"
@@ -439,19 +440,19 @@ void benchKeystroke(benchmark::State &state, const QString &path)
     if (reportFailure(state, [&] { openAndSettle(path); }))
         return;
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
-    edit->setSelStart(edit->length());
+    edit->setSelStart(edit->buffer().length());
     QWidget *target = keyTarget(edit);
     settle();
 
     bool keyEvents = true;
     {
-        const int before = edit->length();
+        const int before = edit->buffer().length();
         typeKey(target);
         settle();
-        keyEvents = edit->length() == before + 1;
+        keyEvents = edit->buffer().length() == before + 1;
     }
     state.SetLabel(keyEvents ? "key event" : "setSelText");
-    const int expected = edit->length() + int(state.max_iterations);
+    const int expected = edit->buffer().length() + int(state.max_iterations);
     const quint64 paintsBefore = activity->paints;
     double slowest = 0;
     for (auto _ : state) {
@@ -469,10 +470,10 @@ void benchKeystroke(benchmark::State &state, const QString &path)
     state.counters["paints"] = benchmark::Counter(double(activity->paints - paintsBefore),
                                                   benchmark::Counter::kAvgIterations);
     // The recovery journal of what was typed, as it is when the typing ends.
-    edit->flushEdits();
+    edit->buffer().flushEdits();
     const QString journal = frame->activeDocument()->journalFileName();
     state.counters["journal_bytes"] = journal.isEmpty() ? 0.0 : double(QFileInfo(journal).size());
-    if (edit->length() != expected)
+    if (edit->buffer().length() != expected)
         state.SkipWithError("the typed characters did not all arrive");
     closeDocuments();
 }
@@ -512,7 +513,7 @@ void benchKeystrokeStatus(benchmark::State &state, const QString &path)
         return;
     TMainChildForm *document = frame->activeDocument();
     TRichEdit98 *edit = document->richEdit();
-    edit->setSelStart(edit->length());
+    edit->setSelStart(edit->buffer().length());
     QWidget *target = keyTarget(edit);
     settle();
     QLabel *caretPanel = document->panel(3);
@@ -566,7 +567,7 @@ void benchSelectAll(benchmark::State &state, const QString &path)
         idle += secondsBetween(start, settle());
         grown = std::max(grown, memory.growthMB());
         peak = std::max(peak, memory.peakGrowthMB());
-        if (edit->selLength() != edit->length()) {
+        if (edit->selLength() != edit->buffer().length()) {
             state.SkipWithError("the whole text was not selected");
             break;
         }
@@ -593,7 +594,7 @@ void benchCaseConversion(benchmark::State &state, const QString &path, bool uppe
         return;
     TMainChildForm *document = frame->activeDocument();
     TRichEdit98 *edit = document->richEdit();
-    const int length = edit->length();
+    const int length = edit->buffer().length();
     double total = 0;
     double undo = 0;
     double peak = 0;
@@ -626,7 +627,7 @@ void benchCaseConversion(benchmark::State &state, const QString &path, bool uppe
         document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
         undo += secondsBetween(undoStart, settle());
         afterUndo = std::max(afterUndo, memory.growthMB());
-        if (edit->isModified() || edit->length() != length) {
+        if (edit->isModified() || edit->buffer().length() != length) {
             state.SkipWithError("Undo did not bring the text back");
             break;
         }
@@ -655,7 +656,7 @@ void benchPaste(benchmark::State &state, const QString &path)
         text += QStringLiteral("pasted line %1 of words from the clipboard\n").arg(line);
     QGuiApplication::clipboard()->setText(text);
     settle();
-    const int length = edit->length();
+    const int length = edit->buffer().length();
     double total = 0;
     double peak = 0;
     for (auto _ : state) {
@@ -666,7 +667,7 @@ void benchPaste(benchmark::State &state, const QString &path)
         document->MainMenu_Bearbeiten_Einfuegen_OnClick();
         const double seconds = secondsBetween(start, settle());
         peak = std::max(peak, memory.peakGrowthMB());
-        if (edit->length() != length + text.size()) {
+        if (edit->buffer().length() != length + text.size()) {
             state.SkipWithError("the clipboard's text was not pasted");
             break;
         }
@@ -773,7 +774,7 @@ void benchCountText(benchmark::State &state, const QString &path)
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
     timeEachIteration(state, path, [edit] {
         const Clock::time_point start = Clock::now();
-        const TextCounts counts = countText(edit->textView(), edit->literalBreaks());
+        const TextCounts counts = countText(edit->buffer().textView(), edit->buffer().literalBreaks());
         benchmark::DoNotOptimize(counts);
         benchmark::DoNotOptimize(edit->lineCount());
         return secondsBetween(start, Clock::now());
@@ -812,10 +813,10 @@ TypedAtLineEnd typeAtLineEnd(benchmark::State &state, const QString &path)
         return typed;
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
     const qint64 secondLine = edit->lineStart(1);
-    edit->setSelStart(secondLine >= 0 ? secondLine - 1 : edit->length());
+    edit->setSelStart(secondLine >= 0 ? secondLine - 1 : edit->buffer().length());
     QWidget *target = keyTarget(edit);
     settle();
-    const int expected = edit->length() + int(state.max_iterations);
+    const int expected = edit->buffer().length() + int(state.max_iterations);
     double total = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -825,7 +826,7 @@ TypedAtLineEnd typeAtLineEnd(benchmark::State &state, const QString &path)
         total += seconds;
         typed.slowest = std::max(typed.slowest, seconds);
     }
-    if (edit->length() != expected)
+    if (edit->buffer().length() != expected)
         state.SkipWithError("the typed characters did not all arrive");
     else if (state.iterations() > 0)
         typed.mean = total / state.iterations();

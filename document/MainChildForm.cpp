@@ -7,6 +7,7 @@
 #include "document/LongOperation.h"
 #include "document/StatusPanel.h"
 #include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
@@ -92,8 +93,8 @@ public:
         return edit->wordWrap() ? edit->displayLineCount() : edit->lineCount();
     }
 
-    QByteArrayView text() const override { return m_window.m_richEdit->textView(); }
-    bool literalBreaks() const override { return m_window.m_richEdit->literalBreaks(); }
+    QByteArrayView text() const override { return m_window.m_richEdit->buffer().textView(); }
+    bool literalBreaks() const override { return m_window.m_richEdit->buffer().literalBreaks(); }
 
 private:
     const TMainChildForm &m_window;
@@ -150,7 +151,7 @@ TMainChildForm::TMainChildForm(DocumentHost &host, QWidget *parent)
         if (!modified)
             resetJournal();
     });
-    connect(m_richEdit, &TRichEdit98::textEdited, this, &TMainChildForm::journalEdit);
+    connect(&m_richEdit->buffer(), &EditorBuffer::textEdited, this, &TMainChildForm::journalEdit);
     connect(m_richEdit, &TRichEdit98::filesDropped, this,
             [this](const QStringList &paths) { m_host.openFiles(paths); });
     connect(m_richEdit, &TRichEdit98::changed, this, &TMainChildForm::RichEdit_OnChange);
@@ -208,7 +209,7 @@ void TMainChildForm::MainMenu_Suchen_GotoLine_OnClick()
 
 bool TMainChildForm::looksBinary() const
 {
-    return m_richEdit->looksBinary();
+    return m_richEdit->buffer().looksBinary();
 }
 
 void TMainChildForm::applyUrlSettings(bool showSelectionBar, bool detectLinks)
@@ -568,7 +569,7 @@ void TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick()
         if (oneLine) {
             const QString searching = QStringLiteral("Searching for \"%1\"...").arg(text);
             LongOperation operation(*this, QStringLiteral("Find"), searching);
-            found = m_richEdit->findText(text, from, m_findDialog->matchCase(),
+            found = m_richEdit->buffer().find(text, from, m_findDialog->matchCase(),
                                          [&](qint64 searched, qint64 total) {
                                              return operation.proceed(searched, total, searching);
                                          });

@@ -2,6 +2,7 @@
 
 #include "document/DocumentHost.h"
 #include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 #include "platform/FileStamp.h"
@@ -33,7 +34,7 @@ void TMainChildForm::loadFile(const QString &path)
 void TMainChildForm::resetJournal()
 {
     m_journalPaused = true;
-    m_richEdit->flushEdits();
+    m_richEdit->buffer().flushEdits();
     m_journalPaused = false;
     m_journal.discard();
     m_journalUnavailable = false;
@@ -49,7 +50,7 @@ void TMainChildForm::journalEdit(const TextEdit &edit)
         // The first edit since the text was the file's: the text it was made to is the
         // file, of the length the text had before it.
         JournalBase base{m_document->path(), m_document->diskStamp(), m_document->diskHash(),
-                         m_richEdit->textView().size() - edit.inserted.size()};
+                         m_richEdit->buffer().textView().size() - edit.inserted.size()};
         if (!m_journal.start(base)) {
             m_journalUnavailable = true;
             return;
@@ -61,7 +62,7 @@ void TMainChildForm::journalEdit(const TextEdit &edit)
 bool TMainChildForm::recover(OrphanJournal &&journal)
 {
     const JournalContent &content = journal.content();
-    if (m_richEdit->textView().size() != content.base.length
+    if (m_richEdit->buffer().textView().size() != content.base.length
         || !m_richEdit->applyEdits(content.edits))
         return false;
     m_journal.adopt(std::move(journal));
@@ -73,7 +74,7 @@ bool TMainChildForm::recover(OrphanJournal &&journal)
 void TMainChildForm::takeRecoveredText(const QByteArray &text)
 {
     m_richEdit->setSelText(QString::fromUtf8(text));
-    m_richEdit->flushEdits();
+    m_richEdit->buffer().flushEdits();
     m_journal.sync();
     m_document->setModified(true);
     RichEdit_OnChange();

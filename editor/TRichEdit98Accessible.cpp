@@ -1,5 +1,6 @@
 #include "TRichEdit98Accessible.h"
 
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -83,7 +84,10 @@ class TRichEdit98Accessible : public QAccessibleWidget, public QAccessibleTextIn
 {
 public:
     TRichEdit98Accessible(QsciScintilla *editor, TRichEdit98 *edit)
-        : QAccessibleWidget(editor, QAccessible::EditableText), m_edit(edit)
+        : QAccessibleWidget(editor, QAccessible::EditableText),
+          m_editor(editor),
+          m_edit(edit),
+          m_buffer(edit->buffer())
     {
     }
 
@@ -136,15 +140,15 @@ public:
 
     int cursorPosition() const override
     {
-        return int(m_edit->characterPosition(m_edit->sci(Sci::SCI_GETCURRENTPOS)));
+        return int(m_buffer.characterPosition(sci(Sci::SCI_GETCURRENTPOS)));
     }
 
     void setCursorPosition(int position) override { m_edit->setSelStart(position); }
 
     QString text(int startOffset, int endOffset) const override
     {
-        return QString::fromUtf8(m_edit->textRange(m_edit->bytePosition(startOffset),
-                                                   m_edit->bytePosition(endOffset)));
+        return QString::fromUtf8(m_buffer.foldedBytes(m_buffer.bytePosition(startOffset),
+                                                      m_buffer.bytePosition(endOffset)));
     }
 
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -183,10 +187,10 @@ public:
             *endOffset = count;
             return text(0, count);
         }
-        const long line = m_edit->lineFromCharacter(offset);
-        const int lineStart = int(m_edit->lineCharacterStart(line));
-        const int lineEnd = line + 1 < m_edit->sci(Sci::SCI_GETLINECOUNT)
-            ? int(m_edit->lineCharacterStart(line + 1))
+        const qint64 line = m_buffer.positions().lineOfCharacter(offset);
+        const int lineStart = int(m_buffer.positions().lineCharacterStart(line));
+        const int lineEnd = line + 1 < m_buffer.byteLines()
+            ? int(m_buffer.positions().lineCharacterStart(line + 1))
             : count;
         const QString lineText = text(lineStart, lineEnd);
         if (boundaryType == QAccessible::LineBoundary
@@ -202,32 +206,31 @@ public:
         return segment;
     }
 
-    int characterCount() const override { return m_edit->length(); }
+    int characterCount() const override { return int(m_buffer.length()); }
 
     QRect characterRect(int offset) const override
     {
-        const long position = long(m_edit->bytePosition(offset));
-        const long next = m_edit->sci(Sci::SCI_POSITIONAFTER, position);
-        const int x = int(m_edit->sci(Sci::SCI_POINTXFROMPOSITION, 0, position));
-        const int y = int(m_edit->sci(Sci::SCI_POINTYFROMPOSITION, 0, position));
-        const int width = int(m_edit->sci(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
-        const int height = int(m_edit->sci(
-            Sci::SCI_TEXTHEIGHT, m_edit->sci(Sci::SCI_LINEFROMPOSITION, position)));
-        const QPoint topLeft = m_edit->m_editor->viewport()->mapToGlobal(QPoint(x, y));
+        const long position = long(m_buffer.bytePosition(offset));
+        const long next = sci(Sci::SCI_POSITIONAFTER, position);
+        const int x = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, position));
+        const int y = int(sci(Sci::SCI_POINTYFROMPOSITION, 0, position));
+        const int width = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
+        const int height = int(sci(Sci::SCI_TEXTHEIGHT, m_buffer.lineOfByte(position)));
+        const QPoint topLeft = m_editor->viewport()->mapToGlobal(QPoint(x, y));
         return QRect(topLeft, QSize(std::max(width, 1), height));
     }
 
     int offsetAtPoint(const QPoint &point) const override
     {
-        const QPoint local = m_edit->m_editor->viewport()->mapFromGlobal(point);
-        const long position = m_edit->sci(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
-        return position < 0 ? -1 : int(m_edit->characterPosition(position));
+        const QPoint local = m_editor->viewport()->mapFromGlobal(point);
+        const long position = sci(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
+        return position < 0 ? -1 : int(m_buffer.characterPosition(position));
     }
 
     void scrollToSubstring(int startIndex, int endIndex) override
     {
-        m_edit->sci(Sci::SCI_SCROLLRANGE, m_edit->bytePosition(endIndex),
-                    m_edit->bytePosition(startIndex));
+        sci(Sci::SCI_SCROLLRANGE, m_buffer.bytePosition(endIndex),
+            m_buffer.bytePosition(startIndex));
     }
 
     QString attributes(int, int *startOffset, int *endOffset) const override
@@ -238,7 +241,15 @@ public:
     }
 
 private:
+    long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const
+    {
+        return m_editor->SendScintilla(message, static_cast<unsigned long>(wParam),
+                                       static_cast<long>(lParam));
+    }
+
+    QsciScintilla *m_editor;
     TRichEdit98 *m_edit;
+    const EditorBuffer &m_buffer;
 };
 
 namespace {

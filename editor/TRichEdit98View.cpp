@@ -1,8 +1,7 @@
 #include "TRichEdit98.h"
 
+#include "editor/EditorBuffer.h"
 #include "editor/LinkMarker.h"
-#include "platform/Globals.h"
-#include "platform/Printing.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -13,14 +12,12 @@
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QPainter>
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 
-// The editing control as a widget: how it looks, which keys it leaves to the menus, its links,
-// its events and printing. Its text and positions are in TRichEdit98.cpp.
+// The editing control as a widget: how it looks, which keys it leaves to the menus, its links
+// and its events. Its selection and lines are in TRichEdit98.cpp.
 
 namespace {
 
@@ -89,7 +86,7 @@ void TRichEdit98::setUpView()
     setShowSelectionBar(true);
     setScrollBars(ScrollBars::Both);
     m_links = new LinkMarker(m_editor,
-                             [this](long start, long end) { return rawRange(start, end); });
+                             [this](long start, long end) { return m_buffer->bytes(start, end); });
     connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
 }
 
@@ -146,128 +143,9 @@ void TRichEdit98::setAutoUrlDetect(bool detect)
 
 bool TRichEdit98::isLinkAt(qint64 position) const
 {
-    if (position < 0 || position >= length())
+    if (position < 0 || position >= m_buffer->length())
         return false;
-    return m_links->isLinkAt(long(bytePosition(position)));
-}
-
-PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs,
-                                const PageSelection &pages,
-                                const std::function<bool(const PrintProgress &)> &between)
-{
-    // Words go whole to the next row where they can; a word wider than the page is broken
-    // between characters, so nothing is ever cut at the right edge.
-    sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
-    sci(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
-    sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
-    const long end = sci(Sci::SCI_GETLENGTH);
-    constexpr int noLimit = std::numeric_limits<int>::max();
-    const int first = qMax(pages.first, 1) - 1;
-    const int last = pages.last > 0 ? pages.last - 1 : noLimit;
-    int totalCopies = 0;
-    for (const PlannedJob &job : jobs)
-        totalCopies += job.copies;
-
-    // Where each page begins, learnt as pages are laid out or printed, for every job.
-    QList<long> starts{0};
-    bool allKnown = end == 0;
-    PrintProgress progress;
-    bool cancelled = false;
-
-    for (const PlannedJob &job : jobs) {
-        int printed = 0;
-        const bool sent = printBackend().printJob(
-            printer, job.title,
-            [&](QPainter &painter, const QRect &area, const std::function<bool()> &newPage) {
-                // Lays out the page at starts[page], painted or not, and notes where the next
-                // one begins.
-                const auto format = [&](bool draw, int page) {
-                    const long from = starts.at(page);
-                    const long next = long(m_editor->SendScintilla(
-                        Sci::SCI_FORMATRANGE, draw, &painter, area, from, end));
-                    if (page + 1 < starts.size())
-                        return;
-                    // A page that takes nothing (an area too small for one row) would
-                    // repeat forever.
-                    if (next >= end || next <= from)
-                        allKnown = true;
-                    else
-                        starts.append(next);
-                };
-                const auto report = [&] {
-                    cancelled = cancelled || !between(progress);
-                    return !cancelled;
-                };
-                // True when the page exists, laying out unpainted the pages before it.
-                const auto exists = [&](int page) {
-                    while (page >= starts.size() && !allKnown) {
-                        progress.layingOut = true;
-                        progress.done = starts.last();
-                        progress.total = end;
-                        if (!report())
-                            return false;
-                        format(false, int(starts.size()) - 1);
-                    }
-                    return page < starts.size();
-                };
-                const auto print = [&](int page) {
-                    // Every page with a start exists; how many there are in all is known
-                    // at the end of the text.
-                    const int known = int(starts.size());
-                    const qint64 inRange =
-                        allKnown || last < known ? qMax(0, qMin(last, known - 1) + 1 - first) : 0;
-                    progress.layingOut = false;
-                    ++progress.sheet;
-                    progress.sheets = totalCopies * inRange;
-                    // Until the pages are known, the bar follows the text through the first
-                    // copy's share.
-                    progress.done = inRange > 0 ? progress.sheet - 1 : starts.at(page);
-                    progress.total = inRange > 0 ? progress.sheets : qint64(end) * totalCopies;
-                    if (!report() || (printed > 0 && !newPage()))
-                        return false;
-                    format(true, page);
-                    ++printed;
-                    return true;
-                };
-
-                if (pages.lastPageFirst) {
-                    exists(noLimit);
-                    const QList<int> sequence =
-                        cancelled ? QList<int>()
-                                  : printSequence(int(starts.size()), pages, job.copies);
-                    for (int page : sequence) {
-                        if (!print(page))
-                            return false;
-                    }
-                } else if (pages.collate) {
-                    for (int copy = 0; copy < job.copies; ++copy) {
-                        for (int page = first; page <= last && exists(page); ++page) {
-                            if (!print(page))
-                                return false;
-                        }
-                    }
-                } else {
-                    for (int page = first; page <= last && exists(page); ++page) {
-                        for (int copy = 0; copy < job.copies; ++copy) {
-                            if (!print(page))
-                                return false;
-                        }
-                    }
-                }
-                return !cancelled && printed > 0;
-            });
-        ++progress.job;
-        if (!sent)
-            break;
-    }
-
-    PrintOutcome outcome;
-    outcome.pageCount = allKnown ? int(starts.size()) : 0;
-    if (cancelled)
-        outcome.result = PrintOutcome::Cancelled;
-    else if (progress.sheet == 0)
-        outcome.result = PrintOutcome::NoPagesInRange;
-    return outcome;
+    return m_links->isLinkAt(long(m_buffer->bytePosition(position)));
 }
 
 bool TRichEdit98::isBoundTo(const QKeyEvent &key, int command) const
@@ -311,38 +189,45 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        // Scintilla types the text of any key that is none of its commands, Ctrl or Alt held
-        // or not: such a key goes on without its text, so that a command still gets it.
-        // (AltGr is neither Ctrl nor Alt on X11, so its characters still type.)
-        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && !key->text().isEmpty() && key->text().front().isPrint()) {
-            QKeyEvent bare(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                           key->nativeVirtualKey(), key->nativeModifiers(), QString(),
-                           key->isAutoRepeat(), key->count(), key->device());
-            QCoreApplication::sendEvent(m_editor, &bare);
-            key->setAccepted(bare.isAccepted());
-            return true;
-        }
-        emit keyDown(key);
-        // Scintilla's own Select All would copy the whole text for the primary selection;
-        // its Undo and Redo would leave a case conversion's bytes for later.
-        if (key->matches(QKeySequence::SelectAll)) {
-            selectAll();
-            return true;
-        }
-        if (isBoundTo(*key, Sci::SCI_UNDO) || isBoundTo(*key, Sci::SCI_REDO)) {
-            if (isBoundTo(*key, Sci::SCI_UNDO))
-                undo();
-            else
-                redo();
-            return true;
-        }
-    } else if (watched == m_editor->viewport()
-               && (event->type() == QEvent::MouseButtonPress
-                   || event->type() == QEvent::MouseButtonDblClick)) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress
+        && filterKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (watched == m_editor->viewport()
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick))
         emit mouseDown(static_cast<QMouseEvent *>(event));
-    }
     return QWidget::eventFilter(watched, event);
+}
+
+// True when the key is taken here.
+bool TRichEdit98::filterKey(QKeyEvent *key)
+{
+    // Scintilla types the text of any key that is none of its commands, Ctrl or Alt held or
+    // not: such a key goes on without its text, so that a command still gets it. (AltGr is
+    // neither Ctrl nor Alt on X11, so its characters still type.)
+    if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !key->text().isEmpty()
+        && key->text().front().isPrint()) {
+        QKeyEvent bare(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                       key->nativeVirtualKey(), key->nativeModifiers(), QString(),
+                       key->isAutoRepeat(), key->count(), key->device());
+        QCoreApplication::sendEvent(m_editor, &bare);
+        key->setAccepted(bare.isAccepted());
+        return true;
+    }
+    emit keyDown(key);
+    // Scintilla's own Select All would copy the whole text for the primary selection; its
+    // Undo and Redo would leave a case conversion's bytes for later.
+    if (key->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return true;
+    }
+    if (isBoundTo(*key, Sci::SCI_UNDO)) {
+        undo();
+        return true;
+    }
+    if (isBoundTo(*key, Sci::SCI_REDO)) {
+        redo();
+        return true;
+    }
+    return false;
 }

@@ -2,6 +2,7 @@
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/RecentFiles.h"
 
@@ -405,7 +406,7 @@ private slots:
         QCOMPARE(prompts.asked.size(), 1);
         QCOMPARE(prompts.asked.first().text,
                  QStringLiteral("The file \"%1\" has not been found.").arg(missing));
-        QCOMPARE(document->richEdit()->text(), "untouched");
+        QCOMPARE(document->richEdit()->buffer().text(), "untouched");
         QCOMPARE(frame->recentFiles().paths(), (QStringList{locked, plain}));
         QVERIFY(prompts.allAnswered());
     }
@@ -467,7 +468,7 @@ private slots:
         QVERIFY(dropped);
         QTRY_COMPARE(frame->documents().size(), 2);
         QCOMPARE(frame->documents().last()->caption(), file);
-        QCOMPARE(document->richEdit()->text(), QString());
+        QCOMPARE(document->richEdit()->buffer().text(), QString());
     }
 
     // Drags of anything but local files are the text's, as before: text goes in, a web
@@ -498,7 +499,7 @@ private slots:
         QVERIFY(!dropOn(frame->pageControl(), &data));
         dropOn(textArea(document), &data);
         QCoreApplication::processEvents();
-        QTEST(document->richEdit()->text(), "textAfter");
+        QTEST(document->richEdit()->buffer().text(), "textAfter");
         QCOMPARE(frame->documents().size(), 1);
     }
 };

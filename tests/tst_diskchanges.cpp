@@ -2,6 +2,7 @@
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/FileStamp.h"
 
@@ -168,7 +169,7 @@ private slots:
             QTest::keyClicks(edit->focusProxy(), "typed ");
             QTRY_VERIFY(document->document()->isModified());
         }
-        const QString textBefore = edit->text();
+        const QString textBefore = edit->buffer().text();
 
         change(path);
         for (const PromptButton answer : answers)
@@ -185,14 +186,14 @@ private slots:
             QCOMPARE(prompt.buttons, PromptButton::Yes | PromptButton::No);
         }
         if (reloaded) {
-            QCOMPARE(edit->textView().toByteArray(), readFile(path));
+            QCOMPARE(edit->buffer().textView().toByteArray(), readFile(path));
             QVERIFY(!document->document()->isModified());
             QCOMPARE(document->panel(1)->text(), "Unchanged");
             // The caret stays on its line.
             QCOMPARE(edit->caretLine(), 2);
             QCOMPARE(edit->caretColumn(), 0);
         } else {
-            QCOMPARE(edit->text(), textBefore);
+            QCOMPARE(edit->buffer().text(), textBefore);
             QCOMPARE(document->document()->isModified(), typed);
         }
         // Told once: the next look asks nothing.
@@ -314,7 +315,7 @@ private slots:
         prompts.answer(PromptButton::Yes);
         frame->mdiArea()->setActiveSubWindow(firstWindow);
         QTRY_COMPARE(texts(prompts.asked), QStringList{changedQuestion(first)});
-        QCOMPARE(frame->activeDocument()->richEdit()->text(), "1\nmore\n");
+        QCOMPARE(frame->activeDocument()->richEdit()->buffer().text(), "1\nmore\n");
         QVERIFY(prompts.allAnswered());
     }
 

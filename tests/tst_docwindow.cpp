@@ -2,6 +2,7 @@
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 
 #include "ScriptedPrompter.h"
@@ -111,7 +112,7 @@ private:
 
     static void modify(TMainChildForm *document, const QString &text)
     {
-        document->richEdit()->setSelStart(document->richEdit()->length());
+        document->richEdit()->setSelStart(document->richEdit()->buffer().length());
         document->richEdit()->setSelText(text);
         document->richEdit()->setModified(true);
         document->RichEdit_OnChange();
@@ -313,7 +314,7 @@ private slots:
         TMainChildForm *document = newDocument();
         QCOMPARE(statusPanels(*document),
                  (QStringList{"0 Char/s Selected", "Unchanged", "Insert", "1:1"}));
-        document->richEdit()->setText("one\ntwo\nthree four");
+        document->richEdit()->buffer().setText("one\ntwo\nthree four");
         document->richEdit()->setSelStart(8 + 4);
         document->RichEdit_OnSelectionChange();
         QCOMPARE(document->panel(3)->text(), "5:3");

@@ -3,6 +3,7 @@
 #include "document/MainChildForm.h"
 #include "document/RecoveryJournal.h"
 #include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/FileStamp.h"
 
@@ -48,7 +49,7 @@ QString recoveryQuestion(const QString &name)
 // when its frame does, as every journal of a run that ends in order does.
 QString leaveBehind(TMainChildForm *document, const QString &name = "left")
 {
-    document->richEdit()->flushEdits();
+    document->richEdit()->buffer().flushEdits();
     const QString copy = QFileInfo(document->journalFileName()).absolutePath() + '/' + name
                          + ".journal";
     if (!QFile::copy(document->journalFileName(), copy))
@@ -233,7 +234,7 @@ private slots:
         QCOMPARE(frame->documents().size(), 1);
         TMainChildForm *document = frame->activeDocument();
         QCOMPARE(document->caption(), title == "file" ? path : title);
-        QCOMPARE(document->richEdit()->text(), text);
+        QCOMPARE(document->richEdit()->buffer().text(), text);
         if (title == "file") {
             // Where the last change was made.
             QCOMPARE(document->richEdit()->selStart(), 16);
@@ -263,7 +264,7 @@ private slots:
             prompts.answer(PromptButton::Yes);
             auto frame = startTestFrame(home);
             TMainChildForm *document = frame->activeDocument();
-            QCOMPARE(document->richEdit()->text(), "base first\n");
+            QCOMPARE(document->richEdit()->buffer().text(), "base first\n");
             document->richEdit()->setSelStart(0);
             typeInto(document, "then ");
             leaveBehind(document, "again");
@@ -272,7 +273,7 @@ private slots:
         ScriptedPrompter prompts;
         prompts.answer(PromptButton::Yes);
         auto frame = startTestFrame(home);
-        QCOMPARE(frame->activeDocument()->richEdit()->text(), "then base first\n");
+        QCOMPARE(frame->activeDocument()->richEdit()->buffer().text(), "then base first\n");
         QCOMPARE(frame->activeDocument()->caption(), path);
     }
 };

@@ -603,3 +603,12 @@ bool encodeTextInPieces(QByteArrayView utf8, const TextFormat &format,
     }
     return true;
 }
+
+QByteArray withLfBreaks(QByteArray bytes)
+{
+    if (bytes.contains('\r')) {
+        bytes.replace("\r\n", "\n");
+        bytes.replace('\r', '\n');
+    }
+    return bytes;
+}

@@ -81,3 +81,6 @@ struct TextTraits
     bool nul = false;
 };
 TextTraits textTraits(QByteArrayView utf8);
+
+/// The bytes with every CR LF and every lone CR as "\n".
+QByteArray withLfBreaks(QByteArray bytes);
