@@ -5,6 +5,7 @@
 #include "document/MainChildForm.h"
 #include "platform/ErrorReport.h"
 #include "platform/MenuTable.h"
+#include "text/CommandState.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,51 +16,88 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
+#include <algorithm>
+#include <optional>
 
-// The frame's own menus, in the order they stand in the bar.
-const MenuSpec FrameMenus[] = {
-    {"MainMenu_Datei", "&File", "File menu",
-     {{"MainMenu_Datei_Neu", "&New...", "Ctrl+N", "New document"},
-      {"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
-      MenuSeparator,
-      {"MainMenu_Datei_Beenden", "E&xit", "Alt+X", "Quit program"}}},
-    {"MainMenu_Optionen", "&View", "View menu",
-     {{"MainMenu_Optionen_ToolbarDateiEinblenden", "&File Toolbar ", "", "Show file toolbar", true},
-      {"MainMenu_Optionen_ToolbarBearbeitenEinblenden", "&Edit Toolbar", "", "Show edit toolbar",
-       true},
-      {"MainMenu_Optionen_ToolbarMarkierungEinblenden", "Se&lection Toolbar", "",
-       "Show selection toolbar", true},
-      {"MainMenu_Optionen_ToolbarSuchenEinblenden", "&Searh Toolbar", "", "Show search toolbar",
-       true},
-      {"MainMenu_Optionen_ToolbarOptionenEinblenden", "&Options Toolbar ", "",
-       "Show options toolbar", true},
-      {"MainMenu_Optionen_ToolbarFensterEinblenden", "&Window Toolbar", "", "Show window toolbar",
-       true},
-      MenuSeparator,
-      {"MainMenu_Optionen_EinstellungenKonfigurieren", "&Preferences", "Ctrl+P", "Preferences"}}},
-    {"MainMenu_Fenster", "&Window", "Window menu",
-     {{"MainMenu_Fenster_Vorheriges", "&Previous", "Ctrl+F8", "Previous window"},
-      {"MainMenu_Fenster_Naechstes", "&Next", "Shift+F8", "Next window"},
-      MenuSeparator,
-      {"MainMenu_Fenster_Laengsteilen", "Tile &Horizontally", "", "Tile windows horizontally"},
-      {"MainMenu_Fenster_Querteilen", "Tile &Vertically", "", "Tile windows vertically"},
-      {"MainMenu_Fenster_Ueberlappen", "Tile &Cascade", "", "Tile cascade"},
-      {"MainMenu_Fenster_SymboleAnordnen", "Arrange &Icons", "", "Arrange icons"}}},
-    {"MainMenu_Hilfe", "&Help", "Help menu",
-     {{"MainMenu_Hilfe_Hilfethemen", "&Contents", "F1", "Contents"},
-      MenuSeparator,
-      {"MainMenu_Hilfe_Infos", "&About...", "", "About Quillnote"}}},
-};
-
+/// A toolbar button: what it runs, either a frame command (it shares the command's menu item)
+/// or a command of the active document (it forwards to that document and is off while none
+/// is open), and the command whose state it follows, if any. A null name is a separator.
 struct ToolButtonSpec
 {
-    const char *name; // nullptr: a separator
-    const char *hint;
-    const char *icon;
-    // The frame command the button shares, or nullptr for a button that forwards to the
-    // active document and so has an action of its own, disabled while no document is open.
-    const char *command;
+    const char *name;
+    const char *hint = nullptr;
+    const char *icon = nullptr;
+    TMainForm::Handler frameCommand = nullptr;
+    TMainChildForm::Handler documentCommand = nullptr;
+    std::optional<Command> command = std::nullopt;
+};
+
+namespace {
+
+using Frame = TMainForm;
+using Window = TMainChildForm;
+
+/// An item of the frame's own menus and the handler it runs.
+struct FrameItem
+{
+    MenuItemSpec item;
+    TMainForm::Handler handler = nullptr;
+};
+
+const FrameItem Separator{MenuSeparator};
+
+// The frame's own menus, in the order they stand in the bar. The commands that act on
+// document windows are off until the first document opens.
+const MenuRows<FrameItem> FrameMenus[] = {
+    {"MainMenu_Datei", "&File", "File menu",
+     {{{"MainMenu_Datei_Neu", "&New...", "Ctrl+N", "New document"}, &Frame::MainMenu_Datei_Neu_OnClick},
+      {{"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
+       &Frame::MainMenu_Datei_Oeffnen_OnClick},
+      Separator,
+      {{"MainMenu_Datei_Beenden", "E&xit", "Alt+X", "Quit program"},
+       &Frame::MainMenu_Datei_Beenden_OnClick}}},
+    {"MainMenu_Optionen", "&View", "View menu",
+     {{{"MainMenu_Optionen_ToolbarDateiEinblenden", "&File Toolbar ", "", "Show file toolbar", true},
+       &Frame::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick},
+      {{"MainMenu_Optionen_ToolbarBearbeitenEinblenden", "&Edit Toolbar", "", "Show edit toolbar",
+        true},
+       &Frame::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick},
+      {{"MainMenu_Optionen_ToolbarMarkierungEinblenden", "Se&lection Toolbar", "",
+        "Show selection toolbar", true},
+       &Frame::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick},
+      {{"MainMenu_Optionen_ToolbarSuchenEinblenden", "&Searh Toolbar", "", "Show search toolbar",
+        true},
+       &Frame::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick},
+      {{"MainMenu_Optionen_ToolbarOptionenEinblenden", "&Options Toolbar ", "",
+        "Show options toolbar", true},
+       &Frame::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick},
+      {{"MainMenu_Optionen_ToolbarFensterEinblenden", "&Window Toolbar", "", "Show window toolbar",
+        true},
+       &Frame::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick},
+      Separator,
+      {{"MainMenu_Optionen_EinstellungenKonfigurieren", "&Preferences", "Ctrl+P", "Preferences"},
+       &Frame::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick}}},
+    {"MainMenu_Fenster", "&Window", "Window menu",
+     {{{"MainMenu_Fenster_Vorheriges", "&Previous", "Ctrl+F8", "Previous window"},
+       &Frame::MainMenu_Fenster_Vorheriges_OnClick},
+      {{"MainMenu_Fenster_Naechstes", "&Next", "Shift+F8", "Next window"},
+       &Frame::MainMenu_Fenster_Naechstes_OnClick},
+      Separator,
+      {{"MainMenu_Fenster_Laengsteilen", "Tile &Horizontally", "", "Tile windows horizontally",
+        false, false},
+       &Frame::MainMenu_Fenster_Laengsteilen_OnClick},
+      {{"MainMenu_Fenster_Querteilen", "Tile &Vertically", "", "Tile windows vertically", false,
+        false},
+       &Frame::MainMenu_Fenster_Querteilen_OnClick},
+      {{"MainMenu_Fenster_Ueberlappen", "Tile &Cascade", "", "Tile cascade", false, false},
+       &Frame::MainMenu_Fenster_Ueberlappen_OnClick},
+      {{"MainMenu_Fenster_SymboleAnordnen", "Arrange &Icons", "", "Arrange icons"},
+       &Frame::MainMenu_Fenster_SymboleAnordnen_OnClick}}},
+    {"MainMenu_Hilfe", "&Help", "Help menu",
+     {{{"MainMenu_Hilfe_Hilfethemen", "&Contents", "F1", "Contents"},
+       &Frame::MainMenu_Hilfe_Hilfethemen_OnClick},
+      Separator,
+      {{"MainMenu_Hilfe_Infos", "&About...", "", "About Quillnote"}, &Frame::MainMenu_Hilfe_Infos_OnClick}}},
 };
 
 struct ToolbarSpec
@@ -69,75 +107,76 @@ struct ToolbarSpec
     std::initializer_list<ToolButtonSpec> buttons;
 };
 
-const ToolButtonSpec ToolSeparator{nullptr, nullptr, nullptr, nullptr};
+const ToolButtonSpec ToolSeparator{nullptr};
 
 // The toolbars in the order they are laid out in the top dock, rows broken after the
 // Selection toolbar.
 const ToolbarSpec Toolbars[] = {
     {"Toolbar_File", "File",
-     {{"Button_Neu", "New Document", "document-new", "MainMenu_Datei_Neu"},
-      {"Button_Oeffnen", "Open File", "document-open", "MainMenu_Datei_Oeffnen"},
-      {"Button_Speichern", "Save File", "document-save", nullptr},
+     {{"Button_Neu", "New Document", "document-new", &Frame::MainMenu_Datei_Neu_OnClick},
+      {"Button_Oeffnen", "Open File", "document-open", &Frame::MainMenu_Datei_Oeffnen_OnClick},
+      {"Button_Speichern", "Save File", "document-save", nullptr,
+       &Window::MainMenu_Datei_Speichern_OnClick, Command::Save},
       ToolSeparator,
-      {"Button_Drucken", "Print File", "document-print", nullptr},
+      {"Button_Drucken", "Print File", "document-print", nullptr,
+       &Window::MainMenu_Datei_Drucken_OnClick, Command::Print},
       ToolSeparator,
-      {"tbbClose", "Close Program", "application-exit", "MainMenu_Datei_Beenden"}}},
+      {"tbbClose", "Close Program", "application-exit", &Frame::MainMenu_Datei_Beenden_OnClick}}},
     {"Toolbar_Edit", "Edit",
-     {{"Button_Rueckgaengig", "Undo", "edit-undo", nullptr},
-      {"Button_Wiederherstellen", "Redo", "edit-redo", nullptr},
+     {{"Button_Rueckgaengig", "Undo", "edit-undo", nullptr,
+       &Window::MainMenu_Bearbeiten_Rueckgaengig_OnClick, Command::Undo},
+      {"Button_Wiederherstellen", "Redo", "edit-redo", nullptr,
+       &Window::MainMenu_Bearbeiten_Wiederherstellen_OnClick, Command::Redo},
       ToolSeparator,
-      {"Button_Ausschneiden", "Cut to Clipboard", "edit-cut", nullptr},
-      {"Button_Kopieren", "Copy to Clipboard", "edit-copy", nullptr},
-      {"Button_Einfuegen", "Paste from Clipboard", "edit-paste", nullptr},
-      {"Button_Loeschen", "Delete selection", "edit-delete", nullptr}}},
+      {"Button_Ausschneiden", "Cut to Clipboard", "edit-cut", nullptr,
+       &Window::MainMenu_Bearbeiten_Ausschneiden_OnClick, Command::Cut},
+      {"Button_Kopieren", "Copy to Clipboard", "edit-copy", nullptr,
+       &Window::MainMenu_Bearbeiten_Kopieren_OnClick, Command::Copy},
+      {"Button_Einfuegen", "Paste from Clipboard", "edit-paste", nullptr,
+       &Window::MainMenu_Bearbeiten_Einfuegen_OnClick, Command::Paste},
+      {"Button_Loeschen", "Delete selection", "edit-delete", nullptr,
+       &Window::MainMenu_Bearbeiten_Loeschen_OnClick, Command::Delete}}},
     {"Toolbar_Selection", "Selection",
-     {{"Button_Grossbuchstaben", "Upper Case", "format-text-uppercase", nullptr},
-      {"Button_Kleinbuchstaben", "Lower Case", "format-text-lowercase", nullptr},
+     {{"Button_Grossbuchstaben", "Upper Case", "format-text-uppercase", nullptr,
+       &Window::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick, Command::UpperCase},
+      {"Button_Kleinbuchstaben", "Lower Case", "format-text-lowercase", nullptr,
+       &Window::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick, Command::LowerCase},
       ToolSeparator,
-      {"Button_NichtsMarkieren", "Unselect All", "edit-select-none", nullptr},
-      {"Button_AllesMarkieren", "Select All...", "edit-select-all", nullptr}}},
+      {"Button_NichtsMarkieren", "Unselect All", "edit-select-none", nullptr,
+       &Window::MainMenu_Markierung_NichtsMarkieren_OnClick, Command::UnselectAll},
+      {"Button_AllesMarkieren", "Select All...", "edit-select-all", nullptr,
+       &Window::MainMenu_Markierung_AllesMarkieren_OnClick, Command::SelectAll}}},
     {"Toolbar_Search", "Search",
-     {{"Button_Suchen", "Find", "edit-find", nullptr},
-      {"Button_Weitersuchen", "Search Again...", "go-down-search", nullptr}}},
+     {{"Button_Suchen", "Find", "edit-find", nullptr, &Window::MainMenu_Suchen_Suchen_OnClick,
+       Command::Find},
+      {"Button_Weitersuchen", "Search Again...", "go-down-search", nullptr,
+       &Window::MainMenu_Suchen_Weitersuchen_OnClick, Command::SearchAgain}}},
     {"Toolbar_Options", "Options",
      {{"Button_EinstellungenKonfigurieren", "Preferences", "preferences-system",
-       "MainMenu_Optionen_EinstellungenKonfigurieren"},
+       &Frame::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick},
       ToolSeparator,
-      {"Button_Infos", "About...", "help-about", "MainMenu_Hilfe_Infos"}}},
+      {"Button_Infos", "About...", "help-about", &Frame::MainMenu_Hilfe_Infos_OnClick}}},
     {"Toolbar_Windows", "Windows",
      {{"Button_Laengsteilen", "Tile Horizontally", "view-split-top-bottom",
-       "MainMenu_Fenster_Laengsteilen"},
+       &Frame::MainMenu_Fenster_Laengsteilen_OnClick, nullptr, Command::TileHorizontally},
       {"Button_Querteilen", "Tile Vertically", "view-split-left-right",
-       "MainMenu_Fenster_Querteilen"},
-      {"Button_Ueberlappen", "Cascade", "window-duplicate", "MainMenu_Fenster_Ueberlappen"}}},
+       &Frame::MainMenu_Fenster_Querteilen_OnClick, nullptr, Command::TileVertically},
+      {"Button_Ueberlappen", "Cascade", "window-duplicate",
+       &Frame::MainMenu_Fenster_Ueberlappen_OnClick, nullptr, Command::Cascade}}},
 };
 
-// Commands that act on document windows: off until the first document opens.
-const char *const DocumentWindowCommands[] = {
-    "MainMenu_Fenster_Laengsteilen",
-    "MainMenu_Fenster_Querteilen",
-    "MainMenu_Fenster_Ueberlappen",
-};
-
-// The View menu's toolbar toggles, the toolbar each one shows and hides, and its handler.
+// The View menu's toolbar toggles and the toolbar each one shows and hides.
 const struct
 {
-    const char *item;
+    TMainForm::Handler toggle;
     const char *toolbar;
-    void (TMainForm::*handler)();
 } ViewToggles[] = {
-    {"MainMenu_Optionen_ToolbarDateiEinblenden", "Toolbar_File",
-     &TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarBearbeitenEinblenden", "Toolbar_Edit",
-     &TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarMarkierungEinblenden", "Toolbar_Selection",
-     &TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarSuchenEinblenden", "Toolbar_Search",
-     &TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarOptionenEinblenden", "Toolbar_Options",
-     &TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick},
-    {"MainMenu_Optionen_ToolbarFensterEinblenden", "Toolbar_Windows",
-     &TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick},
+    {&Frame::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick, "Toolbar_File"},
+    {&Frame::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick, "Toolbar_Edit"},
+    {&Frame::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick, "Toolbar_Selection"},
+    {&Frame::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick, "Toolbar_Search"},
+    {&Frame::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick, "Toolbar_Options"},
+    {&Frame::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick, "Toolbar_Windows"},
 };
 
 QString withoutAccessKey(const char *caption)
@@ -153,91 +192,37 @@ void TMainForm::createMenus()
     m_menuBar = new QMenuBar;
     m_menuBar->setObjectName(QStringLiteral("MainMenu"));
     m_menuBar->setNativeMenuBar(false);
-    for (const MenuSpec &menuSpec : FrameMenus) {
-        QMenu *menu = buildMenu(menuSpec, this, m_actions);
+    for (const MenuRows<FrameItem> &declared : FrameMenus) {
+        QMenu *menu = buildMenu(declared, this, [this](const FrameItem &row, QAction *action) {
+            const Handler handler = row.handler;
+            connect(action, &QAction::triggered, this,
+                    [this, handler] { reportErrors([this, handler] { (this->*handler)(); }); });
+            m_items.emplace_back(handler, action);
+        });
         m_menus.insert(menu->objectName(), menu);
     }
-    for (QAction *toggle : m_menus.value(QStringLiteral("MainMenu_Optionen"))->actions()) {
-        if (toggle->isCheckable())
-            toggle->setChecked(true);
-    }
+    m_fileMenu = m_menus.value(QString::fromUtf8(FrameMenus[0].name));
+    m_windowMenu = m_menus.value(QString::fromUtf8(FrameMenus[2].name));
+    for (const auto &toggle : ViewToggles)
+        itemOf(toggle.toggle)->setChecked(true);
     // File > Reopen: one submenu, in the frame's File menu and in every document's.
     m_reopenMenu = new QMenu(QStringLiteral("&Reopen"), this);
     m_reopenMenu->setObjectName(QStringLiteral("MainMenu_Datei_Reopen"));
     m_reopenMenu->menuAction()->setObjectName(m_reopenMenu->objectName());
     m_reopenMenu->menuAction()->setStatusTip(QStringLiteral("Reopen a recent file"));
     m_reopenMenu->menuAction()->setEnabled(false);
-    insertMenuAfter(m_menus.value(QStringLiteral("MainMenu_Datei")),
-                    action(QStringLiteral("MainMenu_Datei_Oeffnen")), m_reopenMenu);
-    QMenu *windowMenu = m_menus.value(QStringLiteral("MainMenu_Fenster"));
-    windowMenu->menuAction()->setVisible(false);
+    insertMenuAfter(m_fileMenu, itemOf(&Frame::MainMenu_Datei_Oeffnen_OnClick), m_reopenMenu);
+    m_windowMenu->menuAction()->setVisible(false);
     // Captions change on Save As, so the list is brought up to date whenever it opens.
-    connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::updateWindowList);
-    for (const char *name : DocumentWindowCommands)
-        m_actions.value(QString::fromUtf8(name))->setEnabled(false);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::updateWindowList);
     mergeMenus(nullptr);
-
-    connectFrameCommand("MainMenu_Datei_Beenden", &TMainForm::MainMenu_Datei_Beenden_OnClick);
-    connectFrameCommand("MainMenu_Optionen_EinstellungenKonfigurieren",
-                        &TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick);
-    connectFrameCommand("MainMenu_Hilfe_Infos", &TMainForm::MainMenu_Hilfe_Infos_OnClick);
-    connectFrameCommand("MainMenu_Hilfe_Hilfethemen", &TMainForm::MainMenu_Hilfe_Hilfethemen_OnClick);
-    connectFrameCommand("MainMenu_Datei_Neu", &TMainForm::MainMenu_Datei_Neu_OnClick);
-    connectFrameCommand("MainMenu_Datei_Oeffnen", &TMainForm::MainMenu_Datei_Oeffnen_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Vorheriges",
-                        &TMainForm::MainMenu_Fenster_Vorheriges_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Naechstes", &TMainForm::MainMenu_Fenster_Naechstes_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Laengsteilen",
-                        &TMainForm::MainMenu_Fenster_Laengsteilen_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Querteilen",
-                        &TMainForm::MainMenu_Fenster_Querteilen_OnClick);
-    connectFrameCommand("MainMenu_Fenster_Ueberlappen",
-                        &TMainForm::MainMenu_Fenster_Ueberlappen_OnClick);
-    connectFrameCommand("MainMenu_Fenster_SymboleAnordnen",
-                        &TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick);
-    for (const auto &toggle : ViewToggles)
-        connectFrameCommand(toggle.item, toggle.handler);
 }
 
-void TMainForm::connectForwardingButtons()
+QAction *TMainForm::itemOf(Handler handler) const
 {
-    // These buttons run the command of the same name on the active document.
-    const struct
-    {
-        const char *button;
-        void (TMainChildForm::*handler)();
-    } forwards[] = {
-        {"Button_Speichern", &TMainChildForm::MainMenu_Datei_Speichern_OnClick},
-        {"Button_Drucken", &TMainChildForm::MainMenu_Datei_Drucken_OnClick},
-        {"Button_Rueckgaengig", &TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick},
-        {"Button_Wiederherstellen", &TMainChildForm::MainMenu_Bearbeiten_Wiederherstellen_OnClick},
-        {"Button_Ausschneiden", &TMainChildForm::MainMenu_Bearbeiten_Ausschneiden_OnClick},
-        {"Button_Kopieren", &TMainChildForm::MainMenu_Bearbeiten_Kopieren_OnClick},
-        {"Button_Einfuegen", &TMainChildForm::MainMenu_Bearbeiten_Einfuegen_OnClick},
-        {"Button_Loeschen", &TMainChildForm::MainMenu_Bearbeiten_Loeschen_OnClick},
-        {"Button_Grossbuchstaben",
-         &TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick},
-        {"Button_Kleinbuchstaben",
-         &TMainChildForm::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick},
-        {"Button_NichtsMarkieren", &TMainChildForm::MainMenu_Markierung_NichtsMarkieren_OnClick},
-        {"Button_AllesMarkieren", &TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick},
-        {"Button_Suchen", &TMainChildForm::MainMenu_Suchen_Suchen_OnClick},
-        {"Button_Weitersuchen", &TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick},
-    };
-    for (const auto &forward : forwards) {
-        const auto handler = forward.handler;
-        connect(action(QString::fromUtf8(forward.button)), &QAction::triggered, this,
-                [this, handler] {
-                    if (TMainChildForm *document = activeDocument())
-                        document->runCommand(handler);
-                });
-    }
-}
-
-void TMainForm::connectFrameCommand(const char *name, void (TMainForm::*handler)())
-{
-    connect(action(QString::fromUtf8(name)), &QAction::triggered, this,
-            [this, handler] { reportErrors([this, handler] { (this->*handler)(); }); });
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
+                                    [handler](const auto &item) { return item.first == handler; });
+    return found == m_items.cend() ? nullptr : found->second;
 }
 
 void TMainForm::mergeMenus(const TMainChildForm *document)
@@ -249,17 +234,17 @@ void TMainForm::mergeMenus(const TMainChildForm *document)
         for (QMenu *menu : document->menus())
             m_menuBar->addMenu(menu);
     } else {
-        m_menuBar->addMenu(m_menus.value(QStringLiteral("MainMenu_Datei")));
+        m_menuBar->addMenu(m_fileMenu);
     }
-    for (const char *name : {"MainMenu_Optionen", "MainMenu_Fenster", "MainMenu_Hilfe"})
-        m_menuBar->addMenu(m_menus.value(QString::fromUtf8(name)));
+    for (const MenuRows<FrameItem> &declared : FrameMenus) {
+        if (QMenu *menu = m_menus.value(QString::fromUtf8(declared.name)); menu != m_fileMenu)
+            m_menuBar->addMenu(menu);
+    }
     updateMenuColumn();
     // New and Open keep working from their toolbar buttons; their shortcuts give way to
     // the document's File menu, which has the same ones.
-    for (const char *name : {"MainMenu_Datei_Neu", "MainMenu_Datei_Oeffnen"}) {
-        QAction *command = action(QString::fromUtf8(name));
-        command->setShortcutContext(document ? Qt::WidgetShortcut : Qt::WindowShortcut);
-    }
+    for (const Handler handler : {&Frame::MainMenu_Datei_Neu_OnClick, &Frame::MainMenu_Datei_Oeffnen_OnClick})
+        itemOf(handler)->setShortcutContext(document ? Qt::WidgetShortcut : Qt::WindowShortcut);
 }
 
 void TMainForm::createToolbars()
@@ -283,37 +268,40 @@ void TMainForm::createToolbars()
         bar->setStyle(m_toolWindowStyle);
         bar->setIconSize(QSize(16, 16));
         for (const ToolButtonSpec &button : declared.buttons) {
-            if (!button.name) {
+            if (button.name)
+                addToolButton(*bar, button);
+            else
                 bar->addSeparator();
-                continue;
-            }
-            QAction *buttonAction = nullptr;
-            if (button.command) {
-                buttonAction = m_actions.value(QString::fromUtf8(button.command));
-            } else {
-                buttonAction = new QAction(withoutAccessKey(button.hint), this);
-                buttonAction->setObjectName(QString::fromUtf8(button.name));
-                buttonAction->setEnabled(false);
-                m_actions.insert(buttonAction->objectName(), buttonAction);
-            }
-            for (const CommandElements &command : commandElements()) {
-                if (qstrcmp(command.button, button.name) == 0)
-                    m_buttons.insert(command.command, buttonAction);
-            }
-            buttonAction->setIcon(toolbarIcon(QString::fromUtf8(button.icon)));
-            buttonAction->setToolTip(QString::fromUtf8(button.hint));
-            bar->addAction(buttonAction);
-            QWidget *widget = bar->widgetForAction(buttonAction);
-            widget->setObjectName(QString::fromUtf8(button.name));
-            widget->setAccessibleName(QString::fromUtf8(button.hint));
-            widget->setToolTip(QString::fromUtf8(button.hint));
-            widget->setFixedSize(ToolButtonSize);
         }
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolbars.insert(bar->objectName(), bar);
         if (bar->objectName() == QLatin1String("Toolbar_Selection"))
             addToolBarBreak(Qt::TopToolBarArea);
     }
+}
+
+void TMainForm::addToolButton(QToolBar &bar, const ToolButtonSpec &button)
+{
+    QAction *buttonAction = button.frameCommand ? itemOf(button.frameCommand) : nullptr;
+    if (const TMainChildForm::Handler forwarded = button.documentCommand) {
+        buttonAction = new QAction(withoutAccessKey(button.hint), this);
+        buttonAction->setObjectName(QString::fromUtf8(button.name));
+        buttonAction->setEnabled(false);
+        connect(buttonAction, &QAction::triggered, this, [this, forwarded] {
+            if (TMainChildForm *document = activeDocument())
+                document->runCommand(forwarded);
+        });
+    }
+    if (button.command)
+        m_buttons.insert(*button.command, buttonAction);
+    buttonAction->setIcon(toolbarIcon(QString::fromUtf8(button.icon)));
+    buttonAction->setToolTip(QString::fromUtf8(button.hint));
+    bar.addAction(buttonAction);
+    QWidget *widget = bar.widgetForAction(buttonAction);
+    widget->setObjectName(QString::fromUtf8(button.name));
+    widget->setAccessibleName(QString::fromUtf8(button.hint));
+    widget->setToolTip(QString::fromUtf8(button.hint));
+    widget->setFixedSize(ToolButtonSize);
 }
 
 namespace {
@@ -377,53 +365,51 @@ void TMainForm::updateMenuColumn()
     }
 }
 
-void TMainForm::toggleToolbar(const char *item)
+void TMainForm::toggleToolbar(Handler toggle)
 {
-    for (const auto &toggle : ViewToggles) {
-        if (qstrcmp(toggle.item, item) != 0)
+    for (const auto &row : ViewToggles) {
+        if (row.toggle != toggle)
             continue;
         // Hiding keeps the toolbar's place, floating or docked; showing puts it back there.
-        QToolBar *bar = toolbar(QString::fromUtf8(toggle.toolbar));
+        QToolBar *bar = toolbar(QString::fromUtf8(row.toolbar));
         const bool show = bar->isHidden();
         bar->setVisible(show);
-        action(QString::fromUtf8(item))->setChecked(show);
+        itemOf(toggle)->setChecked(show);
     }
 }
 
 void TMainForm::checkViewToggles()
 {
-    for (const auto &toggle : ViewToggles) {
-        action(QString::fromUtf8(toggle.item))
-            ->setChecked(!toolbar(QString::fromUtf8(toggle.toolbar))->isHidden());
-    }
+    for (const auto &row : ViewToggles)
+        itemOf(row.toggle)->setChecked(!toolbar(QString::fromUtf8(row.toolbar))->isHidden());
 }
 
 void TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick()
 {
-    toggleToolbar("MainMenu_Optionen_ToolbarDateiEinblenden");
+    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick);
 }
 
 void TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick()
 {
-    toggleToolbar("MainMenu_Optionen_ToolbarBearbeitenEinblenden");
+    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick);
 }
 
 void TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick()
 {
-    toggleToolbar("MainMenu_Optionen_ToolbarMarkierungEinblenden");
+    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick);
 }
 
 void TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick()
 {
-    toggleToolbar("MainMenu_Optionen_ToolbarSuchenEinblenden");
+    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick);
 }
 
 void TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick()
 {
-    toggleToolbar("MainMenu_Optionen_ToolbarOptionenEinblenden");
+    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick);
 }
 
 void TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick()
 {
-    toggleToolbar("MainMenu_Optionen_ToolbarFensterEinblenden");
+    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick);
 }

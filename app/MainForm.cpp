@@ -6,6 +6,7 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
 #include "document/MainChildForm.h"
+#include "document/SaveSwitch.h"
 #include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
 #include "platform/Globals.h"
@@ -54,8 +55,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(toolbarIcon(QStringLiteral("accessories-text-editor")));
     createMenus();
     createToolbars();
+    m_saveSwitch = std::make_unique<SaveSwitch>(*m_buttons.value(Command::Save));
     setUpToolWindows(*this);
-    connectForwardingButtons();
     createClientArea();
     installDocumentWindowAccessibility();
     resize(DesignedClientSize);
@@ -100,7 +101,10 @@ void TMainForm::createClientArea()
     setCentralWidget(m_mdiArea);
 }
 
-QAction *TMainForm::action(const QString &name) const { return m_actions.value(name); }
+QAction *TMainForm::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
 
 QMenu *TMainForm::menu(const QString &name) const { return m_menus.value(name); }
 
@@ -293,14 +297,14 @@ TMainChildForm *TMainForm::activeDocument() const
 
 void TMainForm::showEmptyState()
 {
-    m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(false);
+    m_windowMenu->menuAction()->setVisible(false);
     applyButtonUpdates(CommandTrigger::LastDocumentClosing);
     m_pageCtrl->hide();
 }
 
 void TMainForm::showDocumentState()
 {
-    m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(true);
+    m_windowMenu->menuAction()->setVisible(true);
     applyButtonUpdates(CommandTrigger::FirstDocument);
     m_pageCtrl->show();
 }
@@ -313,11 +317,6 @@ void TMainForm::applyButtonUpdates(CommandTrigger trigger)
     }
 }
 
-bool TMainForm::isButtonEnabled(Command command) const
-{
-    return m_buttons.value(command)->isEnabled();
-}
-
 void TMainForm::setButtonEnabled(Command command, bool enabled)
 {
     m_buttons.value(command)->setEnabled(enabled);
@@ -325,7 +324,8 @@ void TMainForm::setButtonEnabled(Command command, bool enabled)
 
 TMainChildForm *TMainForm::createDocumentWindow()
 {
-    auto *document = new TMainChildForm(*this);
+    auto *document = new TMainChildForm(*this, *m_saveSwitch);
+    followDocument(document);
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
     yieldSubWindowKeys(*window, *document);
@@ -335,12 +335,35 @@ TMainChildForm *TMainForm::createDocumentWindow()
     return document;
 }
 
+void TMainForm::followDocument(TMainChildForm *document)
+{
+    connect(document, &TMainChildForm::created, this, &TMainForm::showDocumentState);
+    connect(document, &TMainChildForm::activated, this,
+            [this, document] { selectTab(document->tag()); });
+    connect(document, &TMainChildForm::captionChanged, this, [this, document] {
+        setTabText(document->tag(), document->document()->shortName());
+    });
+    connect(document, &TMainChildForm::commandsUpdated, this,
+            [this, document](const QList<CommandUpdate> &updates) {
+                if (!isCurrentDocument(document))
+                    return;
+                for (const CommandUpdate &update : updates) {
+                    if (update.button)
+                        setButtonEnabled(update.command, *update.button);
+                }
+            });
+    connect(document, &TMainChildForm::lastClosing, this, &TMainForm::showEmptyState);
+    connect(document, &TMainChildForm::closed, this,
+            [this, document] { removeTab(document->tag()); });
+}
+
 void TMainForm::yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const
 {
     // The sub-window's own menu binds keys of the platform's (Ctrl+W and Ctrl+F4 close it on
     // Linux); a key bound to both does neither, so the menus' commands keep theirs.
     QSet<QKeySequence> taken;
-    const QList<QAction *> commands = m_actions.values() + document.findChildren<QAction *>();
+    const QList<QAction *> commands =
+        findChildren<QAction *>(Qt::FindDirectChildrenOnly) + document.findChildren<QAction *>();
     for (const QAction *command : commands) {
         for (const QKeySequence &key : command->shortcuts())
             taken.insert(key);
@@ -443,7 +466,7 @@ void TMainForm::checkFileLater(TMainChildForm *document)
 
 void TMainForm::updateWindowList()
 {
-    QMenu *windowMenu = m_menus.value(QStringLiteral("MainMenu_Fenster"));
+    QMenu *windowMenu = m_windowMenu;
     for (QAction *entry : std::as_const(m_windowListEntries)) {
         windowMenu->removeAction(entry);
         delete entry;

@@ -5,12 +5,16 @@
 #include "platform/RecentFiles.h"
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
+#include "text/CommandState.h"
 
 #include <QHash>
 #include <QMap>
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMdiArea;
@@ -21,7 +25,9 @@ class QStyle;
 class QTabBar;
 class QToolBar;
 class OrphanJournal;
+class SaveSwitch;
 class TMainChildForm;
+struct ToolButtonSpec;
 
 /// The frame window: menus, toolbars, the tab strip and the area the document windows
 /// live in. It reads the settings when it is created and stores them when it closes.
@@ -30,6 +36,9 @@ class TMainForm : public QMainWindow, public DocumentHost
     Q_OBJECT
 
 public:
+    /// A command of the frame: what its menu items and toolbar buttons run.
+    using Handler = void (TMainForm::*)();
+
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
@@ -86,14 +95,6 @@ public:
     QMenu *reopenMenu() const override { return m_reopenMenu; }
     QString askSaveFileName(const QString &folder, const QString &fileName) override;
     QList<TMainChildForm *> documentsByActivation() const override;
-    bool isCurrentDocument(const TMainChildForm *document) const override;
-    void selectTab(int tag) override;
-    void setTabText(int tag, const QString &text) override;
-    void removeTab(int tag) override;
-    void showDocumentState() override;
-    void showEmptyState() override;
-    bool isButtonEnabled(Command command) const override;
-    void setButtonEnabled(Command command, bool enabled) override;
 
     void MainMenu_Fenster_Vorheriges_OnClick();
     void MainMenu_Fenster_Naechstes_OnClick();
@@ -102,8 +103,8 @@ public:
     void MainMenu_Fenster_Ueberlappen_OnClick();
     void MainMenu_Fenster_SymboleAnordnen_OnClick();
 
-    /// The action of a menu item or toolbar button by its object name, for the commands
-    /// that later parts of the program attach.
+    /// The action of a menu item or toolbar button by its object name, as tests and tools
+    /// name it.
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;
     QToolBar *toolbar(const QString &name) const;
@@ -122,11 +123,14 @@ protected:
 
 private:
     void createMenus();
+    /// The menu item that runs the handler.
+    QAction *itemOf(Handler handler) const;
     /// The View menu's check marks from the toolbars' visibility.
     void checkViewToggles();
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
     void createToolbars();
+    void addToolButton(QToolBar &bar, const ToolButtonSpec &button);
     /// In a side dock the menu bar window holds a button per menu, one below the other, in
     /// place of the menu bar.
     void updateMenuColumn();
@@ -137,6 +141,8 @@ private:
     /// OpenDocumentFile's work: the new document, or null when the file is missing.
     TMainChildForm *openDocumentWindow(const QString &name);
     TMainChildForm *createDocumentWindow();
+    /// What the frame shows of a document window follows what it signals.
+    void followDocument(TMainChildForm *document);
     /// Takes the keys of the menus' commands off the sub-window's own menu.
     void yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const;
     /// Takes away a document window that could not be filled.
@@ -144,6 +150,17 @@ private:
     void recoverDocument(OrphanJournal &&journal);
     void fillReopenMenu();
     void addDocumentTab(TMainChildForm *document);
+    void selectTab(int tag);
+    void setTabText(int tag, const QString &text);
+    void removeTab(int tag);
+    /// The frame with documents: Window menu, tab strip and the buttons of commands that
+    /// work on any document; and without.
+    void showDocumentState();
+    void showEmptyState();
+    /// True for the document the frame's buttons follow: the active one, or the one active
+    /// last while a dialog has the keyboard.
+    bool isCurrentDocument(const TMainChildForm *document) const;
+    void setButtonEnabled(Command command, bool enabled);
     /// The Preferences dialog stored the link settings: every open document takes them.
     void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
     void applyButtonUpdates(CommandTrigger trigger);
@@ -156,9 +173,7 @@ private:
     /// Lays the document windows out without overlap: bands one above the other, or side
     /// by side.
     void tile(Qt::Orientation bands);
-    void connectFrameCommand(const char *name, void (TMainForm::*handler)());
-    void connectForwardingButtons();
-    void toggleToolbar(const char *item);
+    void toggleToolbar(Handler toggle);
 
     QMenuBar *m_menuBar = nullptr;
     QAction *m_menuBarAction = nullptr;
@@ -166,10 +181,14 @@ private:
     QStyle *m_toolWindowStyle = nullptr;
     QTabBar *m_pageCtrl = nullptr;
     QMdiArea *m_mdiArea = nullptr;
-    QHash<QString, QAction *> m_actions;
+    // The menu items with the handlers they run.
+    std::vector<std::pair<Handler, QAction *>> m_items;
     QHash<QString, QMenu *> m_menus;
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_windowMenu = nullptr;
     QHash<QString, QToolBar *> m_toolbars;
     QMap<Command, QAction *> m_buttons;
+    std::unique_ptr<SaveSwitch> m_saveSwitch;
     bool m_firstActivation = true;
     int m_documentCounter = 0;
     QStringList m_commandLine;

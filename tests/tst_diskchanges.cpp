@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentFile.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"

@@ -1,13 +1,11 @@
 #include "CommandState.h"
 
-#include <algorithm>
-
 namespace {
 
-// A button takes the state its menu item has just been given.
-CommandUpdate withButton(Command command, bool enabled, bool popup)
+// The pop-up item, where there is one, and the button take the state of the menu item.
+CommandUpdate everywhere(Command command, bool enabled)
 {
-    return {command, enabled, popup ? std::optional<bool>(enabled) : std::nullopt, enabled};
+    return {command, enabled, enabled, enabled};
 }
 
 QList<CommandUpdate> readOnlyUpdates()
@@ -16,15 +14,14 @@ QList<CommandUpdate> readOnlyUpdates()
     for (const Command command : {Command::UpperCase, Command::LowerCase, Command::Undo,
                                   Command::Redo, Command::Cut, Command::Copy, Command::Paste,
                                   Command::Delete}) {
-        updates.append(withButton(command, false, elementsOf(command).popupItem != nullptr));
+        updates.append(everywhere(command, false));
     }
     return updates;
 }
 
 QList<CommandUpdate> textChangeUpdates(const CommandInputs &in)
 {
-    return {withButton(Command::Undo, in.canUndo, true),
-            withButton(Command::Redo, in.canRedo, false)};
+    return {everywhere(Command::Undo, in.canUndo), everywhere(Command::Redo, in.canRedo)};
 }
 
 QList<CommandUpdate> selectionUpdates(const CommandInputs &in)
@@ -32,8 +29,7 @@ QList<CommandUpdate> selectionUpdates(const CommandInputs &in)
     QList<CommandUpdate> updates;
     for (const Command command : {Command::UpperCase, Command::LowerCase, Command::Cut,
                                   Command::Copy, Command::Delete}) {
-        updates.append(
-            withButton(command, in.selection, elementsOf(command).popupItem != nullptr));
+        updates.append(everywhere(command, in.selection));
     }
     return updates;
 }
@@ -48,47 +44,6 @@ QList<CommandUpdate> buttonsOnly(std::initializer_list<Command> commands, bool e
 
 } // namespace
 
-const QList<CommandElements> &commandElements()
-{
-    static const QList<CommandElements> elements{
-        {Command::Save, "MainMenu_Datei_Speichern", nullptr, "Button_Speichern"},
-        {Command::Undo, "MainMenu_Bearbeiten_Rueckgaengig", "PopupMenu_Rueckgaengig",
-         "Button_Rueckgaengig"},
-        {Command::Redo, "MainMenu_Bearbeiten_Wiederherstellen", nullptr,
-         "Button_Wiederherstellen"},
-        {Command::Cut, "MainMenu_Bearbeiten_Ausschneiden", "PopupMenu_Ausschneiden",
-         "Button_Ausschneiden"},
-        {Command::Copy, "MainMenu_Bearbeiten_Kopieren", "PopupMenu_Kopieren", "Button_Kopieren"},
-        {Command::Delete, "MainMenu_Bearbeiten_Loeschen", "PopupMenu_Loeschen",
-         "Button_Loeschen"},
-        {Command::UpperCase, "MainMenu_Markierung_InGrobuchstabenUmwandeln", nullptr,
-         "Button_Grossbuchstaben"},
-        {Command::LowerCase, "MainMenu_Markierung_InKleinbuchstabenUmwandeln", nullptr,
-         "Button_Kleinbuchstaben"},
-        {Command::Paste, "MainMenu_Bearbeiten_Einfuegen", "PopupMenu_Einfuegen",
-         "Button_Einfuegen"},
-        {Command::Print, "MainMenu_Datei_Drucken", nullptr, "Button_Drucken"},
-        {Command::UnselectAll, "MainMenu_Markierung_NichtsMarkieren", nullptr,
-         "Button_NichtsMarkieren"},
-        {Command::SelectAll, "MainMenu_Markierung_AllesMarkieren", "PopupMenu_AllesMarkieren",
-         "Button_AllesMarkieren"},
-        {Command::Find, "MainMenu_Suchen_Suchen", nullptr, "Button_Suchen"},
-        {Command::SearchAgain, "MainMenu_Suchen_Weitersuchen", nullptr, "Button_Weitersuchen"},
-        {Command::TileHorizontally, "MainMenu_Fenster_Laengsteilen", nullptr,
-         "Button_Laengsteilen"},
-        {Command::TileVertically, "MainMenu_Fenster_Querteilen", nullptr, "Button_Querteilen"},
-        {Command::Cascade, "MainMenu_Fenster_Ueberlappen", nullptr, "Button_Ueberlappen"},
-    };
-    return elements;
-}
-
-const CommandElements &elementsOf(Command command)
-{
-    const QList<CommandElements> &all = commandElements();
-    return *std::find_if(all.cbegin(), all.cend(),
-                         [command](const CommandElements &e) { return e.command == command; });
-}
-
 QList<CommandUpdate> commandUpdates(CommandTrigger trigger, const CommandInputs &in)
 {
     switch (trigger) {
@@ -100,7 +55,7 @@ QList<CommandUpdate> commandUpdates(CommandTrigger trigger, const CommandInputs 
         return readOnlyUpdates();
     case CommandTrigger::ReadOnlyOff:
         // After the change and selection rules: Paste comes back whatever the clipboard holds.
-        return {withButton(Command::Paste, true, true)};
+        return {everywhere(Command::Paste, true)};
     case CommandTrigger::PopupClosed:
         return {{Command::Undo, std::nullopt, in.canUndo, std::nullopt},
                 {Command::Cut, std::nullopt, in.selection, std::nullopt},

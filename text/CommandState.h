@@ -25,21 +25,6 @@ enum class Command {
     Cascade,
 };
 
-/// Where a command can be reached: a menu item (the document's, or the frame's Window menu
-/// for the tile commands), an item of the document's pop-up menu, a button of the frame's
-/// toolbars. nullptr where there is none.
-struct CommandElements
-{
-    Command command;
-    const char *menuItem;
-    const char *popupItem;
-    const char *button;
-};
-
-/// Every command with its elements.
-const QList<CommandElements> &commandElements();
-const CommandElements &elementsOf(Command command);
-
 /// What makes the commands change.
 enum class CommandTrigger {
     TextChange,
@@ -65,7 +50,9 @@ struct CommandInputs
     bool clipboardHasText = false;
 };
 
-/// New states for some elements of one command; an element without one keeps its state.
+/// New states for some elements of one command: its items in the menus and the pop-up menu
+/// and its button on the frame's toolbars, where it has them. An element without a new state
+/// keeps the one it has.
 struct CommandUpdate
 {
     Command command;

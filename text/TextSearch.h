@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -20,3 +21,11 @@ std::optional<qsizetype> findBytesInPieces(const std::function<QByteArrayView()>
                                            qsizetype from, QByteArrayView needle,
                                            bool matchCase, qsizetype pieceSize,
                                            const std::function<bool(qsizetype, qsizetype)> &between);
+
+/// What a search looks for, and how. A document keeps its last one, which the Find dialog
+/// edits and Search Again repeats.
+struct SearchRequest
+{
+    QString text;
+    bool matchCase = false;
+};
