@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SaveDialog.h"
 #include "document/DocumentHost.h"
 #include "platform/Globals.h"
 #include "platform/RecentFiles.h"
@@ -8,26 +9,24 @@
 #include "text/CommandState.h"
 
 #include <QHash>
-#include <QMap>
 #include <QMainWindow>
 
 #include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
 
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QMenuBar;
 class QStyle;
 class QTabBar;
 class QToolBar;
-class OrphanJournal;
+class DocumentArea;
+class DocumentTabs;
+class FrameCommands;
+class MenuBarWindow;
 class SaveSwitch;
 class TMainChildForm;
-struct ToolButtonSpec;
 
 /// The frame window: menus, toolbars, the tab strip and the area the document windows
 /// live in. It reads the settings when it is created and stores them when it closes.
@@ -74,7 +73,7 @@ public:
     /// so.
     void reopenFile(const QString &path);
     /// The files File > Reopen offers, the most recent first.
-    const RecentFiles &recentFiles() const { return m_recentFiles; }
+    const RecentFiles &recentFiles() const;
     /// Offers back, one by one, the unsaved changes of documents of runs that were killed.
     void offerRecovery();
 
@@ -92,7 +91,7 @@ public:
     void closeFrame() override { MainMenu_Datei_Beenden_OnClick(); }
     void openFiles(const QStringList &paths) override;
     void rememberFile(const QString &path) override;
-    QMenu *reopenMenu() const override { return m_reopenMenu; }
+    QMenu *reopenMenu() const override;
     QString askSaveFileName(const QString &folder, const QString &fileName) override;
     QList<TMainChildForm *> documentsByActivation() const override;
 
@@ -108,8 +107,8 @@ public:
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;
     QToolBar *toolbar(const QString &name) const;
-    QTabBar *pageControl() const { return m_pageCtrl; }
-    QMdiArea *mdiArea() const { return m_mdiArea; }
+    QTabBar *pageControl() const;
+    QMdiArea *mdiArea() const;
     /// The frame's outer size and state as they would be stored now.
     FrameGeometry currentGeometry() const;
 
@@ -122,18 +121,9 @@ protected:
     QMenu *createPopupMenu() override;
 
 private:
-    void createMenus();
-    /// The menu item that runs the handler.
-    QAction *itemOf(Handler handler) const;
-    /// The View menu's check marks from the toolbars' visibility.
-    void checkViewToggles();
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
     void createToolbars();
-    void addToolButton(QToolBar &bar, const ToolButtonSpec &button);
-    /// In a side dock the menu bar window holds a button per menu, one below the other, in
-    /// place of the menu bar.
-    void updateMenuColumn();
     void createClientArea();
     void applyStoredSize();
     void centerOnScreen();
@@ -143,16 +133,9 @@ private:
     TMainChildForm *createDocumentWindow();
     /// What the frame shows of a document window follows what it signals.
     void followDocument(TMainChildForm *document);
-    /// Takes the keys of the menus' commands off the sub-window's own menu.
-    void yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const;
     /// Takes away a document window that could not be filled.
     void dropDocumentWindow(TMainChildForm *document);
-    void recoverDocument(OrphanJournal &&journal);
-    void fillReopenMenu();
     void addDocumentTab(TMainChildForm *document);
-    void selectTab(int tag);
-    void setTabText(int tag, const QString &text);
-    void removeTab(int tag);
     /// The frame with documents: Window menu, tab strip and the buttons of commands that
     /// work on any document; and without.
     void showDocumentState();
@@ -169,34 +152,18 @@ private:
     void checkFileLater(TMainChildForm *document);
     /// The Window menu's entries for the open documents, the active one checked.
     void updateWindowList();
-    int tabIndex(int tag) const;
-    /// Lays the document windows out without overlap: bands one above the other, or side
-    /// by side.
-    void tile(Qt::Orientation bands);
-    void toggleToolbar(Handler toggle);
 
-    QMenuBar *m_menuBar = nullptr;
-    QAction *m_menuBarAction = nullptr;
-    QList<QAction *> m_menuColumn;
     QStyle *m_toolWindowStyle = nullptr;
-    QTabBar *m_pageCtrl = nullptr;
-    QMdiArea *m_mdiArea = nullptr;
-    // The menu items with the handlers they run.
-    std::vector<std::pair<Handler, QAction *>> m_items;
-    QHash<QString, QMenu *> m_menus;
-    QMenu *m_fileMenu = nullptr;
-    QMenu *m_windowMenu = nullptr;
+    std::unique_ptr<FrameCommands> m_commands;
+    MenuBarWindow *m_menuBarWindow = nullptr;
+    DocumentTabs *m_pageCtrl = nullptr;
+    DocumentArea *m_mdiArea = nullptr;
     QHash<QString, QToolBar *> m_toolbars;
-    QMap<Command, QAction *> m_buttons;
     std::unique_ptr<SaveSwitch> m_saveSwitch;
     bool m_firstActivation = true;
     int m_documentCounter = 0;
     QStringList m_commandLine;
-    QList<QAction *> m_windowListEntries;
-    RecentFiles m_recentFiles;
     FileDrop m_fileDrop;
-    QMenu *m_reopenMenu = nullptr;
-    QString m_saveDialogFolder;
-    QString m_saveDialogName;
+    SaveDialog m_saveDialog;
     std::optional<WaitCursor> m_startCursor;
 };

@@ -1,10 +1,12 @@
 #include "DocumentFile.h"
 
 #include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 #include "platform/Globals.h"
 #include "platform/Prompt.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 #include "platform/WaitCursor.h"
 
@@ -15,6 +17,47 @@
 DocumentFile::DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *parent)
     : QObject(parent), m_document(document), m_edit(edit)
 {
+}
+
+bool DocumentFile::mayOpen(const QString &name)
+{
+    if (!QFileInfo::exists(name)) {
+        showMessage(QStringLiteral("Error:"),
+                    QStringLiteral("The file \"%1\" has not been found.").arg(name),
+                    PromptIcon::Error, PromptButton::Ok);
+        return false;
+    }
+    const FileKind kind = fileKind(name);
+    if (kind != FileKind::Regular && kind != FileKind::Unreadable) {
+        showMessage(QStringLiteral("Error:"), notRegularFileMessage(name, kind), PromptIcon::Error,
+                    PromptButton::Ok);
+        return false;
+    }
+    return true;
+}
+
+QString DocumentFile::warnAfterOpen()
+{
+    const QString name = m_document.path();
+    if (m_edit.buffer().looksBinary()) {
+        showMessage(QStringLiteral("Warning:"),
+                    QStringLiteral("The file \"%1\" looks like a binary file: it holds NUL "
+                                   "characters.\rIt is shown as text; the bytes you do not edit "
+                                   "are saved as they are.")
+                        .arg(name),
+                    PromptIcon::Warning, PromptButton::Ok);
+    }
+    const QString backup = unfinishedSaveBackup(name);
+    if (!backup.isEmpty()
+        && showMessage(QStringLiteral("Warning:"),
+                       QStringLiteral("The last save of \"%1\" did not finish: the file may be "
+                                      "incomplete.\rIts content from before that save is kept "
+                                      "in \"%2\".\rDo you want to open that copy as well?")
+                           .arg(name, backup),
+                       PromptIcon::Warning, PromptButton::Yes | PromptButton::No)
+               == PromptButton::Yes)
+        return backup;
+    return QString();
 }
 
 void DocumentFile::load(const QString &path)

@@ -19,9 +19,17 @@ class DocumentFile : public QObject
 public:
     DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *parent = nullptr);
 
+    /// Whether the file (a full path) may be opened: a missing file, and anything but a
+    /// regular file, is told to the user; a named pipe or a device is never opened, so that
+    /// nothing waits on it or reads it without end.
+    static bool mayOpen(const QString &name);
     /// Reads the file (a full path) into the text: the document is then that file,
     /// unchanged. Throws QuillnoteError when the file cannot be read.
     void load(const QString &path);
+    /// What the user is to know of a file just opened: that it looks binary, and that its
+    /// last save did not finish. Returns the backup of that save when the user would open
+    /// it too, else empty.
+    QString warnAfterOpen();
     /// Whether a file of the document's name exists: decided anew each time, so that a file
     /// deleted since it was opened makes this a new document.
     bool exists() const;

@@ -1,9 +1,10 @@
 #include "MainChildForm.h"
 
-#include "dialogs/StatisticsForm.h"
+#include "document/DocumentCommandItems.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentJournal.h"
+#include "document/DocumentProperties.h"
 #include "document/DocumentSearch.h"
 #include "document/DocumentStatusBar.h"
 #include "document/SaveSwitch.h"
@@ -26,28 +27,7 @@
 #include <QVBoxLayout>
 
 // The document window: its life, its file and its command state and status bar. Its
-// commands are in MainChildFormCommands.cpp, its menus in DocumentMenus.cpp.
-
-class TMainChildForm::Properties : public PropertiesSource
-{
-public:
-    explicit Properties(const TMainChildForm &window) : m_window(window) {}
-
-    QString filePath() const override { return m_window.m_document->path(); }
-
-    int lineCount() const override
-    {
-        // With word wrap on, the rows on the screen are what the user sees as lines.
-        const TRichEdit98 *edit = m_window.m_richEdit;
-        return edit->wordWrap() ? edit->displayLineCount() : edit->lineCount();
-    }
-
-    QByteArrayView text() const override { return m_window.m_richEdit->buffer().textView(); }
-    bool literalBreaks() const override { return m_window.m_richEdit->buffer().literalBreaks(); }
-
-private:
-    const TMainChildForm &m_window;
-};
+// commands are in MainChildFormCommands.cpp, its menus in DocumentCommandItems.
 
 TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidget *parent)
     : QWidget(parent),
@@ -57,7 +37,7 @@ TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidg
       m_document(new TextDocument(m_richEdit->buffer(), this)),
       m_file(new DocumentFile(*m_document, *m_richEdit, this)),
       m_journal(new DocumentJournal(*m_document, *m_richEdit, this)),
-      m_properties(std::make_unique<Properties>(*this)),
+      m_properties(std::make_unique<DocumentProperties>(*m_document, *m_richEdit)),
       m_statusBar(new DocumentStatusBar),
       m_search(std::make_unique<DocumentSearch>(*this, *m_richEdit))
 {
@@ -71,7 +51,7 @@ TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidg
     // A new window shows an empty single text until the frame has finished with it.
     layout->addWidget(m_statusBar);
 
-    createMenus();
+    m_commands = std::make_unique<DocumentCommandItems>(*this, m_host.reopenMenu());
     setWindowTitle(m_document->windowTitle());
     connectFileAndText();
 }
@@ -99,7 +79,7 @@ void TMainChildForm::connectFileAndText()
     connect(m_richEdit, &TRichEdit98::mouseDown, this, &TMainChildForm::RichEdit_OnMouseDown);
     connect(m_richEdit, &TRichEdit98::urlClicked, this, &TMainChildForm::RichEdit_OnUrlClick);
     connect(m_richEdit, &TRichEdit98::contextMenuRequested, this,
-            [this](const QPoint &globalPos) { m_popupMenu->popup(globalPos); });
+            [this](const QPoint &globalPos) { popupMenu()->popup(globalPos); });
 }
 
 // The dialogs of a document stand beside the frame's area of document windows, not inside
@@ -111,6 +91,21 @@ QString TMainChildForm::caption() const { return m_document->displayName(); }
 
 const PropertiesSource &TMainChildForm::properties() const { return *m_properties; }
 
+QList<QMenu *> TMainChildForm::menus() const { return m_commands->menus(); }
+
+QMenu *TMainChildForm::popupMenu() const { return m_commands->popupMenu(); }
+
+QAction *TMainChildForm::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TMainChildForm::runCommand(Handler handler)
+{
+    if (!isBusy())
+        reportErrors([this, handler] { (this->*handler)(); });
+}
+
 bool TMainChildForm::isCurrent() const
 {
     const auto *window = qobject_cast<const QMdiSubWindow *>(parentWidget());
@@ -118,8 +113,6 @@ bool TMainChildForm::isCurrent() const
 }
 
 void TMainChildForm::loadFile(const QString &path) { m_file->load(path); }
-
-bool TMainChildForm::looksBinary() const { return m_richEdit->buffer().looksBinary(); }
 
 void TMainChildForm::checkFileOnDisk()
 {
@@ -272,7 +265,7 @@ bool TMainChildForm::SaveDocument(const QString &name)
 
 void TMainChildForm::UpdateCommandState(int state)
 {
-    QAction *save = m_commandItems.value(Command::Save);
+    QAction *save = m_commands->item(Command::Save);
     const auto show = [&](bool modified) {
         save->setEnabled(modified);
         panel(1)->setText(modified ? QStringLiteral("Modified") : QStringLiteral("Unchanged"));
@@ -298,14 +291,7 @@ void TMainChildForm::UpdateCommandState(int state)
 void TMainChildForm::applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs)
 {
     const QList<CommandUpdate> updates = commandUpdates(trigger, inputs);
-    for (const CommandUpdate &update : updates) {
-        QAction *item = m_commandItems.value(update.command);
-        QAction *popupItem = m_commandPopupItems.value(update.command);
-        if (update.menuItem && item)
-            item->setEnabled(*update.menuItem);
-        if (update.popupItem && popupItem)
-            popupItem->setEnabled(*update.popupItem);
-    }
+    m_commands->apply(updates);
     // Only the current document drives the frame's buttons.
     if (isCurrent())
         emit commandsUpdated(updates);
@@ -360,7 +346,8 @@ void TMainChildForm::ShowCaretPosition()
 void TMainChildForm::showReadOnly(bool readOnly)
 {
     m_richEdit->setReadOnly(readOnly);
-    itemOf(&TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick)->setChecked(readOnly);
+    m_commands->itemOf(&TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick)
+        ->setChecked(readOnly);
     if (readOnly) {
         UpdateCommandState(StateReadOnly);
         return;

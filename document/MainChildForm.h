@@ -3,17 +3,15 @@
 #include "text/CommandState.h"
 
 #include <QList>
-#include <QMap>
 #include <QWidget>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class DocumentCommandItems;
 class DocumentFile;
 class DocumentHost;
 class DocumentJournal;
@@ -22,6 +20,7 @@ class DocumentStatusBar;
 class FindDialog;
 class LongOperation;
 class OrphanJournal;
+class DocumentProperties;
 class PropertiesSource;
 class SaveSwitch;
 class TextDocument;
@@ -47,13 +46,13 @@ public:
 
     /// The document: its file, format, modified flag and read-only mode.
     TextDocument *document() const { return m_document; }
+    /// The document's life with its file.
+    DocumentFile &file() const { return *m_file; }
     /// The document's name in captions and messages.
     QString caption() const;
     /// Reads the file (a full path) into the control: the document is then that file,
     /// unchanged. Throws QuillnoteError when the file cannot be read.
     void loadFile(const QString &path);
-    /// The text holds NUL characters, as binary files do.
-    bool looksBinary() const;
     /// Looks at the file once for what other programs did to it (see DocumentFile).
     void checkFileOnDisk();
     /// Puts the caret at the start of line `line` (1 for the first) and scrolls it into view.
@@ -89,8 +88,8 @@ public:
     bool isSingleTextShown() const;
 
     /// The document's menus in menu-bar order: File, Edit, Search, Selection, Insert.
-    QList<QMenu *> menus() const { return m_menus; }
-    QMenu *popupMenu() const { return m_popupMenu; }
+    QList<QMenu *> menus() const;
+    QMenu *popupMenu() const;
     /// A menu or pop-up item by its object name, as tests and tools name it.
     QAction *action(const QString &name) const;
     /// What the Properties dialog reads of this document.
@@ -186,18 +185,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    class Properties;
     friend class LongOperation;
 
-    void createMenus();
     void connectFileAndText();
     /// What a dialog of this document is shown over.
     QWidget *dialogParent() const;
     /// True for the document the frame's buttons follow: the active one, or the one active
     /// last while a dialog has the keyboard.
     bool isCurrent() const;
-    /// The menu item that runs the handler.
-    QAction *itemOf(Handler handler) const;
     /// Gives the commands the states the rules set for `trigger`.
     void applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs);
     void showReadOnly(bool readOnly);
@@ -210,16 +205,10 @@ private:
     TextDocument *m_document;
     DocumentFile *m_file;
     DocumentJournal *m_journal;
-    std::unique_ptr<Properties> m_properties;
+    std::unique_ptr<DocumentProperties> m_properties;
     DocumentStatusBar *m_statusBar;
-    QList<QMenu *> m_menus;
-    QMenu *m_popupMenu = nullptr;
-    // The menu items with the handlers they run; the items and pop-up items whose state
-    // follows a command.
-    std::vector<std::pair<Handler, QAction *>> m_items;
-    QMap<Command, QAction *> m_commandItems;
-    QMap<Command, QAction *> m_commandPopupItems;
     std::unique_ptr<DocumentSearch> m_search;
+    std::unique_ptr<DocumentCommandItems> m_commands;
     int m_tag = 0;
     // The print dialog of this window offers the number of copies chosen last time here.
     int m_printCopies = 1;

@@ -1,16 +1,15 @@
 #include "MainChildForm.h"
 
 #include "dialogs/StatisticsForm.h"
+#include "document/DocumentCommandItems.h"
 #include "document/DocumentHost.h"
+#include "document/DocumentPrinting.h"
 #include "document/DocumentSearch.h"
-#include "document/LongOperation.h"
 #include "document/TextDocument.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"
-#include "platform/Errors.h"
-#include "platform/Printing.h"
 #include "platform/Prompt.h"
 #include "platform/WaitCursor.h"
 #include "text/EditCommands.h"
@@ -20,7 +19,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
-#include <QPrinter>
 
 #include <optional>
 
@@ -53,50 +51,7 @@ void TMainChildForm::MainMenu_Datei_Statistik_OnClick()
 
 void TMainChildForm::MainMenu_Datei_Drucken_OnClick()
 {
-    QPrinter &printer = currentPrinter();
-    printer.setCopyCount(m_printCopies);
-    // The dialog offers the whole document again, whatever was printed last time.
-    printer.setPrintRange(QPrinter::AllPages);
-    printer.setFromTo(0, 0);
-    if (!prompter().printDialog(printer))
-        return;
-    m_printCopies = qMax(1, printer.copyCount());
-    // The copies are made by the program, as jobs of their own or pages of one file.
-    printer.setCopyCount(1);
-    PageSelection pages;
-    if (printer.printRange() == QPrinter::PageRange) {
-        pages.first = printer.fromPage();
-        pages.last = printer.toPage();
-    }
-    pages.collate = printer.collateCopies();
-    pages.lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
-    const QList<PlannedJob> jobs =
-        planPrintJobs(printBackend().printsToFile(printer), m_printCopies, caption());
-
-    PrintOutcome outcome;
-    {
-        LongOperation operation(*this, QStringLiteral("Printing"),
-                                QStringLiteral("Printing \"%1\"...").arg(caption()));
-        const QLocale locale = QLocale::system();
-        outcome = m_richEdit->print(printer, jobs, pages, [&](const PrintProgress &step) {
-            QString text = QStringLiteral("Laying out the pages of \"%1\"...").arg(caption());
-            if (!step.layingOut && step.sheets > 0)
-                text = QStringLiteral("Printing page %1 of %2")
-                           .arg(locale.toString(step.sheet), locale.toString(step.sheets));
-            else if (!step.layingOut)
-                text = QStringLiteral("Printing page %1").arg(locale.toString(step.sheet));
-            return operation.proceed(step.done, step.total, text);
-        });
-    }
-    if (outcome.result == PrintOutcome::NoPagesInRange) {
-        const QString count = outcome.pageCount == 1
-                                  ? QStringLiteral("1 page")
-                                  : QStringLiteral("%1 pages").arg(outcome.pageCount);
-        throw QuillnoteError(QStringLiteral("Nothing was printed: \"%1\" has %2, and the pages "
-                                            "chosen begin at page %3.")
-                                 .arg(caption(), count)
-                                 .arg(pages.first));
-    }
+    printDocument(*this, *m_richEdit, m_printCopies);
 }
 
 void TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick()
@@ -128,7 +83,8 @@ void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
     m_richEdit->setScrollBars(wrap ? TRichEdit98::ScrollBars::Vertical
                                    : TRichEdit98::ScrollBars::Both);
     m_richEdit->setWordWrap(wrap);
-    itemOf(&TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick)->setChecked(wrap);
+    m_commands->itemOf(&TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick)
+        ->setChecked(wrap);
     RichEdit_OnChange();
 }
 

@@ -1,20 +1,15 @@
-#include "MainForm.h"
+#include "FrameCommands.h"
 
+#include "app/ReopenMenu.h"
 #include "app/ToolWindowStyle.h"
 #include "app/ToolbarIcons.h"
 #include "document/MainChildForm.h"
 #include "platform/ErrorReport.h"
 #include "platform/MenuTable.h"
-#include "text/CommandState.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QMenuBar>
-#include <QStyleFactory>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <QToolBar>
-#include <QToolButton>
 
 #include <algorithm>
 #include <optional>
@@ -186,109 +181,66 @@ QString withoutAccessKey(const char *caption)
 
 } // namespace
 
-void TMainForm::createMenus()
+FrameCommands::FrameCommands(TMainForm &frame) : m_frame(frame)
 {
-    // The menu bar lives in a movable tool window of its own, not in the frame's menu slot.
-    m_menuBar = new QMenuBar;
-    m_menuBar->setObjectName(QStringLiteral("MainMenu"));
-    m_menuBar->setNativeMenuBar(false);
     for (const MenuRows<FrameItem> &declared : FrameMenus) {
-        QMenu *menu = buildMenu(declared, this, [this](const FrameItem &row, QAction *action) {
-            const Handler handler = row.handler;
-            connect(action, &QAction::triggered, this,
-                    [this, handler] { reportErrors([this, handler] { (this->*handler)(); }); });
+        QMenu *menu = buildMenu(declared, &frame, [&](const FrameItem &row, QAction *action) {
+            const TMainForm::Handler handler = row.handler;
+            QObject::connect(action, &QAction::triggered, &frame, [&frame, handler] {
+                reportErrors([&frame, handler] { (frame.*handler)(); });
+            });
             m_items.emplace_back(handler, action);
         });
         m_menus.insert(menu->objectName(), menu);
+        if (!m_fileMenu)
+            m_fileMenu = menu;
+        else
+            m_laterMenus.append(menu);
     }
-    m_fileMenu = m_menus.value(QString::fromUtf8(FrameMenus[0].name));
-    m_windowMenu = m_menus.value(QString::fromUtf8(FrameMenus[2].name));
+    m_windowMenu = m_menus.value(QStringLiteral("MainMenu_Fenster"));
     for (const auto &toggle : ViewToggles)
         itemOf(toggle.toggle)->setChecked(true);
     // File > Reopen: one submenu, in the frame's File menu and in every document's.
-    m_reopenMenu = new QMenu(QStringLiteral("&Reopen"), this);
-    m_reopenMenu->setObjectName(QStringLiteral("MainMenu_Datei_Reopen"));
-    m_reopenMenu->menuAction()->setObjectName(m_reopenMenu->objectName());
-    m_reopenMenu->menuAction()->setStatusTip(QStringLiteral("Reopen a recent file"));
-    m_reopenMenu->menuAction()->setEnabled(false);
+    m_reopenMenu = new ReopenMenu(&frame);
     insertMenuAfter(m_fileMenu, itemOf(&Frame::MainMenu_Datei_Oeffnen_OnClick), m_reopenMenu);
-    m_windowMenu->menuAction()->setVisible(false);
-    // Captions change on Save As, so the list is brought up to date whenever it opens.
-    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::updateWindowList);
-    mergeMenus(nullptr);
 }
 
-QAction *TMainForm::itemOf(Handler handler) const
+QAction *FrameCommands::itemOf(TMainForm::Handler handler) const
 {
     const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
                                     [handler](const auto &item) { return item.first == handler; });
     return found == m_items.cend() ? nullptr : found->second;
 }
 
-void TMainForm::mergeMenus(const TMainChildForm *document)
+void FrameCommands::addToolbars(QStyle *style, QHash<QString, QToolBar *> &toolbars)
 {
-    // The document's File menu takes the place of the frame's; its other menus stand
-    // before the frame's View, Window and Help.
-    m_menuBar->clear();
-    if (document) {
-        for (QMenu *menu : document->menus())
-            m_menuBar->addMenu(menu);
-    } else {
-        m_menuBar->addMenu(m_fileMenu);
-    }
-    for (const MenuRows<FrameItem> &declared : FrameMenus) {
-        if (QMenu *menu = m_menus.value(QString::fromUtf8(declared.name)); menu != m_fileMenu)
-            m_menuBar->addMenu(menu);
-    }
-    updateMenuColumn();
-    // New and Open keep working from their toolbar buttons; their shortcuts give way to
-    // the document's File menu, which has the same ones.
-    for (const Handler handler : {&Frame::MainMenu_Datei_Neu_OnClick, &Frame::MainMenu_Datei_Oeffnen_OnClick})
-        itemOf(handler)->setShortcutContext(document ? Qt::WidgetShortcut : Qt::WindowShortcut);
-}
-
-void TMainForm::createToolbars()
-{
-    m_toolWindowStyle = new ToolWindowStyle(QStyleFactory::create(style()->name()));
-    m_toolWindowStyle->setParent(this);
-
-    auto *menuBarWindow = new QToolBar(QStringLiteral("Menu Bar"), this);
-    menuBarWindow->setObjectName(QStringLiteral("MainMenu981"));
-    menuBarWindow->setStyle(m_toolWindowStyle);
-    menuBarWindow->setFloatable(false);
-    m_menuBarAction = menuBarWindow->addWidget(m_menuBar);
-    connect(menuBarWindow, &QToolBar::orientationChanged, this, &TMainForm::updateMenuColumn);
-    addToolBar(Qt::TopToolBarArea, menuBarWindow);
-    m_toolbars.insert(menuBarWindow->objectName(), menuBarWindow);
-    addToolBarBreak(Qt::TopToolBarArea);
-
     for (const ToolbarSpec &declared : Toolbars) {
-        auto *bar = new QToolBar(QString::fromUtf8(declared.caption), this);
+        auto *bar = new QToolBar(QString::fromUtf8(declared.caption), &m_frame);
         bar->setObjectName(QString::fromUtf8(declared.name));
-        bar->setStyle(m_toolWindowStyle);
+        bar->setStyle(style);
         bar->setIconSize(QSize(16, 16));
         for (const ToolButtonSpec &button : declared.buttons) {
             if (button.name)
-                addToolButton(*bar, button);
+                addButton(*bar, button);
             else
                 bar->addSeparator();
         }
-        addToolBar(Qt::TopToolBarArea, bar);
-        m_toolbars.insert(bar->objectName(), bar);
+        m_frame.addToolBar(Qt::TopToolBarArea, bar);
+        toolbars.insert(bar->objectName(), bar);
         if (bar->objectName() == QLatin1String("Toolbar_Selection"))
-            addToolBarBreak(Qt::TopToolBarArea);
+            m_frame.addToolBarBreak(Qt::TopToolBarArea);
     }
 }
 
-void TMainForm::addToolButton(QToolBar &bar, const ToolButtonSpec &button)
+void FrameCommands::addButton(QToolBar &bar, const ToolButtonSpec &button)
 {
     QAction *buttonAction = button.frameCommand ? itemOf(button.frameCommand) : nullptr;
     if (const TMainChildForm::Handler forwarded = button.documentCommand) {
-        buttonAction = new QAction(withoutAccessKey(button.hint), this);
+        buttonAction = new QAction(withoutAccessKey(button.hint), &m_frame);
         buttonAction->setObjectName(QString::fromUtf8(button.name));
         buttonAction->setEnabled(false);
-        connect(buttonAction, &QAction::triggered, this, [this, forwarded] {
-            if (TMainChildForm *document = activeDocument())
+        QObject::connect(buttonAction, &QAction::triggered, &m_frame, [this, forwarded] {
+            if (TMainChildForm *document = m_frame.activeDocument())
                 document->runCommand(forwarded);
         });
     }
@@ -304,112 +256,21 @@ void TMainForm::addToolButton(QToolBar &bar, const ToolButtonSpec &button)
     widget->setFixedSize(ToolButtonSize);
 }
 
-namespace {
-
-// A menu of the menu bar as a button of its own: in a side dock the menu bar window holds
-// these one below the other, since a menu bar only lays its titles out side by side.
-class MenuTitleButton : public QToolButton
-{
-public:
-    explicit MenuTitleButton(QMenu *menu)
-    {
-        // The title keeps its access key: Alt and the letter open the menu.
-        setText(menu->title());
-        setMenu(menu);
-        setPopupMode(QToolButton::InstantPopup);
-        setToolButtonStyle(Qt::ToolButtonTextOnly);
-        setAutoRaise(true);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionToolButton option;
-        initStyleOption(&option);
-        // A title, as in the menu bar: no arrow beside it.
-        option.features &= ~QStyleOptionToolButton::HasMenu;
-        painter.drawComplexControl(QStyle::CC_ToolButton, option);
-    }
-};
-
-} // namespace
-
-void TMainForm::updateMenuColumn()
-{
-    QToolBar *window = toolbar(QStringLiteral("MainMenu981"));
-    if (!window)
-        return;
-    const bool column = window->orientation() == Qt::Vertical;
-    m_menuBarAction->setVisible(!column);
-    // Later: a command of one of these menus may be what changed the menus.
-    for (QAction *holder : std::as_const(m_menuColumn)) {
-        window->removeAction(holder);
-        holder->deleteLater();
-    }
-    m_menuColumn.clear();
-    if (!column)
-        return;
-    const QList<QAction *> titles = m_menuBar->actions();
-    for (QAction *title : titles) {
-        if (!title->menu())
-            continue;
-        QAction *holder = window->addWidget(new MenuTitleButton(title->menu()));
-        holder->setVisible(title->isVisible());
-        // The Window menu comes and goes with the documents.
-        connect(title, &QAction::changed, holder, [holder, title] {
-            holder->setVisible(title->isVisible());
-        });
-        m_menuColumn.append(holder);
-    }
-}
-
-void TMainForm::toggleToolbar(Handler toggle)
+void FrameCommands::toggleToolbar(TMainForm::Handler toggle)
 {
     for (const auto &row : ViewToggles) {
         if (row.toggle != toggle)
             continue;
         // Hiding keeps the toolbar's place, floating or docked; showing puts it back there.
-        QToolBar *bar = toolbar(QString::fromUtf8(row.toolbar));
+        QToolBar *bar = m_frame.toolbar(QString::fromUtf8(row.toolbar));
         const bool show = bar->isHidden();
         bar->setVisible(show);
         itemOf(toggle)->setChecked(show);
     }
 }
 
-void TMainForm::checkViewToggles()
+void FrameCommands::checkViewToggles()
 {
     for (const auto &row : ViewToggles)
-        itemOf(row.toggle)->setChecked(!toolbar(QString::fromUtf8(row.toolbar))->isHidden());
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick()
-{
-    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick);
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick()
-{
-    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick);
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick()
-{
-    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick);
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick()
-{
-    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick);
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick()
-{
-    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick);
-}
-
-void TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick()
-{
-    toggleToolbar(&Frame::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick);
+        itemOf(row.toggle)->setChecked(!m_frame.toolbar(QString::fromUtf8(row.toolbar))->isHidden());
 }

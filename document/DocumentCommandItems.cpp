@@ -1,7 +1,5 @@
-#include "MainChildForm.h"
+#include "DocumentCommandItems.h"
 
-#include "document/DocumentHost.h"
-#include "platform/ErrorReport.h"
 #include "platform/MenuTable.h"
 
 #include <QAction>
@@ -119,44 +117,45 @@ const MenuRows<DocumentItem> PopupMenuRows{
 
 } // namespace
 
-void TMainChildForm::createMenus()
+DocumentCommandItems::DocumentCommandItems(TMainChildForm &window, QMenu *reopenMenu)
 {
-    const auto connectItem = [this](const DocumentItem &row, QAction *action) {
-        const Handler handler = row.handler;
-        connect(action, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+    const auto connectItem = [&window](const DocumentItem &row, QAction *action) {
+        const TMainChildForm::Handler handler = row.handler;
+        QObject::connect(action, &QAction::triggered, &window,
+                         [&window, handler] { window.runCommand(handler); });
     };
     for (const MenuRows<DocumentItem> &declared : DocumentMenus) {
-        m_menus.append(buildMenu(declared, this, [&](const DocumentItem &row, QAction *action) {
+        m_menus.append(buildMenu(declared, &window, [&](const DocumentItem &row, QAction *action) {
             connectItem(row, action);
             m_items.emplace_back(row.handler, action);
             if (row.command)
                 m_commandItems.insert(*row.command, action);
         }));
     }
-    m_popupMenu = buildMenu(PopupMenuRows, this, [&](const DocumentItem &row, QAction *action) {
+    m_popupMenu = buildMenu(PopupMenuRows, &window, [&](const DocumentItem &row, QAction *action) {
         connectItem(row, action);
         if (row.command)
             m_commandPopupItems.insert(*row.command, action);
     });
-    insertMenuAfter(m_menus.first(), itemOf(&Window::MainMenu_Datei_Oeffnen_OnClick),
-                    m_host.reopenMenu());
-    connect(m_popupMenu, &QMenu::aboutToHide, this, &TMainChildForm::PopupMenu_OnPopup);
+    insertMenuAfter(m_menus.first(), itemOf(&Window::MainMenu_Datei_Oeffnen_OnClick), reopenMenu);
+    QObject::connect(m_popupMenu, &QMenu::aboutToHide, &window, &TMainChildForm::PopupMenu_OnPopup);
 }
 
-QAction *TMainChildForm::itemOf(Handler handler) const
+QAction *DocumentCommandItems::itemOf(TMainChildForm::Handler handler) const
 {
     const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
                                     [handler](const auto &item) { return item.first == handler; });
     return found == m_items.cend() ? nullptr : found->second;
 }
 
-QAction *TMainChildForm::action(const QString &name) const
+void DocumentCommandItems::apply(const QList<CommandUpdate> &updates)
 {
-    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-}
-
-void TMainChildForm::runCommand(Handler handler)
-{
-    if (!isBusy())
-        reportErrors([this, handler] { (this->*handler)(); });
+    for (const CommandUpdate &update : updates) {
+        QAction *item = m_commandItems.value(update.command);
+        QAction *popupItem = m_commandPopupItems.value(update.command);
+        if (update.menuItem && item)
+            item->setEnabled(*update.menuItem);
+        if (update.popupItem && popupItem)
+            popupItem->setEnabled(*update.popupItem);
+    }
 }
