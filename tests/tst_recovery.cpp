@@ -247,9 +247,22 @@ private slots:
     }
 
     // A recovered document killed again comes back with everything: what the first run typed
-    // and what was typed after the recovery.
+    // and what was typed after the recovery, also when the first run died in the middle of
+    // writing a record: the torn record goes before the recovered document writes its own.
+    void recoveredTwice_data()
+    {
+        QTest::addColumn<QByteArray>("tornTail");
+        QTest::newRow("whole records") << QByteArray();
+        // An insertion of 200 bytes of which 150 reached the disk. Left after the records
+        // that follow it, its bytes would read as records of their own ('A', 65, 65 bytes).
+        qint64 cursor = 0;
+        QTest::newRow("the last record torn")
+            << encodeJournalEdit({0, 0, QByteArray(200, 'A')}, cursor).chopped(50);
+    }
+
     void recoveredTwice()
     {
+        QFETCH(QByteArray, tornTail);
         TempHome home;
         const QString path = home.writeFile(home.workFolder() + "/a.txt", "base\n");
         {
@@ -257,7 +270,9 @@ private slots:
             frame->OpenDocumentFile(path);
             frame->activeDocument()->richEdit()->setSelStart(4);
             typeInto(frame->activeDocument(), " first");
-            leaveBehind(frame->activeDocument());
+            QFile left(leaveBehind(frame->activeDocument()));
+            if (!left.open(QIODevice::Append) || left.write(tornTail) != tornTail.size())
+                qFatal("cannot tear the journal");
         }
         {
             ScriptedPrompter prompts;
@@ -275,6 +290,41 @@ private slots:
         auto frame = startTestFrame(home);
         QCOMPARE(frame->activeDocument()->richEdit()->buffer().text(), "then base first\n");
         QCOMPARE(frame->activeDocument()->caption(), path);
+    }
+
+    // The edits go onto the file only if its text is the one they were made to, of the
+    // length the journal says: a file as it was but read otherwise (another decoding, say)
+    // gets none of them, and what was typed comes back in a new document.
+    void journalOfAnotherTextLength_data()
+    {
+        QTest::addColumn<qint64>("baseLength");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the length of the file's text") << qint64(8) << "file" << "Xone\ntwo\n";
+        QTest::newRow("a byte longer") << qint64(9) << "<Untitled>" << "X";
+        QTest::newRow("a byte shorter") << qint64(7) << "<Untitled>" << "X";
+    }
+
+    void journalOfAnotherTextLength()
+    {
+        QFETCH(qint64, baseLength);
+        QFETCH(QString, title);
+        TempHome home;
+        const QString path = home.writeFile(home.workFolder() + "/a.txt", "one\ntwo\n");
+        QDir().mkpath(home.journalFolder());
+        qint64 cursor = 0;
+        home.writeFile(home.journalFolder() + "/left.journal",
+                       encodeJournalBase({path, FileStamp::of(path), fileSampleHash(path), baseLength})
+                           + encodeJournalEdit({0, 0, "X"}, cursor));
+
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Yes);
+        auto frame = startTestFrame(home);
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(frame->documents().size(), 1);
+        QCOMPARE(frame->activeDocument()->caption(), title == "file" ? path : title);
+        QTEST(frame->activeDocument()->richEdit()->buffer().text(), "text");
+        QCOMPARE(readFile(path), "one\ntwo\n");
     }
 };
 
