@@ -2,6 +2,7 @@
 
 #include "editor/CaseUndo.h"
 #include "editor/EditorBuffer.h"
+#include "editor/EditorKeys.h"
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
 #include "editor/PrimarySelection.h"

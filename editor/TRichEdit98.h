@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -19,6 +20,7 @@ class QPrinter;
 class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
+class EditorKeys;
 class LinkMarker;
 class PrimarySelection;
 
@@ -175,8 +177,6 @@ private:
     /// The buffer is about to change: the primary selection follows it, and the next update
     /// says that the text changed.
     void bufferChanging(qint64 position, qint64 length, bool inserting);
-    /// Whether the key is one Scintilla binds to the command.
-    bool isBoundTo(const QKeyEvent &key, int command) const;
     bool filterKey(QKeyEvent *key);
 
     QsciScintilla *m_editor = nullptr;
@@ -184,6 +184,7 @@ private:
     LinkMarker *m_links = nullptr;
     PrimarySelection *m_primary = nullptr;
     CaseUndo *m_caseUndo = nullptr;
+    std::unique_ptr<EditorKeys> m_keys;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The text changed since the control last said so.
     bool m_textChanged = false;

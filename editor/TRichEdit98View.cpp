@@ -1,14 +1,12 @@
 #include "TRichEdit98.h"
 
 #include "editor/EditorBuffer.h"
+#include "editor/EditorKeys.h"
 #include "editor/LinkMarker.h"
 
-#include <Qsci/qscicommand.h>
-#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -28,30 +26,6 @@ constexpr int selectionBarWidth = 16;
 constexpr int marginCount = 5;
 constexpr int fontPixelSize = 13;
 
-// Keys of QScintilla's own commands that the program's menus use or may use: Ctrl or Alt with a
-// letter, except the plain editing ones (cut, copy, paste, select all, undo, redo), and Ctrl
-// with Delete, which is the menus' Delete rather than deleting words.
-bool isMenuKey(int key)
-{
-    const int letter = key & ~int(Qt::KeyboardModifierMask);
-    const int modifiers = key & int(Qt::KeyboardModifierMask);
-    if (letter == Qt::Key_Delete && (modifiers & Qt::CTRL))
-        return true;
-    if (letter < Qt::Key_A || letter > Qt::Key_Z || !(modifiers & (Qt::CTRL | Qt::ALT)))
-        return false;
-    static const int editingKeys[] = {
-        QKeyCombination(Qt::CTRL, Qt::Key_X).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_C).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_V).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_A).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_Z).toCombined(),
-        QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z).toCombined(),
-        QKeyCombination(Qt::CTRL, Qt::Key_Y).toCombined(),
-    };
-    return std::find(std::begin(editingKeys), std::end(editingKeys), key)
-           == std::end(editingKeys);
-}
-
 } // namespace
 
 void TRichEdit98::setUpView()
@@ -64,15 +38,7 @@ void TRichEdit98::setUpView()
     // Every style looks as the default one: styles only cut long lines into pieces.
     sci(Sci::SCI_STYLECLEARALL);
 
-    // A command bound in the control takes its key before the menus see it: line cut, case
-    // change, transposing lines and the like go, so that the menu commands get their keys.
-    for (QsciCommand *command : m_editor->standardCommands()->commands()) {
-        if (isMenuKey(command->key()))
-            command->setKey(0);
-        if (isMenuKey(command->alternateKey()))
-            command->setAlternateKey(0);
-    }
-
+    m_keys = std::make_unique<EditorKeys>(*m_editor);
     sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
     sci(Sci::SCI_SETSCROLLWIDTH, 1);
     sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -148,18 +114,6 @@ bool TRichEdit98::isLinkAt(qint64 position) const
     return m_links->isLinkAt(long(m_buffer->bytePosition(position)));
 }
 
-bool TRichEdit98::isBoundTo(const QKeyEvent &key, int command) const
-{
-    // QScintilla's keys are a key code with its modifiers, the keypad's left out.
-    const int pressed = key.key() | int(key.modifiers() & ~Qt::KeypadModifier);
-    for (const QsciCommand *bound : m_editor->standardCommands()->commands()) {
-        if (bound->command() == command
-            && (bound->key() == pressed || bound->alternateKey() == pressed))
-            return true;
-    }
-    return false;
-}
-
 void TRichEdit98::takeFocus()
 {
     m_editor->setFocus();
@@ -202,32 +156,23 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
 // True when the key is taken here.
 bool TRichEdit98::filterKey(QKeyEvent *key)
 {
-    // Scintilla types the text of any key that is none of its commands, Ctrl or Alt held or
-    // not: such a key goes on without its text, so that a command still gets it. (AltGr is
-    // neither Ctrl nor Alt on X11, so its characters still type.)
-    if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !key->text().isEmpty()
-        && key->text().front().isPrint()) {
-        QKeyEvent bare(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                       key->nativeVirtualKey(), key->nativeModifiers(), QString(),
-                       key->isAutoRepeat(), key->count(), key->device());
-        QCoreApplication::sendEvent(m_editor, &bare);
-        key->setAccepted(bare.isAccepted());
+    if (m_keys->sendWithoutText(*key))
         return true;
-    }
     emit keyDown(key);
     // Scintilla's own Select All would copy the whole text for the primary selection; its
     // Undo and Redo would leave a case conversion's bytes for later.
-    if (key->matches(QKeySequence::SelectAll)) {
+    switch (m_keys->commandOf(*key)) {
+    case EditorKeys::Command::SelectAll:
         selectAll();
         return true;
-    }
-    if (isBoundTo(*key, Sci::SCI_UNDO)) {
+    case EditorKeys::Command::Undo:
         undo();
         return true;
-    }
-    if (isBoundTo(*key, Sci::SCI_REDO)) {
+    case EditorKeys::Command::Redo:
         redo();
         return true;
+    case EditorKeys::Command::None:
+        break;
     }
     return false;
 }
