@@ -212,6 +212,14 @@ QAction *FrameCommands::itemOf(TMainForm::Handler handler) const
     return found == m_items.cend() ? nullptr : found->second;
 }
 
+void FrameCommands::applyToButtons(const QList<CommandUpdate> &updates)
+{
+    for (const CommandUpdate &update : updates) {
+        if (update.button)
+            m_buttons.value(update.command)->setEnabled(*update.button);
+    }
+}
+
 void FrameCommands::addToolbars(QStyle *style, QHash<QString, QToolBar *> &toolbars)
 {
     for (const ToolbarSpec &declared : Toolbars) {

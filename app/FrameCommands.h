@@ -38,6 +38,8 @@ public:
     QAction *itemOf(TMainForm::Handler handler) const;
     /// The toolbar button whose state follows the command.
     QAction *button(Command command) const { return m_buttons.value(command); }
+    /// Gives the buttons the states the updates set.
+    void applyToButtons(const QList<CommandUpdate> &updates);
 
     /// Adds the toolbars to the frame's top dock, in the order they are laid out there, each
     /// entered in `toolbars` by its object name.

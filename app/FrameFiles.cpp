@@ -6,6 +6,7 @@
 #include "app/ReopenMenu.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentRecovery.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
@@ -84,7 +85,7 @@ void TMainForm::reopenFile(const QString &path)
 void TMainForm::MainMenu_Datei_Neu_OnClick()
 {
     TMainChildForm *document = createDocumentWindow();
-    document->showPanels();
+    document->statusBar()->showPanels();
     addDocumentTab(document);
 }
 
@@ -111,7 +112,7 @@ TMainChildForm *TMainForm::openDocumentWindow(const QString &name)
     TMainChildForm *document = createDocumentWindow();
     {
         const WaitCursor hourglass;
-        document->showSingleText(QStringLiteral("Loading file..."));
+        document->statusBar()->showSingleText(QStringLiteral("Loading file..."));
         try {
             document->loadFile(name);
         } catch (...) {
@@ -123,7 +124,7 @@ TMainChildForm *TMainForm::openDocumentWindow(const QString &name)
         addDocumentTab(document);
         if (appSettings().OpenAsReadOnlyIfIsReadOnly && IsReadOnlyFile(name))
             document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
-        document->showPanels();
+        document->statusBar()->showPanels();
     }
     rememberFile(name);
     if (const QString backup = document->file().warnAfterOpen(); !backup.isEmpty())

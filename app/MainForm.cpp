@@ -31,7 +31,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyleFactory>
-#include <QSet>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -355,15 +354,7 @@ void TMainForm::showDocumentState()
 
 void TMainForm::applyButtonUpdates(CommandTrigger trigger)
 {
-    for (const CommandUpdate &update : commandUpdates(trigger, {})) {
-        if (update.button)
-            setButtonEnabled(update.command, *update.button);
-    }
-}
-
-void TMainForm::setButtonEnabled(Command command, bool enabled)
-{
-    m_commands->button(command)->setEnabled(enabled);
+    m_commands->applyToButtons(commandUpdates(trigger, {}));
 }
 
 TMainChildForm *TMainForm::createDocumentWindow()
@@ -389,12 +380,8 @@ void TMainForm::followDocument(TMainChildForm *document)
     });
     connect(document, &TMainChildForm::commandsUpdated, this,
             [this, document](const QList<CommandUpdate> &updates) {
-                if (!isCurrentDocument(document))
-                    return;
-                for (const CommandUpdate &update : updates) {
-                    if (update.button)
-                        setButtonEnabled(update.command, *update.button);
-                }
+                if (isCurrentDocument(document))
+                    m_commands->applyToButtons(updates);
             });
     connect(document, &TMainChildForm::lastClosing, this, &TMainForm::showEmptyState);
     connect(document, &TMainChildForm::closed, this,

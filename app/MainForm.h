@@ -143,7 +143,6 @@ private:
     /// True for the document the frame's buttons follow: the active one, or the one active
     /// last while a dialog has the keyboard.
     bool isCurrentDocument(const TMainChildForm *document) const;
-    void setButtonEnabled(Command command, bool enabled);
     /// The Preferences dialog stored the link settings: every open document takes them.
     void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
     void applyButtonUpdates(CommandTrigger trigger);

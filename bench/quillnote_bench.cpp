@@ -11,6 +11,8 @@
 #include "dialogs/FindDialog.h"
 #include "dialogs/StatisticsForm.h"
 #include "text/LinkDetector.h"
+#include "document/DocumentStatusBar.h"
+#include "document/DocumentJournal.h"
 #include "document/MainChildForm.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
@@ -471,7 +473,7 @@ void benchKeystroke(benchmark::State &state, const QString &path)
                                                   benchmark::Counter::kAvgIterations);
     // The recovery journal of what was typed, as it is when the typing ends.
     edit->buffer().flushEdits();
-    const QString journal = frame->activeDocument()->journalFileName();
+    const QString journal = frame->activeDocument()->journal().fileName();
     state.counters["journal_bytes"] = journal.isEmpty() ? 0.0 : double(QFileInfo(journal).size());
     if (edit->buffer().length() != expected)
         state.SkipWithError("the typed characters did not all arrive");
@@ -516,7 +518,7 @@ void benchKeystrokeStatus(benchmark::State &state, const QString &path)
     edit->setSelStart(edit->buffer().length());
     QWidget *target = keyTarget(edit);
     settle();
-    QLabel *caretPanel = document->panel(3);
+    QLabel *caretPanel = document->statusBar()->panel(3);
     double total = 0;
     double slowest = 0;
     for (auto _ : state) {

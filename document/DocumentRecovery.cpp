@@ -12,12 +12,16 @@ void recover(OrphanJournal &&journal, const RecoveryWindows &windows)
 {
     if (fitsItsFile(journal)) {
         if (TMainChildForm *document = windows.open(journal.content().base.path)) {
-            if (document->recover(std::move(journal)))
+            if (document->journal().recover(std::move(journal))) {
+                document->RichEdit_OnChange();
                 return;
+            }
             windows.drop(document);
         }
     }
-    windows.create()->takeRecoveredText(survivingText(journal));
+    TMainChildForm *document = windows.create();
+    document->journal().takeRecoveredText(survivingText(journal));
+    document->RichEdit_OnChange();
     journal.discard();
 }
 

@@ -65,8 +65,8 @@ void TMainChildForm::connectFileAndText()
         emit captionChanged();
     });
     connect(m_document, &TextDocument::readOnlyChanged, this, &TMainChildForm::showReadOnly);
-    connect(m_file, &DocumentFile::workStarted, this, &TMainChildForm::showSingleText);
-    connect(m_file, &DocumentFile::workEnded, this, &TMainChildForm::showPanels);
+    connect(m_file, &DocumentFile::workStarted, m_statusBar, &DocumentStatusBar::showSingleText);
+    connect(m_file, &DocumentFile::workEnded, m_statusBar, &DocumentStatusBar::showPanels);
     connect(m_file, &DocumentFile::reloaded, this, [this] { UpdateCommandState(StateUnchanged); });
     connect(m_file, &DocumentFile::fileMissing, this, &TMainChildForm::RichEdit_OnChange);
     connect(m_richEdit, &TRichEdit98::filesDropped, this,
@@ -120,37 +120,11 @@ void TMainChildForm::checkFileOnDisk()
         m_file->checkOnDisk();
 }
 
-bool TMainChildForm::recover(OrphanJournal &&journal)
-{
-    if (!m_journal->recover(std::move(journal)))
-        return false;
-    RichEdit_OnChange();
-    return true;
-}
-
-void TMainChildForm::takeRecoveredText(const QByteArray &text)
-{
-    m_journal->takeRecoveredText(text);
-    RichEdit_OnChange();
-}
-
-QString TMainChildForm::journalFileName() const { return m_journal->fileName(); }
-
 void TMainChildForm::applyUrlSettings(bool showSelectionBar, bool detectLinks)
 {
     m_richEdit->setShowSelectionBar(showSelectionBar);
     m_richEdit->setAutoUrlDetect(detectLinks);
 }
-
-QStatusBar *TMainChildForm::statusBar() const { return m_statusBar; }
-
-QLabel *TMainChildForm::panel(int index) const { return m_statusBar->panel(index); }
-
-void TMainChildForm::showSingleText(const QString &text) { m_statusBar->showSingleText(text); }
-
-void TMainChildForm::showPanels() { m_statusBar->showPanels(); }
-
-bool TMainChildForm::isSingleTextShown() const { return m_statusBar->isSingleTextShown(); }
 
 void TMainChildForm::OnCreate()
 {
@@ -268,7 +242,7 @@ void TMainChildForm::UpdateCommandState(int state)
     QAction *save = m_commands->item(Command::Save);
     const auto show = [&](bool modified) {
         save->setEnabled(modified);
-        panel(1)->setText(modified ? QStringLiteral("Modified") : QStringLiteral("Unchanged"));
+        m_statusBar->panel(1)->setText(modified ? QStringLiteral("Modified") : QStringLiteral("Unchanged"));
     };
     switch (state) {
     case StateModified:
@@ -313,7 +287,7 @@ void TMainChildForm::RichEdit_OnChange()
 void TMainChildForm::RichEdit_OnSelectionChange()
 {
     const qint64 selected = m_richEdit->selLength();
-    panel(0)->setText(DocumentStatusBar::selectionCountText(selected));
+    m_statusBar->panel(0)->setText(DocumentStatusBar::selectionCountText(selected));
     ShowCaretPosition();
     CommandInputs inputs;
     inputs.readOnly = m_document->isReadOnly();
@@ -327,7 +301,7 @@ void TMainChildForm::RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers
     const Qt::KeyboardModifiers held =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key == Qt::Key_Insert && held == Qt::NoModifier) {
-        QLabel *mode = panel(2);
+        QLabel *mode = m_statusBar->panel(2);
         mode->setText(mode->text() == QLatin1String("Insert") ? QStringLiteral("Overwrite")
                                                                : QStringLiteral("Insert"));
     }
@@ -340,7 +314,7 @@ void TMainChildForm::ShowCaretPosition()
     const int column = m_richEdit->caretColumn();
     const int line = m_richEdit->caretLine();
     if (column >= 0 && line >= 0)
-        panel(3)->setText(QStringLiteral("%1:%2").arg(column + 1).arg(line + 1));
+        m_statusBar->panel(3)->setText(QStringLiteral("%1:%2").arg(column + 1).arg(line + 1));
 }
 
 void TMainChildForm::showReadOnly(bool readOnly)

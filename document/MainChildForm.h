@@ -8,9 +8,7 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QMenu;
-class QStatusBar;
 class DocumentCommandItems;
 class DocumentFile;
 class DocumentHost;
@@ -19,7 +17,6 @@ class DocumentSearch;
 class DocumentStatusBar;
 class FindDialog;
 class LongOperation;
-class OrphanJournal;
 class DocumentProperties;
 class PropertiesSource;
 class SaveSwitch;
@@ -58,14 +55,8 @@ public:
     /// Puts the caret at the start of line `line` (1 for the first) and scrolls it into view.
     void goToLine(int line);
 
-    /// Makes the edits of a journal a killed run left behind on the freshly loaded file
-    /// they were made to, and goes on journaling there; the document is then modified.
-    /// False, with nothing changed, when the text is not the one they were made to.
-    bool recover(OrphanJournal &&journal);
-    /// Puts recovered text into this new document as an edit of its own, journaled anew.
-    void takeRecoveredText(const QByteArray &text);
-    /// The journal of the unsaved edits; empty while there are none.
-    QString journalFileName() const;
+    /// The recovery journal of the unsaved edits.
+    DocumentJournal &journal() const { return *m_journal; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     /// True once the window has agreed to close; it is about to go.
@@ -78,14 +69,7 @@ public:
     void runCommand(Handler handler);
 
     TRichEdit98 *richEdit() const { return m_richEdit; }
-    QStatusBar *statusBar() const;
-    /// The status bar's four panels, 0 to 3.
-    QLabel *panel(int index) const;
-    /// One text across the whole status bar instead of the panels.
-    void showSingleText(const QString &text);
-    /// The four panels again, with the texts they had.
-    void showPanels();
-    bool isSingleTextShown() const;
+    DocumentStatusBar *statusBar() const { return m_statusBar; }
 
     /// The document's menus in menu-bar order: File, Edit, Search, Selection, Insert.
     QList<QMenu *> menus() const;

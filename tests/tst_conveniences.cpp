@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
@@ -306,7 +307,7 @@ private slots:
             return;
         QCOMPARE(edit->caretColumn(), 0);
         QCOMPARE(edit->selLength(), 0);
-        QCOMPARE(document->panel(3)->text(), QStringLiteral("1:%1").arg(caretLine + 1));
+        QCOMPARE(document->statusBar()->panel(3)->text(), QStringLiteral("1:%1").arg(caretLine + 1));
         // On the screen once painted: the caret's character lies within the text's area.
         QCoreApplication::processEvents();
         QWidget *area = edit->focusProxy();
@@ -362,7 +363,7 @@ private slots:
         QCOMPARE(documents.at(1)->richEdit()->caretLine(), 34);
         // Beyond the end: the last line.
         QCOMPARE(documents.at(2)->richEdit()->caretLine(), 50);
-        QCOMPARE(documents.at(1)->panel(3)->text(), "1:35");
+        QCOMPARE(documents.at(1)->statusBar()->panel(3)->text(), "1:35");
     }
 
     // Files dropped on the frame, the tab strip or a document open as Open would open them;

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "document/DocumentFile.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
@@ -189,7 +190,7 @@ private slots:
         if (reloaded) {
             QCOMPARE(edit->buffer().textView().toByteArray(), readFile(path));
             QVERIFY(!document->document()->isModified());
-            QCOMPARE(document->panel(1)->text(), "Unchanged");
+            QCOMPARE(document->statusBar()->panel(1)->text(), "Unchanged");
             // The caret stays on its line.
             QCOMPARE(edit->caretLine(), 2);
             QCOMPARE(edit->caretColumn(), 0);
@@ -284,7 +285,7 @@ private slots:
         QCOMPARE(prompts.asked.first().icon, PromptIcon::Warning);
         QCOMPARE(prompts.asked.first().buttons, PromptButtons(PromptButton::Ok));
         QVERIFY(document->document()->isModified());
-        QCOMPARE(document->panel(1)->text(), "Modified");
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Modified");
         QVERIFY(frame->action("Button_Speichern")->isEnabled());
         document->checkFileOnDisk();
         QCOMPARE(prompts.asked.size(), 1);

@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(frame.activeDocument()->tag(), 3);
         for (TMainChildForm *document : frame.documents()) {
             QCOMPARE(document->caption(), "<Untitled>");
-            QVERIFY(!document->isSingleTextShown());
+            QVERIFY(!document->statusBar()->isSingleTextShown());
         }
         QVERIFY(frame.menu("MainMenu_Fenster")->menuAction()->isVisible());
         QVERIFY(frame.action("Button_Einfuegen")->isEnabled());
@@ -121,8 +122,8 @@ private slots:
         QCOMPARE(tabTexts(frame), QStringList{"notes.txt"});
         QCOMPARE(document->richEdit()->buffer().text(), "first\nsecond\n");
         QVERIFY(!document->richEdit()->isModified());
-        QVERIFY(!document->isSingleTextShown());
-        QCOMPARE(document->panel(1)->text(), "Unchanged");
+        QVERIFY(!document->statusBar()->isSingleTextShown());
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Unchanged");
         QVERIFY(!frame.action("Button_Speichern")->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "text/EditCommands.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
@@ -200,7 +201,7 @@ private slots:
             QTest::keyClick(keys, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
         QFETCH(int, selected);
         const QString count = QStringLiteral("%1 Char/s Selected").arg(selected);
-        QTRY_COMPARE(document->panel(0)->text(), count);
+        QTRY_COMPARE(document->statusBar()->panel(0)->text(), count);
 
         document->action(upper ? "MainMenu_Markierung_InGrobuchstabenUmwandeln"
                                : "MainMenu_Markierung_InKleinbuchstabenUmwandeln")
@@ -208,7 +209,7 @@ private slots:
         QTEST(edit->buffer().text(), "after");
         QCOMPARE(edit->selLength(), qint64(selected));
         document->RichEdit_OnSelectionChange();
-        QCOMPARE(document->panel(0)->text(), count);
+        QCOMPARE(document->statusBar()->panel(0)->text(), count);
         document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
         QCOMPARE(edit->buffer().text(), text);
     }

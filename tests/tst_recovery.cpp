@@ -1,5 +1,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentStatusBar.h"
+#include "document/DocumentJournal.h"
 #include "document/MainChildForm.h"
 #include "document/RecoveryJournal.h"
 #include "document/TextDocument.h"
@@ -37,7 +39,7 @@ void typeInto(TMainChildForm *document, const QString &keys)
 
 JournalContent journalOf(const TMainChildForm *document)
 {
-    return decodeJournal(readFile(document->journalFileName()));
+    return decodeJournal(readFile(document->journal().fileName()));
 }
 
 QString recoveryQuestion(const QString &name)
@@ -50,10 +52,10 @@ QString recoveryQuestion(const QString &name)
 QString leaveBehind(TMainChildForm *document, const QString &name = "left")
 {
     document->richEdit()->buffer().flushEdits();
-    const QString copy = QFileInfo(document->journalFileName()).absolutePath() + '/' + name
+    const QString copy = QFileInfo(document->journal().fileName()).absolutePath() + '/' + name
                          + ".journal";
-    if (!QFile::copy(document->journalFileName(), copy))
-        qFatal("cannot copy the journal %s", qPrintable(document->journalFileName()));
+    if (!QFile::copy(document->journal().fileName(), copy))
+        qFatal("cannot copy the journal %s", qPrintable(document->journal().fileName()));
     return copy;
 }
 
@@ -82,11 +84,11 @@ private slots:
         auto frame = startTestFrame(home);
         TMainChildForm *document = openTestFile(*frame, home, "a.txt", "one\ntwo\n");
         const QString path = document->caption();
-        QVERIFY(document->journalFileName().isEmpty());
+        QVERIFY(document->journal().fileName().isEmpty());
 
         typeInto(document, "x");
-        QVERIFY(!document->journalFileName().isEmpty());
-        QCOMPARE(QFileInfo(document->journalFileName()).absolutePath(), home.journalFolder());
+        QVERIFY(!document->journal().fileName().isEmpty());
+        QCOMPARE(QFileInfo(document->journal().fileName()).absolutePath(), home.journalFolder());
         JournalContent content = journalOf(document);
         QCOMPARE(content.base.path, path);
         QCOMPARE(content.base.stamp, FileStamp::of(path));
@@ -97,7 +99,7 @@ private slots:
         // Saved: gone; the next edit starts one over the saved file.
         document->MainMenu_Datei_Speichern_OnClick();
         QCOMPARE(readFile(path), "xone\ntwo\n");
-        QVERIFY(document->journalFileName().isEmpty());
+        QVERIFY(document->journal().fileName().isEmpty());
         QVERIFY(journalsIn(home).isEmpty());
         typeInto(document, "y");
         content = journalOf(document);
@@ -107,7 +109,7 @@ private slots:
         // Undone back to the file: nothing left to give back.
         QTest::keyClick(document->richEdit()->focusProxy(), Qt::Key_Z, Qt::ControlModifier);
         QTRY_VERIFY(!document->document()->isModified());
-        QVERIFY(document->journalFileName().isEmpty());
+        QVERIFY(document->journal().fileName().isEmpty());
         QVERIFY(journalsIn(home).isEmpty());
 
         // Closed without saving: gone with the document.
@@ -240,10 +242,10 @@ private slots:
             QCOMPARE(document->richEdit()->selStart(), 16);
         }
         QVERIFY(document->document()->isModified());
-        QCOMPARE(document->panel(1)->text(), "Modified");
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Modified");
         // Still journaled, in one journal: a second kill loses nothing either.
         QCOMPARE(journalsIn(home).size(), 1);
-        QCOMPARE(decodeJournal(readFile(document->journalFileName())).edits.isEmpty(), false);
+        QCOMPARE(decodeJournal(readFile(document->journal().fileName())).edits.isEmpty(), false);
     }
 
     // A recovered document killed again comes back with everything: what the first run typed
