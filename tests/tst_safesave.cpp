@@ -244,6 +244,8 @@ private slots:
     void contentInPieces();
     void folderSyncFailure_data();
     void folderSyncFailure();
+    void fileSyncFailure_data();
+    void fileSyncFailure();
     void staleTemporariesGo_data();
     void staleTemporariesGo();
     void unfinishedSaveIsFound_data();
@@ -703,6 +705,49 @@ void TestSafeSave::folderSyncFailure()
         QCOMPARE(snapshot(work()), before);
     QCOMPARE(entries(work()), QStringList(setup.isEmpty() ? QStringList{"file.txt"}
                                                           : QStringList{"file.txt", "other.txt"}));
+}
+
+void TestSafeSave::fileSyncFailure_data()
+{
+    // `file.txt` is saved, with `setup` built first, with unnamed temporaries or `named`
+    // ones only; the fsync of a regular file after `skipped` others fails.
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QString>("reason");
+
+    const QStringList inPlace = {"other.txt=>file.txt"};
+    const QString io = errorText(EIO);
+    QTest::newRow("by rename") << QStringList{} << false << 0 << io;
+    QTest::newRow("by rename, named temporary") << QStringList{} << true << 0 << io;
+    // The backup's own fsync goes first.
+    QTest::newRow("in place") << inPlace << false << 1 << "put back";
+}
+
+// A save whose content never reached the disk must not say it succeeded.
+void TestSafeSave::fileSyncFailure()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(bool, named);
+    QFETCH(int, skipped);
+    QFETCH(QString, reason);
+    const QString path = work() + "/file.txt";
+    makeFile(path, "old\n", 0644);
+    build(work(), setup);
+    const QStringList before = snapshot(work());
+
+    AtomicFile::allowUnnamedTemporaries(!named);
+    SystemCallFaults::failFileSync(EIO, skipped);
+    const QString message = saveFileSafely(path, QByteArray("new\n"));
+    SystemCallFaults::failFileSync(0);
+    AtomicFile::allowUnnamedTemporaries(true);
+
+    QVERIFY2(message.startsWith("The file \"" + path + "\" could not be written: "),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // The old file as it was, and neither temporary nor backup left over.
+    QCOMPARE(snapshot(work()), before);
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
 }
 
 void TestSafeSave::staleTemporariesGo_data()
