@@ -23,7 +23,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -246,6 +248,8 @@ private slots:
     void folderSyncFailure();
     void fileSyncFailure_data();
     void fileSyncFailure();
+    void mountPointWrittenInPlace_data();
+    void mountPointWrittenInPlace();
     void staleTemporariesGo_data();
     void staleTemporariesGo();
     void unfinishedSaveIsFound_data();
@@ -747,6 +751,77 @@ void TestSafeSave::fileSyncFailure()
     QVERIFY2(message.contains(reason), qPrintable(message));
     // The old file as it was, and neither temporary nor backup left over.
     QCOMPARE(snapshot(work()), before);
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+void TestSafeSave::mountPointWrittenInPlace_data()
+{
+    // `file.txt` is a single-file bind mount of another file (in a mount namespace of the
+    // test's own), or its rename fails with `renameError`. An empty `reason` means the save
+    // succeeds, in place.
+    QTest::addColumn<bool>("bindMount");
+    QTest::addColumn<int>("renameError");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("bind mount") << true << 0 << QString();
+    QTest::newRow("rename refused as busy") << false << EBUSY << QString();
+    QTest::newRow("rename fails otherwise") << false << EIO << errorText(EIO);
+}
+
+// Containers mount single files (/etc/hosts) that cannot be renamed over, only written.
+void TestSafeSave::mountPointWrittenInPlace()
+{
+    QFETCH(bool, bindMount);
+    QFETCH(int, renameError);
+    QFETCH(QString, reason);
+    const QString path = work() + "/file.txt";
+    makeFile(path, "old\n", 0644);
+    const QString source = m_home->home() + "/mounted/source.txt";
+    makeFile(source, "mounted\n", 0644);
+    const QStringList before = snapshot(work());
+
+    QString message;
+    if (bindMount) {
+        if (::geteuid() != 0)
+            QSKIP("a bind mount needs root");
+        const std::optional<QString> result = runInChild(
+            [&] {
+                return ::unshare(CLONE_NEWNS) == 0
+                       && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                       && ::mount(QFile::encodeName(source).constData(),
+                                  QFile::encodeName(path).constData(), nullptr, MS_BIND,
+                                  nullptr)
+                              == 0;
+            },
+            [&] { return saveFileSafely(path, QByteArray("new\n")); });
+        if (!result)
+            QSKIP("no mount namespace of the test's own here");
+        message = *result;
+    } else {
+        SystemCallFaults::failRename(renameError);
+        message = saveFileSafely(path, QByteArray("new\n"));
+        SystemCallFaults::failRename(0);
+    }
+
+    const QString written = bindMount ? source : path;
+    if (reason.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(TempHome::readFile(written), QByteArray("new\n"));
+    } else {
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(TempHome::readFile(written), QByteArray(bindMount ? "mounted\n" : "old\n"));
+    }
+    // Under the mount the file was never touched; in place it keeps its inode; no backup or
+    // temporary is left.
+    const auto withoutContent = [](QStringList lines) {
+        for (QString &line : lines)
+            line = line.section(" content ", 0, 0);
+        return lines;
+    };
+    QCOMPARE(withoutContent(snapshot(work())), withoutContent(before));
+    if (bindMount)
+        QCOMPARE(snapshot(work()), before);
+    QCOMPARE(entries(QFileInfo(source).path()), QStringList{"source.txt"});
     QVERIFY(snapshot(cacheFolder()).isEmpty());
 }
 
