@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,20 @@ bool optionFlag(int &argc, char **argv, const char *option)
     return found;
 }
 
+// Google Benchmark opens its output file once the run has moved into its private working
+// folder, which goes at the end of the run: a relative name is made absolute first.
+void makeOutputFileAbsolute(int argc, char **argv)
+{
+    static std::deque<std::string> arguments;
+    const std::string option = "--benchmark_out=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], option.c_str(), option.size()) != 0)
+            continue;
+        const QString file = QFileInfo(QString::fromLocal8Bit(argv[i] + option.size())).absoluteFilePath();
+        argv[i] = arguments.emplace_back(option + file.toLocal8Bit().toStdString()).data();
+    }
+}
+
 struct Options
 {
     QString filesFolder;
@@ -69,15 +84,20 @@ struct Options
     QString program;
 };
 
-// Our own options, taken out of the command line before Google Benchmark reads it.
+// Our own options, taken out of the command line before Google Benchmark reads it; the
+// names of files in it made absolute before the run changes its working folder.
 Options takeOptions(int &argc, char **argv)
 {
     Options options;
-    options.filesFolder = optionValue(argc, argv, "--files=");
+    const QString filesFolder = optionValue(argc, argv, "--files=");
+    if (!filesFolder.isEmpty())
+        options.filesFolder = QFileInfo(filesFolder).absoluteFilePath();
     options.longRuns = optionFlag(argc, argv, "--long");
     options.realX = optionFlag(argc, argv, "--x11");
     options.large = optionFlag(argc, argv, "--large");
-    options.program = optionValue(argc, argv, "--program=");
+    if (const QString program = optionValue(argc, argv, "--program="); !program.isEmpty())
+        options.program = QFileInfo(program).absoluteFilePath();
+    makeOutputFileAbsolute(argc, argv);
     return options;
 }
 
@@ -264,11 +284,10 @@ int main(int argc, char **argv)
     Setup s;
     s.root = temporary.path();
     if (!options.program.isEmpty())
-        s.program = QFileInfo(options.program).absoluteFilePath();
+        s.program = options.program;
     makePrivateHome(s);
-    const QString folder = options.filesFolder.isEmpty()
-                               ? s.root + QStringLiteral("/files")
-                               : QFileInfo(options.filesFolder).absoluteFilePath();
+    const QString folder = options.filesFolder.isEmpty() ? s.root + QStringLiteral("/files")
+                                                         : options.filesFolder;
     std::fprintf(stderr, "generating test files in %s\n", qPrintable(folder));
     s.files = generateTestFiles(folder, options.large);
     setup = &s;
