@@ -45,4 +45,7 @@ void benchPrint(benchmark::State &state, const QString &path, double cancelAfter
 void benchProcess(benchmark::State &state, const QString &path, int giveUpSeconds,
                   bool refusable);
 
+// KeyToRepaintBench.cpp
+void benchKeyToRepaint(benchmark::State &state, const QString &path);
+
 } // namespace bench

@@ -21,6 +21,9 @@ double secondsBetween(Clock::time_point from, Clock::time_point to);
 /// The middle value (the upper one of an even count).
 double median(std::vector<double> values);
 
+/// The value that `fraction` of the values do not exceed (nearest rank).
+double percentile(std::vector<double> values, double fraction);
+
 qint64 selfResidentBytes();
 
 /// How much an operation adds to the resident set: at its peak, and once it is over.

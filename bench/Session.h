@@ -27,6 +27,8 @@ struct Setup
     // The platform everything runs on: "offscreen", or "xcb" on a private X server.
     QString platform = QStringLiteral("offscreen");
     QString display;
+    // The X server's process on a real X server, for its CPU time.
+    qint64 xServerPid = 0;
     // The program the whole-process figures start.
     QString program = QString::fromUtf8(QUILLNOTE_BINARY);
 };

@@ -52,6 +52,14 @@ const Budget Budgets[] = {
     {"PrintCancel/text-100MB", "cancel_to_idle_ms", 100, "Cancel to idle < 100 ms"},
     {"LinkKeystroke/links-parentheses", "x_control", 2, "keystroke < 2 x control line"},
     {"FindLinks/parentheses-80k", "x_control", 2, "link detection < 2 x control line"},
+    {"KeyToRepaint/short-lines", "median_ms", 3, "key to repaint median < 3 ms"},
+    {"KeyToRepaint/short-lines", "p90_ms", 5, "p90 < 5 ms"},
+    {"KeyToRepaint/wide-lines", "median_ms", 3, "key to repaint median < 3 ms"},
+    {"KeyToRepaint/wide-lines", "p90_ms", 5, "p90 < 5 ms"},
+    {"KeyToRepaint/text-100MB", "median_ms", 3, "key to repaint median < 3 ms"},
+    {"KeyToRepaint/text-100MB", "p90_ms", 5, "p90 < 5 ms"},
+    {"KeyToRepaint/single-line-10MB", "median_ms", 3, "key to repaint median < 3 ms"},
+    {"KeyToRepaint/single-line-10MB", "p90_ms", 5, "p90 < 5 ms"},
 };
 
 using Run = benchmark::BenchmarkReporter::Run;
@@ -69,7 +77,9 @@ void printRun(const Run &run)
     const std::string name = run.benchmark_name();
     const std::string shortName = name.substr(0, name.find("/iterations"));
     if (run.error_occurred) {
-        std::printf("%-34s failed: %s\n", shortName.c_str(), run.error_message.c_str());
+        // A figure this platform cannot take says so in its own words ("not taken ...").
+        const char *failed = run.error_message.rfind("not taken", 0) == 0 ? "" : "failed: ";
+        std::printf("%-34s %s%s\n", shortName.c_str(), failed, run.error_message.c_str());
         return;
     }
     const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;

@@ -132,6 +132,7 @@ std::unique_ptr<XServer> startXServer(Setup &s)
     }
     s.platform = QStringLiteral("xcb");
     s.display = xServer->display();
+    s.xServerPid = xServer->pid();
     qputenv("DISPLAY", s.display.toLocal8Bit());
     // Nothing answers on a session bus here; Qt would wait for one.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
@@ -224,7 +225,7 @@ void registerWholeText(const TestFiles &files, bool longRuns)
     measure("Save/text-100MB", 5, benchSave, text);
 }
 
-// The real program, started on its own.
+// The real program, started on its own; then keys typed into it on a real X server.
 void registerProcesses(const TestFiles &files, bool large)
 {
     measure("Process/no-file", 3, benchProcess, QString(), 60, false);
@@ -236,6 +237,11 @@ void registerProcesses(const TestFiles &files, bool large)
         measure("Process/single-line-256MB", 1, benchProcess, files.singleLine256MB, 300, true);
         measure("Process/zeros-1GiB", 1, benchProcess, files.zeros1GiB, 300, true);
     }
+    for (const auto &[file, path] : {std::pair{"short-lines", files.shortLines},
+                                     std::pair{"wide-lines", files.wideLines},
+                                     std::pair{"text-100MB", files.text},
+                                     std::pair{"single-line-10MB", files.singleLine}})
+        measure(name("KeyToRepaint", file), 30, benchKeyToRepaint, path);
 }
 
 // The frame the in-process figures drive, with every question recorded instead of asked.
