@@ -246,6 +246,8 @@ private:
     /// Font, margins, keys, scroll bars and link marking of a new control.
     void setUpView();
     void applyScrollBarPolicy();
+    /// Widens the horizontal bar to the width Scintilla found while painting.
+    void applyScrollWidth();
     void moveCaret(int line, int column);
     bool lastLineEmpty() const;
     QByteArray rawText() const;
@@ -280,6 +282,8 @@ private:
     LinkMarker *m_links = nullptr;
     PrimarySelection *m_primary = nullptr;
     ScrollBars m_scrollBars = ScrollBars::Both;
+    // The scroll width last given to Scintilla, in pixels.
+    long m_scrollWidth = 1;
     // The text holds a file's mixed line breaks as they are; m_crLfPairs knows where its
     // CR LF pairs are.
     bool m_literalBreaks = false;

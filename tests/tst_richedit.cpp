@@ -1019,6 +1019,27 @@ private slots:
         QTRY_VERIFY(shown());
     }
 
+    // Typing that makes a line wider than any before widens the bar with the paint of the
+    // key, not by a timer after it: only the paint and the events it posts run here. At the
+    // start of the line, so that the view does not scroll with the caret (which widens the
+    // bar at once anyway).
+    void typingWidensTheBarWithItsPaint()
+    {
+        const auto edit = shownEdit();
+        QAbstractScrollArea *area = scrollArea(*edit);
+        const QScrollBar *bar = area->horizontalScrollBar();
+        edit->setText(QString("word ").repeated(100));
+        edit->setSelStart(0);
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int widest = bar->maximum();
+
+        // More than the bar's room beyond the widest line.
+        QTest::keyClicks(control(*edit), QString(40, 'x'));
+        area->viewport()->repaint();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(bar->maximum() > widest);
+    }
+
     void selectionBar_data()
     {
         QTest::addColumn<bool>("show");

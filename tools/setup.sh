@@ -13,6 +13,8 @@ QUILLNOTE_FUZZ_BUILD="$QUILLNOTE_ROOT/build-fuzz"
 QUILLNOTE_BUILD_PACKAGES=(cmake make g++ binutils qt6-base-dev libqscintilla2-qt6-dev)
 QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev poppler-utils desktop-file-utils appstream
                          librsvg2-bin groff-base clang libclang-rt-14-dev acl)
+# The benchmark's key-to-repaint figures: keys sent through XTest, repaints read from XDamage.
+QUILLNOTE_TEST_PACKAGES+=(libxtst-dev libxdamage-dev)
 QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps x11-xkb-utils xclip python3
                         fonts-dejavu-core
                         at-spi2-core python3-pyatspi python3-gi dbus-daemon dbus-bin
