@@ -1,6 +1,7 @@
 #include "Profile.h"
 
 #include "Errors.h"
+#include "RegularFile.h"
 #include "SafeSave.h"
 
 #include <QCryptographicHash>
@@ -170,10 +171,12 @@ int digitValue(QChar c, int base)
     return value < base ? value : -1;
 }
 
+// Only a regular file is read: a named pipe in its place would wait for a writer, and take
+// whatever that writer sends for the settings.
 std::optional<QByteArray> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegularFile(file, path) != FileKind::Regular)
         return std::nullopt;
     QByteArray content = file.readAll();
     if (file.error() != QFile::NoError)

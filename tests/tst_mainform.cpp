@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include "ScriptedPrompter.h"
+#include "SpecialFiles.h"
 #include "TempHome.h"
 #include "TestFrame.h"
 
@@ -387,6 +388,32 @@ private slots:
         QCOMPARE(report.text, "Unable to write to Quillnote.ini.");
         QCOMPARE(report.icon, PromptIcon::Error);
         QCOMPARE(report.buttons, PromptButtons(PromptButton::Ok));
+    }
+
+    // A named pipe where the settings file would go is no settings file: the start reads
+    // nothing from it and the close does not write into it.
+    void namedPipeInPlaceOfTheSettingsFile()
+    {
+        TempHome home;
+        appSettings() = Settings();
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Ok).answer(PromptButton::Ok);
+        const QString pipe = makeNamedPipe(home.configFolder() + "/Quillnote.ini");
+        const PipeUnblocker writer(pipe, "[ToolbarPositionToolbar_File]\nRev=3\nVisible=0\n"
+                                      "[Recent]\nFile1=/from/the/pipe\n");
+        TMainForm frame;
+        QVERIFY(frame.OnCreate());
+        frame.show();
+        frame.OnActivate();
+        QVERIFY(!frame.toolbar("Toolbar_File")->isHidden());
+        QVERIFY(frame.recentFiles().isEmpty());
+
+        QVERIFY(frame.close());
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.size(), 2);
+        QCOMPARE(prompts.asked.first().caption, "Warning:");
+        QCOMPARE(prompts.asked.last().text, "Unable to write to Quillnote.ini.");
+        QVERIFY(isNamedPipe(pipe));
     }
 
     void exitShortcutClosesTheFrame()

@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 #include "platform/Profile.h"
 
+#include "SpecialFiles.h"
 #include "SystemCallFaults.h"
 #include "TempHome.h"
 #include "Unprivileged.h"
@@ -89,6 +90,7 @@ private slots:
     void writeCreatesFileAndFolder_data();
     void writeCreatesFileAndFolder();
     void readingCreatesNothing();
+    void namedPipeIsNoSettingsFile();
     void refusedWrite_data();
     void refusedWrite();
     void writeFollowsTheDocumentRules_data();
@@ -529,6 +531,21 @@ void TestProfile::readingCreatesNothing()
 
     QVERIFY(QDir().mkpath(m_home->workFolder() + "/folder.ini"));
     QCOMPARE(Profile::readString("./folder.ini", "A", "x", "d"), QString("d"));
+}
+
+// Only a regular file is a settings file: a named pipe in its place is never opened, since
+// opening it waits for a writer and reading takes whatever that writer sends.
+void TestProfile::namedPipeIsNoSettingsFile()
+{
+    const QString pipe = makeNamedPipe(m_home->configFolder() + "/Quillnote.ini");
+    const PipeUnblocker writer(pipe, "[A]\nx=from the pipe\n");
+
+    QCOMPARE(Profile::readString("Quillnote.ini", "A", "x", "none"), QString("none"));
+    QCOMPARE(Profile::readInteger("Quillnote.ini", "A", "x", 7), 7);
+    QCOMPARE(writeError([] { Profile::writeString("Quillnote.ini", "A", "x", "2"); }),
+             QString("Unable to write to Quillnote.ini"));
+    QVERIFY(isNamedPipe(pipe));
+    QCOMPARE(entries(m_home->configFolder()), QStringList{"Quillnote.ini"});
 }
 
 void TestProfile::refusedWrite_data()
