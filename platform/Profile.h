@@ -33,8 +33,9 @@ bool readBool(const QString &fileName, const QString &section, const QString &ke
 
 /// Replaces the value in place, or adds the key at the end of its section, or adds the
 /// section at the end of the file, or creates the file. Line breaks in the value become
-/// blanks. Throws QuillnoteError "Unable to write to <fileName>" when the write is refused, or
-/// when the name is that of something other than a regular file.
+/// blanks; a value that already reads so keeps its bytes (see IniText for the encodings).
+/// Throws QuillnoteError "Unable to write to <fileName>" when the write is refused, or when
+/// the name is that of something other than a regular file.
 void writeString(const QString &fileName, const QString &section, const QString &key,
                  const QString &value);
 void writeInteger(const QString &fileName, const QString &section, const QString &key,

@@ -341,6 +341,9 @@ private slots:
         QTest::newRow("same size as stored")
             << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n")
             << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n%T") << 1;
+        QTest::newRow("section line with a comment after it")
+            << QByteArray("[MainWindow] ; my size\nWidth=414\nHeight=312\n")
+            << QByteArray("[MainWindow] ; my size\nWidth=414\nHeight=312\n%T") << 1;
         QTest::newRow("AutoSaveSettings off writes nothing")
             << QByteArray("[General]\nAutoSaveSettings=0\n")
             << QByteArray("[General]\nAutoSaveSettings=0\n") << 0;
