@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QScreen>
 #include <QSettings>
 #include <QToolBar>
 
@@ -294,6 +295,19 @@ private slots:
             QCOMPARE(frame->size(), QSize(414, 312));
         QTEST(frame->isMaximized(), "maximized");
         QTEST(frame->isMinimized(), "minimized");
+    }
+
+    void storedSizeLargerThanTheScreenStaysOnIt()
+    {
+        TempHome home;
+        auto frame = startTestFrame(home, "[MainWindow]\nWidth=9000\nHeight=7000\n");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(frame->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(frame->x())
+                                .arg(frame->y())
+                                .arg(frame->width())
+                                .arg(frame->height())));
     }
 
     void hourglassFromCreationToFirstActivation()
