@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "app/ToolbarLayout.h"
+#include "app/ToolbarPlaces.h"
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
@@ -256,6 +257,49 @@ private slots:
         auto frame = startTestFrame(home, "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=+\nFloatLeft=" +
                                           QByteArray::number(stored.x()) + "\nFloatTop=40\n");
         QCOMPARE(frame->toolbar("Toolbar_Edit")->pos(), stored);
+    }
+
+    void rowsSeen_data()
+    {
+        // Toolbars as "name dock across along"; the rows as "dock: names / names".
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("one row, in order along it")
+            << QStringList{"b 2 30 100", "a 2 30 0", "c 2 30 240"} << QStringList{"2: a b c"};
+        QTest::newRow("top dock rows from the top")
+            << QStringList{"low 2 60 0", "high 2 0 0", "middle 2 30 5"}
+            << QStringList{"2: high / middle / low"};
+        QTest::newRow("bottom dock rows from the bottom")
+            << QStringList{"high 3 500 0", "low 3 530 0"} << QStringList{"3: low / high"};
+        QTest::newRow("right dock rows from the right")
+            << QStringList{"inner 1 380 0", "outer 1 400 10"} << QStringList{"1: outer / inner"};
+        QTest::newRow("left dock rows from the left, docks apart")
+            << QStringList{"inner 0 25 0", "outer 0 0 0", "top 2 0 0"}
+            << QStringList{"0: outer / inner", "2: top"};
+    }
+
+    void rowsSeen()
+    {
+        QFETCH(QStringList, seen);
+        QList<SeenToolbar> toolbars;
+        for (const QString &one : seen) {
+            const QStringList parts = one.split(' ');
+            toolbars.append({parts[0], parts[1].toInt(), parts[2].toInt(), parts[3].toInt()});
+        }
+        const DockRows docks = ::rowsSeen(toolbars);
+        QStringList rows;
+        for (int dock = 0; dock < DockCount; ++dock) {
+            QStringList names;
+            for (const QList<ToolbarPlace> &row : docks.rows(dock)) {
+                QStringList inRow;
+                for (const ToolbarPlace &place : row)
+                    inRow.append(place.name);
+                names.append(inRow.join(' '));
+            }
+            if (!names.isEmpty())
+                rows.append(QString::number(dock) + ": " + names.join(" / "));
+        }
+        QTEST(rows, "rows");
     }
 
     void rowsAndOrderWithinADock()
