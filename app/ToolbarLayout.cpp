@@ -5,6 +5,7 @@
 #include "app/ToolbarRows.h"
 #include "platform/Profile.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -16,10 +17,12 @@
 // Qt places a toolbar only at the end of a dock's last row, before another toolbar, or after
 // a break that starts a new row, and tells where it is only by its area, whether a row starts
 // with it, and its geometry. So the layout is seen from the toolbars' geometry, and made by
-// filling the docks anew row after row. A floating toolbar is a window of its own (as Qt
-// makes it when one is dragged off) whose place Qt keeps in its row, where it docks again.
-// Where a hidden or floating toolbar stands in its row cannot be seen, so each one remembers
-// the row it was last seen in by the toolbars beside it there.
+// filling the docks anew row after row. A row lays its toolbars out one after the other from
+// its start: a toolbar stands at its offset behind an empty toolbar that takes the room
+// before it. A floating toolbar is a window of its own (as Qt makes it when one is dragged
+// off) whose place Qt keeps in its row, where it docks again. Where a hidden or floating
+// toolbar stands in its row cannot be seen, so each one remembers the row it was last seen
+// in by the toolbars beside it there.
 
 namespace {
 
@@ -28,6 +31,8 @@ const char *const FloatPositionProperty = "floatPosition";
 const char *const SeenRowProperty = "seenRow";
 const char *const SeenPosProperty = "seenPos";
 const char *const SeenBesideProperty = "seenBeside";
+
+const QString GapName = QStringLiteral("DockGap");
 
 constexpr Qt::ToolBarArea Areas[DockCount] = {Qt::LeftToolBarArea, Qt::RightToolBarArea,
                                               Qt::TopToolBarArea, Qt::BottomToolBarArea};
@@ -49,6 +54,62 @@ int dockOf(const QMainWindow &frame, QToolBar *bar)
             return dock;
     }
     return -1;
+}
+
+// The room a toolbar takes along a row of its dock, measured as the dock measures it.
+int lengthAlong(const QToolBar *bar, int dock)
+{
+    const QSize hint = bar->sizeHint()
+                           .expandedTo(bar->minimumSizeHint())
+                           .boundedTo(bar->maximumSize())
+                           .expandedTo(bar->minimumSize());
+    return isHorizontalDock(dock) ? hint.width() : hint.height();
+}
+
+// The room before a toolbar in its row. It takes none across the row, draws nothing, and
+// gives way (down to nothing) when the user moves the toolbars beside it.
+class DockGap : public QToolBar
+{
+public:
+    DockGap(int length, QWidget *parent) : QToolBar(parent), m_length(length)
+    {
+        setObjectName(GapName);
+        setMovable(false);
+        setFloatable(false);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QSize sizeHint() const override
+    {
+        return orientation() == Qt::Horizontal ? QSize(m_length, 0) : QSize(0, m_length);
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+
+private:
+    int m_length;
+};
+
+// A screen reader passes over the room between toolbars.
+class DockGapAccessible : public QAccessibleWidget
+{
+public:
+    explicit DockGapAccessible(QWidget *gap) : QAccessibleWidget(gap, QAccessible::Whitespace) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface *dockGapAccessible(const QString &, QObject *object)
+{
+    auto *gap = qobject_cast<QToolBar *>(object);
+    return gap && gap->objectName() == GapName ? new DockGapAccessible(gap) : nullptr;
 }
 
 // A place wholly outside every screen's usable area is moved onto the primary screen.
@@ -147,8 +208,17 @@ DockRows seenPlaces(QMainWindow &frame, const QToolBar *alsoSeen = nullptr)
 
 void fillRow(QMainWindow &frame, int dock, const QList<ToolbarPlace> &row)
 {
-    for (const ToolbarPlace &place : row)
-        frame.addToolBar(Areas[dock], toolWindow(frame, place.name));
+    QList<int> lengths;
+    for (const ToolbarPlace &place : row) {
+        QToolBar *bar = toolWindow(frame, place.name);
+        frame.addToolBar(Areas[dock], bar);
+        lengths.append(lengthAlong(bar, dock));
+    }
+    const QList<int> gaps = gapsBefore(row, lengths);
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (gaps.at(i) > 0)
+            frame.insertToolBar(toolWindow(frame, row.at(i).name), new DockGap(gaps.at(i), &frame));
+    }
 }
 
 // The tab band is the top dock's last row, alone.
@@ -165,6 +235,11 @@ void keepTabBandLast(QMainWindow &frame)
 
 void placeAll(QMainWindow &frame, const DockRows &docks)
 {
+    const QList<QToolBar *> gaps = frame.findChildren<QToolBar *>(GapName);
+    for (QToolBar *gap : gaps) {
+        frame.removeToolBar(gap);
+        delete gap;
+    }
     for (const char *name : ToolWindowNames)
         frame.removeToolBar(toolWindow(frame, QString::fromUtf8(name)));
     for (int dock = 0; dock < DockCount; ++dock) {
@@ -379,6 +454,11 @@ bool readSection(const Section &section, QToolBar *bar, DockRows &docks, QList<F
 
 void setUpToolWindows(QMainWindow &frame)
 {
+    static bool accessibilityInstalled = false;
+    if (!accessibilityInstalled) {
+        QAccessible::installFactory(dockGapAccessible);
+        accessibilityInstalled = true;
+    }
     auto *events = new ToolWindowEvents(frame);
     for (const char *name : ToolWindowNames) {
         QToolBar *bar = toolWindow(frame, QString::fromUtf8(name));

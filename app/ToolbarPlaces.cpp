@@ -101,3 +101,19 @@ DockRows rowsSeen(const QList<SeenToolbar> &seen)
     }
     return rows;
 }
+
+QList<int> gapsBefore(const QList<ToolbarPlace> &row, const QList<int> &lengths)
+{
+    QList<int> gaps;
+    int end = 0;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const ToolbarPlace &place = row.at(i);
+        if (!place.shown || place.floating) {
+            gaps.append(0);
+            continue;
+        }
+        gaps.append(qMax(0, place.pos - end));
+        end = qMax(end, place.pos) + lengths.value(i);
+    }
+    return gaps;
+}

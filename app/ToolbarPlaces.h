@@ -69,3 +69,9 @@ struct SeenToolbar
 /// share a row, row 0 nearest the frame's edge (the bottom or right one for the bottom and
 /// right docks), each row in order along it.
 DockRows rowsSeen(const QList<SeenToolbar> &seen);
+
+/// The room to leave before each tool window of a row, whose lengths along the row are
+/// given, so that each stands at its offset: a dock lays a row's toolbars out one after the
+/// other. One that would overlap the one before it follows that one; one that floats or is
+/// hidden takes no room.
+QList<int> gapsBefore(const QList<ToolbarPlace> &row, const QList<int> &lengths);

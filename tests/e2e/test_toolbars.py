@@ -239,6 +239,37 @@ class ToolbarsTest(unittest.TestCase):
             self.assertLessEqual(int(window["Height"]), SCREEN[1], window)
             self.assertGreaterEqual(int(window["Width"]), width, window)
 
+    def test_toolbars_stand_at_their_offsets_along_the_row(self):
+        settings = ("[General]\n"
+                    "[ToolbarPositionToolbar_Options]\nRev=3\nDockedTo=DockTop\nDockRow=2\n"
+                    "DockPos=100\n"
+                    "[ToolbarPositionToolbar_Windows]\nRev=3\nDockedTo=DockTop\nDockRow=2\n"
+                    "DockPos=220\n"
+                    "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=DockBottom\nDockRow=0\n"
+                    "DockPos=30\n")
+        offsets = {"Options": 100, "Windows": 220, "Edit": 30, "Search": 0}
+        with session.program() as p:
+            app, frame = p.start_frame(settings=settings)
+            layout = Layout(app)
+
+            def seen():
+                frame_x = app.extents(app.frame())[0]
+                return {bar.name: app.extents(bar)[0] - frame_x
+                        for bar in layout.docked_toolbars() if bar.name in offsets}
+
+            app.wait_for(seen, offsets, "each toolbar at its offset")
+            # The room before a toolbar is nothing a screen reader reads: the one tool bar
+            # without a name is the tab band.
+            unnamed = [bar for bar in layout.docked_toolbars() if not bar.name]
+            self.assertEqual(
+                [bool(app.find_all("ROLE_PAGE_TAB_LIST", node=bar)) for bar in unnamed], [True])
+            p.quit(frame)
+            with open(os.path.join(p.cwd, SETTINGS_FILE), encoding="utf-8") as f:
+                text = f.read()
+            for name, offset in offsets.items():
+                self.assertEqual(ini_section(text, "ToolbarPositionToolbar_" + name)["DockPos"],
+                                 str(offset), text)
+
     def test_first_row_fits_at_the_designed_size(self):
         # The rightmost buttons of the first row are on screen, none behind a "»" button.
         wanted = ["Upper Case", "Lower Case", "Unselect All", "Select All..."]
