@@ -114,8 +114,12 @@ QString displayNames()
         if (!qEnvironmentVariableIsEmpty(name))
             set.append(QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name)));
     }
-    return set.isEmpty() ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
-                         : set.join(QStringLiteral(", "));
+    if (set.isEmpty())
+        set.append(QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set"));
+    // The platform asked for decides which of them counts.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        set.prepend(QStringLiteral("QT_QPA_PLATFORM=") + qEnvironmentVariable("QT_QPA_PLATFORM"));
+    return set.join(QStringLiteral(", "));
 }
 
 void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString &text)
