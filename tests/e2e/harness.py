@@ -657,8 +657,14 @@ class Program:
         return env
 
     def start(self, *args, extra_env=None):
+        """Starts the program; extra_env adds to its environment, a value of None takes a
+        variable out."""
         env = self.env()
-        env.update(extra_env or {})
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self._proc = _spawn(
             [self.session.program_path, *args], cwd=self.cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=self._stdout_path, stderr=self._stderr_path)
