@@ -1,6 +1,6 @@
 """One instance per user and display, with the real program in a real X server: a second
-start hands its files to the running frame and ends with 0; --new-instance opens a frame of
-its own; two starts at the same moment end as one frame; a socket that another user could
+start hands its files to the running frame, which comes to the front, and ends with 0;
+--new-instance opens a frame of its own; two starts at the same moment end as one frame; a socket that another user could
 reach, or that another user listens on, is never used.
 
 Usage: test_instance.py PATH-TO-quillnote [unittest options]
@@ -69,6 +69,15 @@ class InstanceTest(unittest.TestCase):
                 lambda: [w for w in self.frames() if w != frame], 30, "a second frame")[0]
             self.assertIsNone(separate.poll())
             self.assertEqual(app.document_titles(), [first])
+            # A later start still goes to the first frame, which comes to the front.
+            session.activate(second_frame)
+            third = p.write_file(os.path.join(p.cwd, "third.txt"), "third\n")
+            later = p.start_another(third)
+            self.assertEqual(wait_exit_code(later), 0, output(later))
+            app.wait_for(app.document_titles, [first, third], "the file in the first frame")
+            wait_until(lambda: session.active_window() == frame, 15,
+                       "the first frame to come to the front",
+                       lambda: f"\nactive: {session.active_window()}, frames: {self.frames()}")
             session.key(second_frame, "alt+x")
             self.assertEqual(wait_exit_code(separate), 0, output(separate))
             p.quit(frame)
