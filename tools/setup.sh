@@ -45,7 +45,7 @@ install_line() {
 # prints the line to run and fails.
 ensure_packages() {
     local missing
-    missing=$(missing_packages "$@" | tr '\n' ' ')
+    missing=$(missing_packages "$@" | awk '!seen[$0]++' | tr '\n' ' ')
     missing=${missing% }
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" -eq 0 ]; then

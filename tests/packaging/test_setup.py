@@ -1,5 +1,5 @@
 """The install line that ./run and ./test print for a user who is not root: one line with
-every missing package, runnable as it stands on a base system (through sudo where it is
+every missing package once, runnable as it stands on a base system (through sudo where it is
 installed, else through su), the package lists brought up to date first and no
 recommended packages, as root's own install does.
 
@@ -21,9 +21,10 @@ MISSING = ["quillnote-no-such-package-a", "quillnote-no-such-package-b"]
 
 def ensure_as_user(path):
     """Runs setup.sh's ensure_packages on MISSING as a user without special rights, with
-    PATH as given (programs looked for there); returns (exit code, stderr)."""
+    PATH as given (programs looked for there); returns (exit code, stderr). A package is
+    named twice, as when two lists share it."""
     script = (f"source {shlex.quote(os.path.join(ROOT, 'tools', 'setup.sh'))}; "
-              f"ensure_packages {' '.join(MISSING)}")
+              f"ensure_packages {' '.join(MISSING + MISSING[:1])}")
     argv = ["/bin/bash", "-c", script]
     if os.geteuid() == 0:
         argv = [shutil.which("setpriv"), f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}",
