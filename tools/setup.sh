@@ -13,7 +13,7 @@ QUILLNOTE_FUZZ_BUILD="$QUILLNOTE_ROOT/build-fuzz"
 QUILLNOTE_BUILD_PACKAGES=(cmake make g++ binutils qt6-base-dev libqscintilla2-qt6-dev qt6-wayland)
 QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev poppler-utils desktop-file-utils appstream
                          librsvg2-bin groff-base clang libclang-rt-14-dev
-                         dpkg-dev debhelper fakeroot lintian)
+                         build-essential dpkg-dev debhelper fakeroot lintian)
 QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps x11-xkb-utils xclip python3
                         fonts-dejavu-core weston
                         at-spi2-core python3-pyatspi python3-gi dbus-daemon dbus-bin
