@@ -26,4 +26,6 @@ void TMainForm::openHandedFiles(const QList<CommandLineFile> &files,
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    // A token is good for one activation, and none of the programs we start may take it.
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
