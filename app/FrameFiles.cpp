@@ -1,6 +1,6 @@
 #include "MainForm.h"
 
-#include "app/CommandLine.h"
+#include "app/SingleInstance.h"
 #include "document/MainChildForm.h"
 #include "document/RecoveryJournal.h"
 #include "document/TextDocument.h"
@@ -20,11 +20,12 @@
 // The frame's ways into files: File > New and File > Open, the files named on the command
 // line, unsaved text recovered after a crash, files dropped on the window and File > Reopen.
 
-void TMainForm::openCommandLineFiles()
+void TMainForm::openCommandLineFiles() { openFilesAtLines(commandLineFilesHere(m_commandLine)); }
+
+void TMainForm::openFilesAtLines(const QList<CommandLineFile> &files)
 {
-    const auto isFile = [](const QString &name) { return QFileInfo(name).isFile(); };
-    for (const CommandLineFile &file : commandLineFiles(m_commandLine, isFile)) {
-        TMainChildForm *document = openDocumentWindow(QFileInfo(file.name).absoluteFilePath());
+    for (const CommandLineFile &file : files) {
+        TMainChildForm *document = openDocumentWindow(file.name);
         if (document && file.line > 0)
             document->goToLine(file.line);
     }

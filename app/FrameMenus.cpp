@@ -23,7 +23,7 @@ const MenuSpec FrameMenus[] = {
      {{"MainMenu_Datei_Neu", "&New...", "Ctrl+N", "New document"},
       {"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
       MenuSeparator,
-      {"MainMenu_Datei_Beenden", "E&xit", "Alt+X", "Quit program"}}},
+      {"MainMenu_Datei_Beenden", "E&xit", "Alt+X; Ctrl+Q", "Quit program"}}},
     {"MainMenu_Optionen", "&View", "View menu",
      {{"MainMenu_Optionen_ToolbarDateiEinblenden", "&File Toolbar ", "", "Show file toolbar", true},
       {"MainMenu_Optionen_ToolbarBearbeitenEinblenden", "&Edit Toolbar", "", "Show edit toolbar",

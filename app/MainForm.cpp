@@ -200,6 +200,11 @@ void TMainForm::OnActivate()
 
 bool TMainForm::event(QEvent *event)
 {
+    // A Wayland compositor activates no window it was not asked to (started from a terminal,
+    // without a token, or with no seat at all): the start's work cannot wait for that.
+    if (event->type() == QEvent::Show && m_firstActivation
+        && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QTimer::singleShot(0, this, &TMainForm::OnActivate);
     if (event->type() == QEvent::WindowActivate) {
         OnActivate();
         // Back from another program: the active document's window is active again, whether

@@ -14,7 +14,7 @@ const MenuSpec DocumentMenus[] = {
      {{"MainMenu_Datei_Neu", "&New...", "Ctrl+N", "New documents"},
       {"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
       {"MainMenu_Datei_Speichern", "&Save", "Ctrl+S", "Save document", false, false},
-      {"MainMenu_Datei_SpeichernUnter", "Save &As..", "", "Save file as..."},
+      {"MainMenu_Datei_SpeichernUnter", "Save &As..", "Shift+Ctrl+S", "Save file as..."},
       {"MainMenu_Datei_Schliessen", "&Close", "Shift+Ctrl+O", "Close document"},
       {"MainMenu_Datei_AlleSchliessen", "C&lose All", "", "Close all documents"},
       MenuSeparator,

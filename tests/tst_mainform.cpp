@@ -149,7 +149,7 @@ private slots:
                                              "MainMenu_Datei_Oeffnen|&Open...|Ctrl+O|Open document",
                                              "MainMenu_Datei_Reopen|&Reopen||Reopen a recent file",
                                              "-",
-                                             "MainMenu_Datei_Beenden|E&xit|Alt+X|Quit program"};
+                                             "MainMenu_Datei_Beenden|E&xit|Alt+X; Ctrl+Q|Quit program"};
         QTest::newRow("View")
             << "MainMenu_Optionen"
             << QStringList{
@@ -190,7 +190,8 @@ private slots:
             items.append(action->isSeparator()
                              ? QStringLiteral("-")
                              : QStringList{action->objectName(), action->text(),
-                                           action->shortcut().toString(), action->statusTip()}
+                                           QKeySequence::listToString(action->shortcuts()),
+                                           action->statusTip()}
                                    .join('|'));
         }
         QTEST(items, "items");

@@ -830,6 +830,21 @@ void TestProfile::atomicReplaceKeepsPermissions()
     const QString path = m_home->writeFile(m_home->workFolder() + "/file.txt", "old content");
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
 
+    if (!(mode & S_IWUSR)) {
+        // Its owner may not write it: refused, and left as it was. Root may write any file.
+        openToUnprivilegedWriter({path, m_home->workFolder()});
+        const QString refusal =
+            runUnprivileged([&] {
+                QString reason;
+                return replaceFileAtomically(path, "new", &reason) ? QString("written") : reason;
+            }).value_or("the unprivileged writer did not run");
+        QVERIFY2(refusal.contains("could not be written"), qPrintable(refusal));
+        QCOMPARE(TempHome::readFile(path), QByteArray("old content"));
+        QCOMPARE(int(permissionBits(path)), mode);
+        QCOMPARE(entries(m_home->workFolder()), QStringList{"file.txt"});
+        if (::geteuid() != 0)
+            return;
+    }
     QString error;
     QVERIFY2(replaceFileAtomically(path, "new", &error), qPrintable(error));
     QCOMPARE(TempHome::readFile(path), QByteArray("new"));

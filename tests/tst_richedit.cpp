@@ -723,7 +723,7 @@ private slots:
         for (const char *key : {"Ctrl+L", "Ctrl+Shift+L", "Ctrl+U", "Ctrl+Shift+U", "Ctrl+D",
                                 "Ctrl+T", "Ctrl+Shift+T", "Ctrl+W", "Ctrl+F", "Ctrl+N",
                                 "Ctrl+O", "Ctrl+S", "Ctrl+P", "Alt+X", "Ctrl+Del",
-                                "Ctrl+Shift+Del"})
+                                "Ctrl+Shift+Del", "Ctrl+Q", "Ctrl+Shift+S"})
             QTest::newRow(key) << QKeySequence(key);
     }
 
