@@ -1,8 +1,12 @@
 #include "CommandLine.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
+#include <climits>
 #include <optional>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -20,6 +24,48 @@ QString trimControls(const QString &text)
     return text.mid(first, last - first);
 }
 
+// A name of more bytes than this names no file.
+constexpr qsizetype longestPath = PATH_MAX - 1;
+
+qsizetype encodedSize(const QString &name)
+{
+    return QFile::encodeName(name).size();
+}
+
+// The fragments carried since the last name they completed, joined at single blanks. Once
+// they are longer than a path, no name they begin can be a file, whatever follows, so they
+// are no longer kept: the work per argument stays bounded by its own length.
+class Fragments
+{
+public:
+    void add(const QString &argument)
+    {
+        if (m_overlong)
+            return;
+        const QString joined = trimControls(m_text + QLatin1Char(' ') + argument);
+        m_bytes = encodedSize(joined);
+        m_overlong = m_bytes > longestPath;
+        m_text = m_overlong ? QString() : joined;
+    }
+
+    // The fragments, `gap` and `name` (of `nameBytes` bytes) as one name; nothing when that
+    // would be longer than a path.
+    std::optional<QString> joinedTo(QLatin1StringView gap, const QString &name,
+                                    qsizetype nameBytes) const
+    {
+        if (m_overlong || m_bytes + gap.size() + nameBytes > longestPath)
+            return std::nullopt;
+        return m_text + gap + name;
+    }
+
+    void clear() { *this = Fragments(); }
+
+private:
+    QString m_text;
+    qsizetype m_bytes = 0;
+    bool m_overlong = false;
+};
+
 std::optional<int> lineNumber(const QString &digits)
 {
     bool ok = false;
@@ -33,7 +79,7 @@ QList<CommandLineFile> scan(const QStringList &arguments, const IsFile &isFile, 
     static const QRegularExpression nameWithLine(QStringLiteral("^(.+):(\\d+)$"),
                                                  QRegularExpression::DotMatchesEverythingOption);
     QList<CommandLineFile> files;
-    QString pending;
+    Fragments pending;
     int nextLine = 0;
     // The name alone, then completing the fragments before it.
     const auto open = [&](const QString &name, int line) {
@@ -42,10 +88,11 @@ QList<CommandLineFile> scan(const QStringList &arguments, const IsFile &isFile, 
             nextLine = 0;
             return true;
         }
-        for (const QString &gap : {QString(), QStringLiteral(" "), QStringLiteral("  ")}) {
-            const QString candidate = pending + gap + name;
-            if (isFile(candidate)) {
-                files.append({candidate, line ? line : nextLine});
+        const qsizetype bytes = encodedSize(name);
+        for (const QLatin1StringView gap : {""_L1, " "_L1, "  "_L1}) {
+            const std::optional<QString> candidate = pending.joinedTo(gap, name, bytes);
+            if (candidate && isFile(*candidate)) {
+                files.append({*candidate, line ? line : nextLine});
                 nextLine = 0;
                 pending.clear();
                 return true;
@@ -69,7 +116,7 @@ QList<CommandLineFile> scan(const QStringList &arguments, const IsFile &isFile, 
                     continue;
             }
         }
-        pending = trimControls(pending + ' ' + argument);
+        pending.add(argument);
     }
     return files;
 }

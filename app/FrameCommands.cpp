@@ -49,7 +49,7 @@ const MenuRows<FrameItem> FrameMenus[] = {
       {{"MainMenu_Datei_Oeffnen", "&Open...", "Ctrl+O", "Open document"},
        &Frame::MainMenu_Datei_Oeffnen_OnClick},
       Separator,
-      {{"MainMenu_Datei_Beenden", "E&xit", "Alt+X", "Quit program"},
+      {{"MainMenu_Datei_Beenden", "E&xit", "Alt+X; Ctrl+Q", "Quit program"},
        &Frame::MainMenu_Datei_Beenden_OnClick}}},
     {"MainMenu_Optionen", "&View", "View menu",
      {{{"MainMenu_Optionen_ToolbarDateiEinblenden", "&File Toolbar ", "", "Show file toolbar", true},

@@ -4,6 +4,7 @@
 #include "app/DocumentTabs.h"
 #include "app/FrameCommands.h"
 #include "app/ReopenMenu.h"
+#include "app/SingleInstance.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentRecovery.h"
 #include "document/DocumentStatusBar.h"
@@ -23,11 +24,12 @@
 // The frame's ways into files: File > New and File > Open, the files named on the command
 // line, unsaved text recovered after a crash, files dropped on the window and File > Reopen.
 
-void TMainForm::openCommandLineFiles()
+void TMainForm::openCommandLineFiles() { openFilesAtLines(commandLineFilesHere(m_commandLine)); }
+
+void TMainForm::openFilesAtLines(const QList<CommandLineFile> &files)
 {
-    const auto isFile = [](const QString &name) { return QFileInfo(name).isFile(); };
-    for (const CommandLineFile &file : commandLineFiles(m_commandLine, isFile)) {
-        TMainChildForm *document = openDocumentWindow(QFileInfo(file.name).absoluteFilePath());
+    for (const CommandLineFile &file : files) {
+        TMainChildForm *document = openDocumentWindow(file.name);
         if (document && file.line > 0)
             document->goToLine(file.line);
     }

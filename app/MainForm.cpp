@@ -196,6 +196,16 @@ bool TMainForm::OnCreate()
     return true;
 }
 
+namespace {
+
+QRect availableArea(const QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
 void TMainForm::applyStoredSize()
 {
     const Settings &settings = appSettings();
@@ -206,16 +216,24 @@ void TMainForm::applyStoredSize()
         outer.setWidth(settings.MainWindowWidth);
     if (settings.MainWindowHeight > 0)
         outer.setHeight(settings.MainWindowHeight);
+    // A size stored on a larger screen would put the title bar, the menus and the toolbars
+    // out of reach on this one.
+    const QRect area = availableArea(*this);
+    if (area.isValid())
+        outer = outer.boundedTo(area.size());
     resize(outer - decoration);
 }
 
 void TMainForm::centerOnScreen()
 {
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = availableArea(*this);
+    if (!area.isValid())
         return;
     QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(area.center());
+    // A frame larger than the area all the same (its least size) keeps its top left corner,
+    // and with it the title bar, on the screen.
+    frame.moveTopLeft(QPoint(qMax(area.left(), frame.left()), qMax(area.top(), frame.top())));
     move(frame.topLeft());
 }
 
@@ -253,6 +271,11 @@ void TMainForm::OnActivate()
 
 bool TMainForm::event(QEvent *event)
 {
+    // A Wayland compositor activates no window it was not asked to (started from a terminal,
+    // without a token, or with no seat at all): the start's work cannot wait for that.
+    if (event->type() == QEvent::Show && m_firstActivation
+        && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QTimer::singleShot(0, this, &TMainForm::OnActivate);
     if (event->type() == QEvent::WindowActivate) {
         OnActivate();
         // Back from another program: the active document's window is active again, whether

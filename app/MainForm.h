@@ -27,6 +27,7 @@ class FrameCommands;
 class MenuBarWindow;
 class SaveSwitch;
 class TMainChildForm;
+struct CommandLineFile;
 
 /// The frame window: menus, toolbars, the tab strip and the area the document windows
 /// live in. It reads the settings when it is created and stores them when it closes.
@@ -79,6 +80,9 @@ public:
 
     /// The names the program was started with, opened at the first activation.
     void setCommandLine(const QStringList &arguments) { m_commandLine = arguments; }
+    /// The files a later start of the program handed over (full paths): opened once the
+    /// frame is free for them, and the frame comes to the front.
+    void openHandedFiles(const QList<CommandLineFile> &files, const QString &activationToken);
     /// The document windows, in the order they were created.
     QList<TMainChildForm *> documents() const;
     TMainChildForm *activeDocument() const;
@@ -128,6 +132,9 @@ private:
     void applyStoredSize();
     void centerOnScreen();
     void openCommandLineFiles();
+    /// Opens each file (a full path) and shows its line; a file that cannot be read throws,
+    /// and the files after it are not opened.
+    void openFilesAtLines(const QList<CommandLineFile> &files);
     /// OpenDocumentFile's work: the new document, or null when the file is missing.
     TMainChildForm *openDocumentWindow(const QString &name);
     TMainChildForm *createDocumentWindow();

@@ -14,6 +14,12 @@ CommandLineParts splitCommandLine(const QByteArrayList &arguments)
     parts.forQt = arguments.mid(0, separator < 0 ? arguments.size() : separator);
     if (separator >= 0)
         parts.afterSeparator = arguments.mid(separator + 1);
+    for (qsizetype i = parts.forQt.size() - 1; i >= 1; --i) {
+        if (parts.forQt.at(i) == "--new-instance") {
+            parts.forQt.removeAt(i);
+            parts.newInstance = true;
+        }
+    }
     for (const QByteArray &argument : parts.forQt.mid(1)) {
         if (argument == "--help" || argument == "-h") {
             parts.request = CommandLineParts::Request::Help;
@@ -29,14 +35,17 @@ QString usageText()
 {
     return QStringLiteral(
         "Usage: quillnote [QT-OPTION...] [+LINE] [FILE[:LINE]...] [-- FILE...]\n"
+        "       quillnote --new-instance [FILE...]\n"
         "       quillnote --help | --version\n"
         "\n"
-        "A plain-text editor: opens each FILE in a document window of its own.\n"
+        "A plain-text editor: opens each FILE in a document window of its own. Where it\n"
+        "already runs on the display, the running frame opens the files instead.\n"
         "\n"
-        "  -h, --help   print this help and exit\n"
-        "  --version    print the version and exit\n"
-        "  --           every argument after this one is a file name, even one that\n"
-        "               begins with \"-\"\n"
+        "  -h, --help      print this help and exit\n"
+        "  --version       print the version and exit\n"
+        "  --new-instance  open a frame of its own, even where one already runs\n"
+        "  --              every argument after this one is a file name, even one that\n"
+        "                  begins with \"-\"\n"
         "\n"
         "Qt's own options (-style, -reverse, -platform, -display, ...) count only before\n"
         "\"--\". A file name split at blanks into several arguments is joined again.\n"
@@ -51,8 +60,11 @@ StartupOptions::StartupOptions(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
     m_parts = splitCommandLine(arguments);
-    m_qtArgc = int(m_parts.forQt.size());
-    m_qtArgv.assign(argv, argv + m_qtArgc);
+    // Qt takes its options out of a copy: the arguments it was given stay for qtArguments.
+    m_forQt = m_parts.forQt;
+    m_qtArgc = int(m_forQt.size());
+    for (QByteArray &argument : m_forQt)
+        m_qtArgv.push_back(argument.data());
     m_qtArgv.push_back(nullptr);
 }
 
@@ -102,8 +114,12 @@ QString displayNames()
         if (!qEnvironmentVariableIsEmpty(name))
             set.append(QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name)));
     }
-    return set.isEmpty() ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
-                         : set.join(QStringLiteral(", "));
+    if (set.isEmpty())
+        set.append(QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set"));
+    // The platform asked for decides which of them counts.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        set.prepend(QStringLiteral("QT_QPA_PLATFORM=") + qEnvironmentVariable("QT_QPA_PLATFORM"));
+    return set.join(QStringLiteral(", "));
 }
 
 void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString &text)

@@ -14,14 +14,17 @@ struct CommandLineParts
     enum class Request { Run, Help, Version };
 
     Request request = Request::Run;
-    /// The program's name and the arguments before "--".
+    /// "--new-instance": a frame of its own even where one runs on the display.
+    bool newInstance = false;
+    /// The program's name and the arguments before "--", "--new-instance" left out.
     QByteArrayList forQt;
     /// The arguments after the first "--".
     QByteArrayList afterSeparator;
 };
 
 /// Splits `arguments` (the program's name first) at the first "--". "--help", "-h" and
-/// "--version" before it ask for the usage or the version.
+/// "--version" before it ask for the usage or the version, "--new-instance" for a separate
+/// instance.
 CommandLineParts splitCommandLine(const QByteArrayList &arguments);
 
 /// What `quillnote --help` prints.
@@ -44,9 +47,13 @@ public:
 
     /// The file names, once the application object has taken its options.
     QStringList fileArguments() const;
+    /// What Qt was given, the program's name first, before it took its options.
+    const QByteArrayList &qtArguments() const { return m_parts.forQt; }
+    bool newInstance() const { return m_parts.newInstance; }
 
 private:
     CommandLineParts m_parts;
+    QByteArrayList m_forQt;
     std::vector<char *> m_qtArgv;
     int m_qtArgc = 0;
 };

@@ -1,312 +1,116 @@
 #include "ToolbarLayout.h"
 
-#include "app/MainForm.h"
 #include "app/ToolWindowStyle.h"
+#include "app/ToolbarPlaces.h"
 #include "app/ToolbarRows.h"
 #include "platform/Profile.h"
 
-#include <QDataStream>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QIODevice>
-#include <QMap>
+#include <QLayout>
+#include <QMainWindow>
 #include <QScreen>
 #include <QToolBar>
 #include <QWindow>
 
-#include <optional>
-
-// Qt has no public call to float a toolbar at a given point, nor to put one into a given row
-// and order of a dock. QMainWindow::restoreState does both, and its toolbar data is a stable,
-// documented-by-compatibility format (Qt reads states written since 4.4). So the layout is
-// read from saveState(), changed here, and handed back to restoreState(): Qt then floats the
-// toolbar exactly as after a drag, keeps it in the line it came from (its last dock), and
-// docks it again into that line when asked to.
+// Qt places a toolbar only at the end of a dock's last row, before another toolbar, or after
+// a break that starts a new row, and tells where it is only by its area, whether a row starts
+// with it, and its geometry. So the layout is seen from the toolbars' geometry, and made by
+// filling the docks anew row after row. A row lays its toolbars out one after the other from
+// its start: a toolbar stands at its offset behind an empty toolbar that takes the room
+// before it. A floating toolbar is a window of its own (as Qt makes it when one is dragged
+// off) whose place Qt keeps in its row, where it docks again. Where a hidden or floating
+// toolbar stands in its row cannot be seen, so each one remembers the row it was last seen
+// in by the toolbars beside it there.
 
 namespace {
 
-// Qt's numbering of the four docks inside the state data.
-enum Dock { Left = 0, Right = 1, Top = 2, Bottom = 3, DockCount = 4 };
-
-const char *const DockNames[DockCount] = {"DockLeft", "DockRight", "DockTop", "DockBottom"};
-
-constexpr int StateVersionMarker = 0xff;
-constexpr uchar DockWidgetStateMarker = 0xfd;
-constexpr uchar ToolBarStateMarker = 0xfc;
-constexpr int StateVersion = 0;
-
 const char *const LastDockProperty = "lastDock";
 const char *const FloatPositionProperty = "floatPosition";
+const char *const SeenRowProperty = "seenRow";
+const char *const SeenPosProperty = "seenPos";
+const char *const SeenBesideProperty = "seenBeside";
 
-struct Item
+const QString GapName = QStringLiteral("DockGap");
+
+constexpr Qt::ToolBarArea Areas[DockCount] = {Qt::LeftToolBarArea, Qt::RightToolBarArea,
+                                              Qt::TopToolBarArea, Qt::BottomToolBarArea};
+
+QToolBar *toolWindow(const QMainWindow &frame, const QString &name)
 {
-    QString name;
-    bool shown = true;
-    bool vertical = false;
-    int pos = 0;
-    int size = -1;
-    bool floating = false;
-    QRect rect;
-    // Placed from the settings file in this load; not part of Qt's data.
-    bool restored = false;
-};
-
-struct Line
-{
-    int dock = Top;
-    QList<Item> items;
-};
-
-using Layout = QList<Line>;
-
-// Qt packs a floating toolbar's geometry into two integers.
-void packRect(const QRect &rect, bool floating, uint *geom0, uint *geom1)
-{
-    *geom0 = 0;
-    *geom1 = 0;
-    if (!floating)
-        return;
-    *geom0 = (uint(qMax(0, rect.width())) & 0xffff) << 16;
-    *geom1 = (uint(qMax(0, rect.height())) & 0xffff) << 16;
-    *geom0 |= uint(qMax(0, rect.x() + 0x7fff)) & 0xffff;
-    *geom1 |= uint(qMax(0, rect.y() + 0x7fff)) & 0xffff;
-    *geom0 = (*geom0 << 1) | 1;
+    return frame.findChild<QToolBar *>(name, Qt::FindDirectChildrenOnly);
 }
 
-QRect unpackRect(uint geom0, uint geom1, bool *floating)
+bool isMenuBarWindow(const QToolBar *bar)
 {
-    *floating = geom0 & 1;
-    if (!*floating)
-        return {};
-    geom0 >>= 1;
-    const int x = int(geom0 & 0xffff) - 0x7fff;
-    const int y = int(geom1 & 0xffff) - 0x7fff;
-    return QRect(x, y, int((geom0 >> 16) & 0xffff), int((geom1 >> 16) & 0xffff));
+    return bar->objectName() == QLatin1String("MainMenu981");
 }
 
-enum class WithTabBand { No, Yes };
-
-// The tool windows' places as Qt holds them; the tab band only when asked for.
-std::optional<Layout> currentLayout(const TMainForm &frame,
-                                    WithTabBand withTabBand = WithTabBand::No)
-{
-    QDataStream in(frame.saveState(StateVersion));
-    in.setVersion(QDataStream::Qt_5_0);
-    int versionMarker = 0;
-    int version = 0;
-    in >> versionMarker >> version;
-    if (versionMarker != StateVersionMarker)
-        return std::nullopt;
-    Layout layout;
-    while (!in.atEnd()) {
-        uchar marker = 0;
-        in >> marker;
-        if (marker == DockWidgetStateMarker) {
-            // The frame has no dock widgets: only the central size and the corners follow.
-            int areas = 0;
-            QSize central;
-            int corners[4];
-            in >> areas >> central >> corners[0] >> corners[1] >> corners[2] >> corners[3];
-            if (areas != 0)
-                return std::nullopt;
-        } else if (marker == ToolBarStateMarker) {
-            int lines = 0;
-            in >> lines;
-            for (int j = 0; j < lines; ++j) {
-                Line line;
-                int count = 0;
-                in >> line.dock >> count;
-                if (line.dock < 0 || line.dock >= DockCount)
-                    return std::nullopt;
-                for (int k = 0; k < count; ++k) {
-                    Item item;
-                    uchar shown = 0;
-                    uint geom0 = 0;
-                    uint geom1 = 0;
-                    in >> item.name >> shown >> item.pos >> item.size >> geom0 >> geom1;
-                    item.shown = shown & 1;
-                    item.vertical = shown & 2;
-                    item.rect = unpackRect(geom0, geom1, &item.floating);
-                    line.items.append(item);
-                }
-                if (withTabBand == WithTabBand::No)
-                    line.items.removeIf([](const Item &item) { return item.name == TabBandName; });
-                if (!line.items.isEmpty())
-                    layout.append(line);
-            }
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (in.status() != QDataStream::Ok)
-        return std::nullopt;
-    return layout;
-}
-
-bool applyLayout(TMainForm &frame, const Layout &layout)
-{
-    QByteArray state;
-    QDataStream out(&state, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_0);
-    // The tab band is the top dock's last row, alone.
-    Layout lines = layout;
-    Item band;
-    band.name = TabBandName;
-    lines.append(Line{Top, {band}});
-    out << StateVersionMarker << StateVersion << ToolBarStateMarker << int(lines.size());
-    for (const Line &line : lines) {
-        out << line.dock << int(line.items.size());
-        for (const Item &item : line.items) {
-            uint geom0 = 0;
-            uint geom1 = 0;
-            packRect(item.rect, item.floating, &geom0, &geom1);
-            out << item.name << uchar((item.shown ? 1 : 0) | (item.vertical ? 2 : 0)) << item.pos
-                << item.size << geom0 << geom1;
-        }
-    }
-    return frame.restoreState(state, StateVersion);
-}
-
-// A toolbar dropped beside the tab band or below it goes to a row of its own above it.
-void keepTabBandLast(TMainForm &frame)
-{
-    const std::optional<Layout> raw = currentLayout(frame, WithTabBand::Yes);
-    if (!raw)
-        return;
-    qsizetype lastTop = -1;
-    for (qsizetype i = 0; i < raw->size(); ++i) {
-        if (raw->at(i).dock == Top)
-            lastTop = i;
-    }
-    if (lastTop >= 0 && raw->at(lastTop).items.size() == 1
-        && raw->at(lastTop).items.first().name == TabBandName)
-        return;
-    applyLayout(frame, currentLayout(frame).value_or(Layout()));
-}
-
-struct Place
-{
-    int dock = Top;
-    int row = 0; // the line's number within its dock, 0 nearest the frame's edge
-    int index = 0;
-    Item item;
-};
-
-std::optional<Place> findPlace(const Layout &layout, const QString &name)
-{
-    int rows[DockCount] = {};
-    for (const Line &line : layout) {
-        for (qsizetype k = 0; k < line.items.size(); ++k) {
-            if (line.items.at(k).name == name)
-                return Place{line.dock, rows[line.dock], int(k), line.items.at(k)};
-        }
-        ++rows[line.dock];
-    }
-    return std::nullopt;
-}
-
-int dockByName(const QString &name)
+int dockOf(const QMainWindow &frame, QToolBar *bar)
 {
     for (int dock = 0; dock < DockCount; ++dock) {
-        if (name == QLatin1String(DockNames[dock]))
+        if (frame.toolBarArea(bar) == Areas[dock])
             return dock;
     }
     return -1;
 }
 
-int dockOf(const TMainForm &frame, QToolBar *bar)
+// The room a toolbar takes along a row of its dock, measured as the dock measures it.
+int lengthAlong(const QToolBar *bar, int dock)
 {
-    switch (frame.toolBarArea(bar)) {
-    case Qt::LeftToolBarArea: return Left;
-    case Qt::RightToolBarArea: return Right;
-    case Qt::TopToolBarArea: return Top;
-    case Qt::BottomToolBarArea: return Bottom;
-    default: return -1;
-    }
+    const QSize hint = bar->sizeHint()
+                           .expandedTo(bar->minimumSizeHint())
+                           .boundedTo(bar->maximumSize())
+                           .expandedTo(bar->minimumSize());
+    return isHorizontalDock(dock) ? hint.width() : hint.height();
 }
 
-// The docks' lines by row number; rows that end up empty vanish when the layout is rebuilt.
-using Rows = QMap<int, QList<Item>>;
-
-struct Docks
+// The room before a toolbar in its row. It takes none across the row, draws nothing, and
+// gives way (down to nothing) when the user moves the toolbars beside it.
+class DockGap : public QToolBar
 {
-    Rows rows[DockCount];
-
-    // Offsets are taken as Qt will pack the rows: Qt's own are not known before the frame
-    // has been laid out for the first time.
-    Docks(const TMainForm &frame, const Layout &layout)
+public:
+    DockGap(int length, QWidget *parent) : QToolBar(parent), m_length(length)
     {
-        int count[DockCount] = {};
-        for (const Line &line : layout) {
-            QList<Item> items = line.items;
-            int pos = 0;
-            for (Item &item : items) {
-                item.pos = pos;
-                const QToolBar *bar = frame.toolbar(item.name);
-                if (bar && item.shown && !item.floating) {
-                    const QSize hint = bar->sizeHint();
-                    pos += line.dock == Left || line.dock == Right ? hint.height() : hint.width();
-                }
-            }
-            rows[line.dock].insert(count[line.dock]++, items);
-        }
+        setObjectName(GapName);
+        setMovable(false);
+        setFloatable(false);
+        setFocusPolicy(Qt::NoFocus);
     }
 
-    struct Found
+    QSize sizeHint() const override
     {
-        int dock;
-        int row;
-        qsizetype index;
-    };
-
-    std::optional<Found> find(const QString &name) const
-    {
-        for (int dock = 0; dock < DockCount; ++dock) {
-            for (auto row = rows[dock].cbegin(); row != rows[dock].cend(); ++row) {
-                for (qsizetype k = 0; k < row->size(); ++k) {
-                    if (row->at(k).name == name)
-                        return Found{dock, row.key(), k};
-                }
-            }
-        }
-        return std::nullopt;
+        return orientation() == Qt::Horizontal ? QSize(m_length, 0) : QSize(0, m_length);
     }
+    QSize minimumSizeHint() const override { return {0, 0}; }
 
-    Item &at(const Found &found) { return rows[found.dock][found.row][found.index]; }
+protected:
+    void paintEvent(QPaintEvent *) override {}
 
-    void remove(const QString &name)
+private:
+    int m_length;
+};
+
+// A screen reader passes over the room between toolbars.
+class DockGapAccessible : public QAccessibleWidget
+{
+public:
+    explicit DockGapAccessible(QWidget *gap) : QAccessibleWidget(gap, QAccessible::Whitespace) {}
+
+    QAccessible::State state() const override
     {
-        for (Rows &dock : rows) {
-            for (QList<Item> &items : dock)
-                items.removeIf([&](const Item &item) { return item.name == name; });
-        }
-    }
-
-    // Before the first toolbar of the row that lies as far along it or further; after the
-    // ones placed before it at the same offset (a hidden or floating toolbar takes no room).
-    void insert(int dock, int row, Item item)
-    {
-        QList<Item> &items = rows[dock][qMax(0, row)];
-        qsizetype at = 0;
-        while (at < items.size() && (items.at(at).restored ? items.at(at).pos <= item.pos
-                                                            : items.at(at).pos < item.pos))
-            ++at;
-        item.restored = true;
-        items.insert(at, item);
-    }
-
-    Layout layout() const
-    {
-        Layout result;
-        for (int dock = 0; dock < DockCount; ++dock) {
-            for (const QList<Item> &items : rows[dock]) {
-                if (!items.isEmpty())
-                    result.append(Line{dock, items});
-            }
-        }
-        return result;
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
     }
 };
+
+QAccessibleInterface *dockGapAccessible(const QString &, QObject *object)
+{
+    auto *gap = qobject_cast<QToolBar *>(object);
+    return gap && gap->objectName() == GapName ? new DockGapAccessible(gap) : nullptr;
+}
 
 // A place wholly outside every screen's usable area is moved onto the primary screen.
 QRect onScreen(QRect rect)
@@ -325,15 +129,224 @@ QRect onScreen(QRect rect)
     return rect;
 }
 
-bool isMenuBarWindow(const QToolBar *bar)
+// Seeing the layout --------------------------------------------------------------------------
+
+SeenToolbar seenToolbar(const QMainWindow &frame, const QToolBar *bar, int dock)
 {
-    return bar->objectName() == QLatin1String("MainMenu981");
+    // A side dock starts below the top dock, where the client area starts.
+    const int sideStart = frame.centralWidget() ? frame.centralWidget()->y() : 0;
+    if (isHorizontalDock(dock))
+        return {bar->objectName(), dock, bar->y(), bar->x()};
+    return {bar->objectName(), dock, bar->x(), bar->y() - sideStart};
+}
+
+void remember(QToolBar *bar, int row, const ToolbarPlace &place,
+              const QList<ToolbarPlace> &rowPlaces)
+{
+    QStringList beside;
+    for (const ToolbarPlace &other : rowPlaces) {
+        if (other.name != place.name)
+            beside.append(other.name);
+    }
+    bar->setProperty(SeenRowProperty, row);
+    bar->setProperty(SeenPosProperty, place.pos);
+    bar->setProperty(SeenBesideProperty, beside);
+}
+
+void rememberRows(const QMainWindow &frame, const DockRows &docks)
+{
+    for (int dock = 0; dock < DockCount; ++dock) {
+        const QList<QList<ToolbarPlace>> rows = docks.rows(dock);
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            for (const ToolbarPlace &place : rows.at(row))
+                remember(toolWindow(frame, place.name), int(row), place, rows.at(row));
+        }
+    }
+}
+
+// The row a toolbar that cannot be seen was last seen in: that of a toolbar then beside it,
+// should one still be in the dock.
+int rememberedRow(const QToolBar *bar, const DockRows &docks, int dock)
+{
+    const QStringList beside = bar->property(SeenBesideProperty).toStringList();
+    for (const QString &name : beside) {
+        const std::optional<DockRows::Found> found = docks.find(name);
+        if (found && found->dock == dock)
+            return found->row;
+    }
+    return qMin(bar->property(SeenRowProperty).toInt(), docks.rowCount(dock));
+}
+
+// Where every tool window is: the docked ones that show as seen, the others as remembered.
+// `alsoSeen`, about to hide, counts as showing where it was last laid out.
+DockRows seenPlaces(QMainWindow &frame, const QToolBar *alsoSeen = nullptr)
+{
+    if (!alsoSeen && frame.layout())
+        frame.layout()->activate();
+    QList<SeenToolbar> seen;
+    QList<QToolBar *> unseen;
+    for (const char *name : ToolWindowNames) {
+        QToolBar *bar = toolWindow(frame, QString::fromUtf8(name));
+        const int dock = dockOf(frame, bar);
+        if (dock >= 0 && !bar->isWindow() && (!bar->isHidden() || bar == alsoSeen))
+            seen.append(seenToolbar(frame, bar, dock));
+        else
+            unseen.append(bar);
+    }
+    DockRows docks = rowsSeen(seen);
+    rememberRows(frame, docks);
+    for (QToolBar *bar : std::as_const(unseen)) {
+        const int dock = qMax(0, dockOf(frame, bar));
+        docks.insert(dock, rememberedRow(bar, docks, dock),
+                     ToolbarPlace{bar->objectName(), !bar->isHidden(), bar->isWindow(),
+                                  bar->property(SeenPosProperty).toInt()});
+    }
+    return docks;
+}
+
+// Making the layout --------------------------------------------------------------------------
+
+void fillRow(QMainWindow &frame, int dock, const QList<ToolbarPlace> &row)
+{
+    QList<int> lengths;
+    for (const ToolbarPlace &place : row) {
+        QToolBar *bar = toolWindow(frame, place.name);
+        frame.addToolBar(Areas[dock], bar);
+        lengths.append(lengthAlong(bar, dock));
+    }
+    const QList<int> gaps = gapsBefore(row, lengths);
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (gaps.at(i) > 0)
+            frame.insertToolBar(toolWindow(frame, row.at(i).name), new DockGap(gaps.at(i), &frame));
+    }
+}
+
+// The tab band is the top dock's last row, alone.
+void keepTabBandLast(QMainWindow &frame)
+{
+    QToolBar *band = toolWindow(frame, TabBandName);
+    if (!band)
+        return;
+    frame.removeToolBar(band);
+    frame.addToolBarBreak(Qt::TopToolBarArea);
+    frame.addToolBar(Qt::TopToolBarArea, band);
+    band->show();
+}
+
+void placeAll(QMainWindow &frame, const DockRows &docks)
+{
+    const QList<QToolBar *> gaps = frame.findChildren<QToolBar *>(GapName);
+    for (QToolBar *gap : gaps) {
+        frame.removeToolBar(gap);
+        delete gap;
+    }
+    for (const char *name : ToolWindowNames)
+        frame.removeToolBar(toolWindow(frame, QString::fromUtf8(name)));
+    for (int dock = 0; dock < DockCount; ++dock) {
+        const QList<QList<ToolbarPlace>> rows = docks.rows(dock);
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (row > 0)
+                frame.addToolBarBreak(Areas[dock]);
+            fillRow(frame, dock, rows.at(row));
+        }
+    }
+    keepTabBandLast(frame);
+    // Taken out of the docks, every one was hidden.
+    for (int dock = 0; dock < DockCount; ++dock) {
+        for (const QList<ToolbarPlace> &row : docks.rows(dock)) {
+            for (const ToolbarPlace &place : row)
+                toolWindow(frame, place.name)->setVisible(place.shown);
+        }
+    }
+    rememberRows(frame, docks);
+}
+
+// Floating and docking -----------------------------------------------------------------------
+
+// What follows a toolbar's floating or docking, by a drag (Qt's) or by a double-click.
+void toolWindowFloated(QMainWindow &frame, QToolBar *bar, bool floating, bool dragged)
+{
+    setFloatingLook(bar, floating);
+    if (!floating) {
+        updateWrap(bar);
+        QMetaObject::invokeMethod(&frame, [&frame] { keepTabBandLast(frame); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    if (!dragged) {
+        updateWrap(bar);
+        return;
+    }
+    // Qt lays a toolbar dragged off a dock out once more for its row there, after it has
+    // told so; the rows come after that.
+    QMetaObject::invokeMethod(bar, [bar] { updateWrap(bar); }, Qt::QueuedConnection);
+    bar->setProperty(LastDockProperty, dockName(dockOf(frame, bar)));
+}
+
+// As Qt floats a toolbar that was dragged off its dock.
+void floatAt(QMainWindow &frame, QToolBar *bar, const QRect &place)
+{
+    const bool shown = !bar->isHidden();
+    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    bar->setGeometry(place);
+    toolWindowFloated(frame, bar, true, false);
+    bar->setProperty(FloatPositionProperty, bar->pos());
+    bar->setVisible(shown);
+}
+
+// The end of the dock's last row; in the top dock, the last row above the tab band.
+void appendToLastRow(QMainWindow &frame, int dock, QToolBar *bar)
+{
+    QToolBar *band = toolWindow(frame, TabBandName);
+    if (dock != TopDock || !band) {
+        frame.addToolBar(Areas[dock], bar);
+        return;
+    }
+    frame.insertToolBar(band, bar);
+    frame.insertToolBarBreak(band);
+    frame.removeToolBarBreak(bar);
+}
+
+// The left end of the top dock's first row that shows.
+void prependToFirstRow(QMainWindow &frame, QToolBar *bar)
+{
+    if (frame.layout())
+        frame.layout()->activate();
+    QToolBar *first = nullptr;
+    const QList<QToolBar *> docked = frame.findChildren<QToolBar *>(Qt::FindDirectChildrenOnly);
+    for (QToolBar *other : docked) {
+        if (other == bar || other->objectName() == TabBandName || other->isHidden()
+            || other->isWindow() || frame.toolBarArea(other) != Qt::TopToolBarArea)
+            continue;
+        if (!first || std::pair(other->y(), other->x()) < std::pair(first->y(), first->x()))
+            first = other;
+    }
+    if (first) {
+        frame.insertToolBar(first, bar);
+        return;
+    }
+    appendToLastRow(frame, TopDock, bar);
+}
+
+void dockAgain(QMainWindow &frame, QToolBar *bar)
+{
+    const bool shown = !bar->isHidden();
+    const int lastDock = dockByName(bar->property(LastDockProperty).toString());
+    const bool inPlace = lastDock >= 0 && lastDock == dockOf(frame, bar);
+    // Qt kept its place in the row it floated from.
+    bar->setWindowFlags(Qt::Widget);
+    if (!inPlace && lastDock >= 0)
+        appendToLastRow(frame, lastDock, bar);
+    else if (!inPlace)
+        prependToFirstRow(frame, bar);
+    bar->setVisible(shown);
+    toolWindowFloated(frame, bar, false, false);
 }
 
 class ToolWindowEvents : public QObject
 {
 public:
-    explicit ToolWindowEvents(TMainForm &frame) : QObject(&frame), m_frame(frame) {}
+    explicit ToolWindowEvents(QMainWindow &frame) : QObject(&frame), m_frame(frame) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -343,14 +356,23 @@ public:
             // Only the handle and the empty part reach the toolbar itself; buttons keep theirs.
             toggleFloating(m_frame, bar);
             return true;
+        case QEvent::MouseButtonPress:
+            // A drag may take it away from the toolbars beside it.
+            if (!bar->isWindow())
+                seenPlaces(m_frame);
+            return false;
+        case QEvent::Hide:
+            if (!bar->isWindow() && bar->isHidden() && m_frame.isVisible())
+                seenPlaces(m_frame, bar);
+            return false;
         case QEvent::Move:
             if (bar->isWindow())
                 bar->setProperty(FloatPositionProperty, bar->pos());
             return false;
         case QEvent::WinIdChange:
-            // A floating toolbar is a window of its own, made anew whenever Qt changes its
-            // kind. A click on it must leave the keyboard with the document, as a docked one
-            // does: the window system is told it takes no focus before it shows.
+            // A floating toolbar is a window of its own, made anew whenever its kind changes.
+            // A click on it must leave the keyboard with the document, as a docked one does:
+            // the window system is told it takes no focus before it shows.
             if (bar->isWindow() && bar->windowHandle())
                 bar->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus);
             return false;
@@ -359,173 +381,143 @@ public:
     }
 
 private:
-    TMainForm &m_frame;
+    QMainWindow &m_frame;
 };
+
+// Reading the settings -----------------------------------------------------------------------
+
+struct Section
+{
+    const QString &fileName;
+    QString name;
+
+    int integer(const char *key, int defaultValue) const
+    {
+        return Profile::readInteger(fileName, name, QString::fromLatin1(key), defaultValue);
+    }
+    QString text(const char *key) const
+    {
+        return Profile::readString(fileName, name, QString::fromLatin1(key), QString());
+    }
+};
+
+struct Float
+{
+    QToolBar *bar;
+    QString lastDock;
+    QRect place;
+};
+
+Float readFloat(const Section &section, QToolBar *bar, int rev)
+{
+    QString lastDock;
+    if (rev == 3) {
+        lastDock = section.text("LastDock");
+        if (dockByName(lastDock) < 0)
+            lastDock.clear();
+    }
+    bar->setProperty(WrapWidthProperty, qMax(0, section.integer("FloatRightX", 0)));
+    const QPoint topLeft(section.integer("FloatLeft", 0), section.integer("FloatTop", 0));
+    return {bar, lastDock, onScreen(QRect(topLeft, wrappedFloatingSize(bar)))};
+}
+
+// Applies one tool window's section to the docks; false when it is ignored.
+bool readSection(const Section &section, QToolBar *bar, DockRows &docks, QList<Float> &floats)
+{
+    const int rev = section.integer("Rev", 0);
+    const std::optional<DockRows::Found> found = docks.find(bar->objectName());
+    if ((rev != 2 && rev != 3) || !found)
+        return false;
+    ToolbarPlace place = docks.at(*found);
+    place.shown = section.integer("Visible", place.shown ? 1 : 0) != 0;
+    const QString dockedTo = section.text("DockedTo");
+    int dock = dockByName(dockedTo);
+    place.floating = dockedTo == QLatin1String("+") && bar->isFloatable();
+    if (dock < 0 && !place.floating) {
+        docks.at(*found) = place;
+        return true;
+    }
+    if (place.floating) {
+        floats.append(readFloat(section, bar, rev));
+        // A float without a last dock stays, out of sight, in the row it had.
+        dock = floats.last().lastDock.isEmpty() ? found->dock : dockByName(floats.last().lastDock);
+    }
+    const int row = section.integer("DockRow", dock == found->dock ? found->row : 0);
+    place.pos = section.integer("DockPos", place.pos);
+    place.restored = true;
+    docks.remove(place.name);
+    docks.insert(dock, row, place);
+    return true;
+}
 
 } // namespace
 
-void setUpToolWindows(TMainForm &frame)
+void setUpToolWindows(QMainWindow &frame)
 {
+    static bool accessibilityInstalled = false;
+    if (!accessibilityInstalled) {
+        QAccessible::installFactory(dockGapAccessible);
+        accessibilityInstalled = true;
+    }
     auto *events = new ToolWindowEvents(frame);
     for (const char *name : ToolWindowNames) {
-        QToolBar *bar = frame.toolbar(QString::fromUtf8(name));
+        QToolBar *bar = toolWindow(frame, QString::fromUtf8(name));
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         bar->setFloatable(!isMenuBarWindow(bar));
         bar->installEventFilter(events);
         // A toolbar dragged off a dock remembers that dock; Qt keeps its place in that dock's
         // row, and a double-click puts it back there.
         QObject::connect(bar, &QToolBar::topLevelChanged, bar, [&frame, bar](bool floating) {
-            setFloatingLook(bar, floating);
-            if (!floating) {
-                updateWrap(bar);
-                QMetaObject::invokeMethod(&frame, [&frame] { keepTabBandLast(frame); },
-                                          Qt::QueuedConnection);
-                return;
-            }
-            // Qt lays a toolbar dragged off a dock out once more for its line there, after
-            // this signal; the rows come after that.
-            QMetaObject::invokeMethod(bar, [bar] { updateWrap(bar); }, Qt::QueuedConnection);
-            const int dock = dockOf(frame, bar);
-            bar->setProperty(LastDockProperty,
-                             dock < 0 ? QString() : QString::fromUtf8(DockNames[dock]));
+            toolWindowFloated(frame, bar, floating, true);
         });
     }
 }
 
-void toggleFloating(TMainForm &frame, QToolBar *bar)
+void toggleFloating(QMainWindow &frame, QToolBar *bar)
 {
-    std::optional<Layout> layout = currentLayout(frame);
-    if (!layout)
-        return;
-    const QString name = bar->objectName();
-    if (!bar->isWindow()) {
-        if (!bar->isFloatable())
-            return;
-        const int dock = dockOf(frame, bar);
-        Item floated{name, !bar->isHidden(), false, 0, -1, true,
-                     QRect(bar->mapToGlobal(QPoint(0, 0)), wrappedFloatingSize(bar))};
-        for (Line &line : *layout) {
-            for (Item &item : line.items) {
-                if (item.name == name) {
-                    floated.pos = item.pos;
-                    item = floated;
-                }
-            }
-        }
-        applyLayout(frame, *layout);
-        // Should it not float after all, it has its buttons in one line again.
-        updateWrap(bar);
-        bar->setProperty(LastDockProperty, dock < 0 ? QString() : QString::fromUtf8(DockNames[dock]));
+    if (bar->isWindow()) {
+        dockAgain(frame, bar);
         return;
     }
-    const std::optional<Place> place = findPlace(*layout, name);
-    if (!place)
+    if (!bar->isFloatable())
         return;
-    Docks docks(frame, *layout);
-    Item docked = place->item;
-    docked.floating = false;
-    docked.rect = QRect();
-    docked.size = -1;
-    const int lastDock = dockByName(bar->property(LastDockProperty).toString());
-    docks.remove(name);
-    if (lastDock == place->dock) {
-        docks.rows[place->dock][place->row].insert(place->index, docked);
-    } else if (lastDock >= 0) {
-        Rows &rows = docks.rows[lastDock];
-        rows[rows.isEmpty() ? 0 : rows.lastKey()].append(docked);
-    } else {
-        docks.rows[Top][docks.rows[Top].isEmpty() ? 0 : docks.rows[Top].firstKey()].prepend(docked);
-    }
-    applyLayout(frame, docks.layout());
+    // It is remembered in its row before it leaves it.
+    seenPlaces(frame);
+    const int dock = dockOf(frame, bar);
+    floatAt(frame, bar, QRect(bar->mapToGlobal(QPoint(0, 0)), wrappedFloatingSize(bar)));
+    bar->setProperty(LastDockProperty, dockName(dock));
 }
 
-void LoadToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix)
+void LoadToolbarLayout(QMainWindow &frame, const QString &fileName, const QString &prefix)
 {
-    const std::optional<Layout> current = currentLayout(frame);
-    if (!current)
-        return;
-    Docks docks(frame, *current);
-    struct Floated
-    {
-        QToolBar *bar;
-        QString lastDock;
-    };
-    QList<Floated> floated;
+    frame.ensurePolished();
+    DockRows docks = seenPlaces(frame);
+    QList<Float> floats;
+    bool changed = false;
     for (const char *name : ToolWindowNames) {
-        const QString barName = QString::fromUtf8(name);
-        QToolBar *bar = frame.toolbar(barName);
-        const QString section = prefix + barName;
-        const int rev = Profile::readInteger(fileName, section, QStringLiteral("Rev"), 0);
-        if (rev != 2 && rev != 3)
-            continue;
-        const std::optional<Docks::Found> place = docks.find(barName);
-        if (!place)
-            continue;
-        Item item = docks.at(*place);
-        item.shown = Profile::readInteger(fileName, section, QStringLiteral("Visible"),
-                                          item.shown ? 1 : 0) != 0;
-        const QString dockedTo =
-            Profile::readString(fileName, section, QStringLiteral("DockedTo"), QString());
-        const int dock = dockByName(dockedTo);
-        const bool floats = dockedTo == QLatin1String("+") && bar->isFloatable();
-        if (dock < 0 && !floats) {
-            docks.at(*place) = item;
-            continue;
-        }
-        int targetDock = dock;
-        QString lastDock;
-        if (floats) {
-            if (rev == 3) {
-                lastDock = Profile::readString(fileName, section, QStringLiteral("LastDock"),
-                                               QString());
-                if (dockByName(lastDock) < 0)
-                    lastDock.clear();
-            }
-            // A float without a last dock stays, out of sight, in the row it had.
-            targetDock = lastDock.isEmpty() ? place->dock : dockByName(lastDock);
-            bar->setProperty(WrapWidthProperty,
-                             qMax(0, Profile::readInteger(fileName, section,
-                                                          QStringLiteral("FloatRightX"), 0)));
-            const QPoint topLeft(
-                Profile::readInteger(fileName, section, QStringLiteral("FloatLeft"), 0),
-                Profile::readInteger(fileName, section, QStringLiteral("FloatTop"), 0));
-            item.floating = true;
-            item.vertical = false;
-            item.rect = onScreen(QRect(topLeft, wrappedFloatingSize(bar)));
-            floated.append({bar, lastDock});
-        } else {
-            item.floating = false;
-            item.rect = QRect();
-        }
-        const bool sameRow = targetDock == place->dock;
-        const int row = Profile::readInteger(fileName, section, QStringLiteral("DockRow"),
-                                             sameRow ? place->row : 0);
-        item.pos = Profile::readInteger(fileName, section, QStringLiteral("DockPos"), item.pos);
-        item.size = -1;
-        docks.remove(barName);
-        docks.insert(targetDock, row, item);
+        QToolBar *bar = toolWindow(frame, QString::fromUtf8(name));
+        changed |= readSection({fileName, prefix + bar->objectName()}, bar, docks, floats);
     }
+    if (!changed)
+        return;
     // The docks are laid out once, with every section read.
-    applyLayout(frame, docks.layout());
-    for (const Floated &entry : std::as_const(floated)) {
-        entry.bar->setProperty(LastDockProperty, entry.lastDock);
-        // Should it not float after all, it has its buttons in one line again.
-        updateWrap(entry.bar);
-        entry.bar->setProperty(FloatPositionProperty, entry.bar->pos());
+    placeAll(frame, docks);
+    for (const Float &floating : std::as_const(floats)) {
+        floatAt(frame, floating.bar, floating.place);
+        floating.bar->setProperty(LastDockProperty, floating.lastDock);
     }
 }
 
-QList<Profile::Entry> toolbarLayoutEntries(TMainForm &frame, const QString &prefix)
+QList<Profile::Entry> toolbarLayoutEntries(QMainWindow &frame, const QString &prefix)
 {
     QList<Profile::Entry> entries;
-    const Layout layout = currentLayout(frame).value_or(Layout());
+    DockRows docks = seenPlaces(frame);
     for (const char *name : ToolWindowNames) {
-        const QString barName = QString::fromUtf8(name);
-        QToolBar *bar = frame.toolbar(barName);
-        const QString section = prefix + barName;
-        const std::optional<Place> place = findPlace(layout, barName);
+        QToolBar *bar = toolWindow(frame, QString::fromUtf8(name));
+        const QString section = prefix + bar->objectName();
+        const std::optional<DockRows::Found> place = docks.find(bar->objectName());
         const bool floating = bar->isWindow();
-        const QString dock = place ? QString::fromUtf8(DockNames[place->dock]) : QString();
+        const QString dock = place ? dockName(place->dock) : QString();
         const QPoint floatPosition =
             floating ? bar->pos() : bar->property(FloatPositionProperty).toPoint();
         // Only buttons that do take more than one row keep their wrap width.
@@ -539,7 +531,7 @@ QList<Profile::Entry> toolbarLayoutEntries(TMainForm &frame, const QString &pref
         add("DockedTo", floating ? QStringLiteral("+") : dock);
         add("LastDock", floating ? bar->property(LastDockProperty).toString() : dock);
         add("DockRow", QString::number(place ? place->row : 0));
-        add("DockPos", QString::number(place ? place->item.pos : 0));
+        add("DockPos", QString::number(place ? docks.at(*place).pos : 0));
         add("FloatLeft", QString::number(floatPosition.x()));
         add("FloatTop", QString::number(floatPosition.y()));
         add("FloatRightX", QString::number(wrapAt));
@@ -547,7 +539,7 @@ QList<Profile::Entry> toolbarLayoutEntries(TMainForm &frame, const QString &pref
     return entries;
 }
 
-void SaveToolbarLayout(TMainForm &frame, const QString &fileName, const QString &prefix)
+void SaveToolbarLayout(QMainWindow &frame, const QString &fileName, const QString &prefix)
 {
     Profile::writeStrings(fileName, toolbarLayoutEntries(frame, prefix));
 }

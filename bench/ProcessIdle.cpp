@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -88,20 +89,26 @@ qint64 bytesRead(pid_t pid)
 
 std::vector<std::string> childEnvironment(const ProgramStart &start)
 {
+    std::vector<std::string> replaced{"QT_QPA_PLATFORM", "HOME", "XDG_CONFIG_HOME", "DISPLAY"};
+    for (const QString &variable : start.environment)
+        replaced.push_back(QFile::encodeName(variable.section('=', 0, 0)).toStdString());
     std::vector<std::string> result;
     for (char **entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
         const std::string name = variable.substr(0, variable.find('='));
-        if (name != "QT_QPA_PLATFORM" && name != "HOME" && name != "XDG_CONFIG_HOME"
-            && name != "DISPLAY")
+        if (std::find(replaced.begin(), replaced.end(), name) == replaced.end())
             result.push_back(variable);
     }
     result.push_back("QT_QPA_PLATFORM=" + start.platform.toStdString());
     if (!start.display.isEmpty())
         result.push_back("DISPLAY=" + start.display.toStdString());
     result.push_back("HOME=" + QFile::encodeName(start.home).toStdString());
+    for (const QString &variable : start.environment)
+        result.push_back(QFile::encodeName(variable).toStdString());
     return result;
 }
+
+} // namespace
 
 class Spawned
 {
@@ -164,18 +171,12 @@ private:
     QString m_error;
 };
 
-} // namespace
+namespace {
 
-IdleResult runUntilIdle(const ProgramStart &start)
+// Watches the started process until it sits idle.
+IdleResult waitUntilIdle(Spawned &process, const ProgramStart &start, Clock::time_point started)
 {
     IdleResult result;
-    const Clock::time_point started = Clock::now();
-    Spawned process(start);
-    if (process.pid() == 0) {
-        result.error = process.error();
-        return result;
-    }
-
     qint64 lastSum = 0;
     qint64 burstCpu = 0;
     Clock::time_point lastGrowth = started;
@@ -217,3 +218,26 @@ IdleResult runUntilIdle(const ProgramStart &start)
     result.peakBytes = statusBytes(process.pid(), "VmHWM:");
     return result;
 }
+
+} // namespace
+
+IdleResult runUntilIdle(const ProgramStart &start)
+{
+    return RunningProgram(start).idle();
+}
+
+RunningProgram::RunningProgram(const ProgramStart &start)
+{
+    const Clock::time_point started = Clock::now();
+    m_process = std::make_unique<Spawned>(start);
+    if (m_process->pid() == 0)
+        m_idle.error = m_process->error();
+    else
+        m_idle = waitUntilIdle(*m_process, start, started);
+}
+
+RunningProgram::~RunningProgram() = default;
+
+qint64 RunningProgram::pid() const { return m_process->pid(); }
+
+qint64 processCpuNanoseconds(qint64 pid) { return cpuNanoseconds(pid_t(pid)); }

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int TextLines = 1'600'000;
 constexpr int ShortTextLines = 208'000;
+constexpr int ShortLines = 200;
+constexpr int WideLines = 20;
 constexpr qint64 BinaryBytes = 10 * 1024 * 1024;
 constexpr size_t LinkLineParentheses = 16'000;
 // Written in pieces, so that generating does not inflate the resident set measured later.
@@ -124,16 +126,17 @@ private:
     std::FILE *m_file;
 };
 
-void writeText(const QString &path, int lines)
+// Lines of at least `shortest` to `shortest + spread - 1` bytes of words, the last word running
+// over, and the CR LF.
+void writeText(const QString &path, int lines, size_t shortest = 32, unsigned spread = 53)
 {
     TextMaker maker;
     OutputFile file(path);
     std::string chunk;
     chunk.reserve(ChunkBytes + 256);
     for (int i = 0; i < lines; ++i) {
-        // At least 32 to 84 bytes of words, the last one running over, and the CR LF:
-        // 64 bytes on average.
-        maker.appendLine(chunk, 32 + maker.number(53), i % 4 == 1);
+        // By default 64 bytes on average.
+        maker.appendLine(chunk, shortest + maker.number(spread), i % 4 == 1);
         chunk += "\r\n";
         if (chunk.size() >= ChunkBytes) {
             file.write(chunk);
@@ -207,6 +210,8 @@ TestFiles generateTestFiles(const QString &folder, bool large)
     files.binary = dir.absoluteFilePath(QStringLiteral("binary-10MB.bin"));
     files.linkParentheses = dir.absoluteFilePath(QStringLiteral("links-parentheses.txt"));
     files.linkControl = dir.absoluteFilePath(QStringLiteral("links-control.txt"));
+    files.shortLines = dir.absoluteFilePath(QStringLiteral("short-lines.txt"));
+    files.wideLines = dir.absoluteFilePath(QStringLiteral("wide-lines.txt"));
     writeText(files.text, TextLines);
     writeText(files.shortText, ShortTextLines);
     writeSingleLine(files.singleLine, 10 * 1024 * 1024);
@@ -219,6 +224,8 @@ TestFiles generateTestFiles(const QString &folder, bool large)
     control.resize(parentheses.size());
     writeLine(files.linkParentheses, parentheses);
     writeLine(files.linkControl, control);
+    writeText(files.shortLines, ShortLines, 1, 1);
+    writeText(files.wideLines, WideLines, 1300, 1);
     if (large) {
         files.text1GB = dir.absoluteFilePath(QStringLiteral("text-1GB.txt"));
         files.singleLine256MB = dir.absoluteFilePath(QStringLiteral("single-line-256MB.txt"));

@@ -22,6 +22,11 @@ struct TestFiles
     QString linkParentheses;
     /// One line as long, of words and parentheses that close what they open.
     QString linkControl;
+    /// 200 lines of one word each: with 30 characters typed into one, it still fits the
+    /// view of a new document window.
+    QString shortLines;
+    /// 20 lines of about 1.3 KB, each wider than the view.
+    QString wideLines;
 
     // Written only when asked for (large files):
     /// About 1 GB of lines like those of `text`, 16 million of them.

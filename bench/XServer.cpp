@@ -79,6 +79,8 @@ XServer::~XServer()
     endProcess(m_xvfb.get());
 }
 
+qint64 XServer::pid() const { return m_xvfb->processId(); }
+
 // The manager's check window carries its name once it is set up.
 bool XServer::windowManagerRunning() const
 {

@@ -19,6 +19,8 @@ public:
 
     /// The DISPLAY of the server, such as ":5".
     QString display() const { return m_display; }
+    /// The server's process id.
+    qint64 pid() const;
 
 private:
     bool windowManagerRunning() const;

@@ -31,7 +31,7 @@ const MenuRows<DocumentItem> DocumentMenus[] = {
        &Window::MainMenu_Datei_Oeffnen_OnClick},
       {{"MainMenu_Datei_Speichern", "&Save", "Ctrl+S", "Save document", false, false},
        &Window::MainMenu_Datei_Speichern_OnClick, Command::Save},
-      {{"MainMenu_Datei_SpeichernUnter", "Save &As..", "", "Save file as..."},
+      {{"MainMenu_Datei_SpeichernUnter", "Save &As..", "Shift+Ctrl+S", "Save file as..."},
        &Window::MainMenu_Datei_SpeichernUnter_OnClick},
       {{"MainMenu_Datei_Schliessen", "&Close", "Shift+Ctrl+O", "Close document"},
        &Window::MainMenu_Datei_Schliessen_OnClick},

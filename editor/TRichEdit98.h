@@ -172,6 +172,8 @@ private:
     /// Font, margins, keys, scroll bars and link marking of a new control.
     void setUpView();
     void applyScrollBarPolicy();
+    /// Widens the horizontal bar to the width Scintilla found while painting.
+    void applyScrollWidth();
     void moveCaret(int line, int column);
     void updateUi(int updated);
     /// The buffer is about to change: the primary selection follows it, and the next update
@@ -186,6 +188,8 @@ private:
     CaseUndo *m_caseUndo = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
     ScrollBars m_scrollBars = ScrollBars::Both;
+    // The scroll width last given to Scintilla, in pixels.
+    long m_scrollWidth = 1;
     // The text changed since the control last said so.
     bool m_textChanged = false;
     FileDrop m_fileDrop;

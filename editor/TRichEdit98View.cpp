@@ -25,6 +25,8 @@ constexpr int selectionBarMargin = 1;
 constexpr int selectionBarWidth = 16;
 constexpr int marginCount = 5;
 constexpr int fontPixelSize = 13;
+// The room the horizontal bar is widened by beyond the widest line seen: about 16 characters.
+constexpr char scrollWidthRoom[] = "abcdefghijklmnop";
 
 } // namespace
 
@@ -40,8 +42,16 @@ void TRichEdit98::setUpView()
 
     m_keys = std::make_unique<EditorKeys>(*m_editor);
     sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
-    sci(Sci::SCI_SETSCROLLWIDTH, 1);
+    sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
     sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    // A paint that finds a line wider than the scroll width takes the new width, but
+    // Scintilla widens the bar only by a timer 50 ms later, and repaints the whole view then:
+    // a key on a line wider than the view was fully shown three frames late. Applied once
+    // the paint is over, that repaint follows the key's own at once.
+    connect(m_editor, &QsciScintillaBase::SCN_PAINTED, this, [this] {
+        if (sci(Sci::SCI_GETSCROLLWIDTH) != m_scrollWidth)
+            QMetaObject::invokeMethod(this, &TRichEdit98::applyScrollWidth, Qt::QueuedConnection);
+    });
     sci(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
     for (int margin = 0; margin < marginCount; ++margin)
         sci(Sci::SCI_SETMARGINWIDTHN, margin, 0);
@@ -85,6 +95,19 @@ void TRichEdit98::applyScrollBarPolicy()
                                                ? Qt::ScrollBarAlwaysOn
                                                : Qt::ScrollBarAlwaysOff);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+// A new width repaints the whole view, which lays out every line in it again: with room for
+// a few more words, the next keys on the line repaint only the line. Scintilla goes on
+// tracking from the width given.
+void TRichEdit98::applyScrollWidth()
+{
+    const long found = sci(Sci::SCI_GETSCROLLWIDTH);
+    if (found == m_scrollWidth)
+        return;
+    const long room = m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, scrollWidthRoom);
+    m_scrollWidth = found + std::max(1L, room);
+    sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
 }
 
 bool TRichEdit98::showSelectionBar() const

@@ -177,9 +177,48 @@ bool canExecute(const QString &program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+// The keys a localised value is looked for under, the most specific first, for the language
+// of messages as POSIX sets it (LC_ALL, else LC_MESSAGES, else LANG): lang_COUNTRY@MODIFIER,
+// lang_COUNTRY, lang@MODIFIER, lang, then the key alone. The encoding plays no part.
+QStringList localisedKeys(const QString &key)
+{
+    QString locale;
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = qEnvironmentVariable(variable);
+        if (!locale.isEmpty())
+            break;
+    }
+    const QString modifier = locale.section(QLatin1Char('@'), 1);
+    const QString base = locale.section(QLatin1Char('@'), 0, 0).section(QLatin1Char('.'), 0, 0);
+    const QString language = base.section(QLatin1Char('_'), 0, 0);
+    const QString country = base.section(QLatin1Char('_'), 1);
+    QStringList tags;
+    if (!country.isEmpty() && !modifier.isEmpty())
+        tags << language + QLatin1Char('_') + country + QLatin1Char('@') + modifier;
+    if (!country.isEmpty())
+        tags << language + QLatin1Char('_') + country;
+    if (!modifier.isEmpty())
+        tags << language + QLatin1Char('@') + modifier;
+    if (!language.isEmpty())
+        tags << language;
+    QStringList keys;
+    for (const QString &tag : std::as_const(tags))
+        keys << key + QLatin1Char('[') + tag + QLatin1Char(']');
+    return keys << key;
+}
+
+QString localisedValue(const QHash<QString, QString> &entry, const QString &key)
+{
+    for (const QString &name : localisedKeys(key)) {
+        if (entry.contains(name))
+            return unescapeValue(entry.value(name));
+    }
+    return QString();
+}
+
 // The open command of an installed desktop entry, or nothing when the entry is missing,
 // hidden, not an application or cannot be run here.
-std::optional<QString> desktopEntryCommand(const QString &id, const QStringList &folders)
+std::optional<OpenCommand> desktopEntryCommand(const QString &id, const QStringList &folders)
 {
     const QString path = findDesktopFile(id, folders);
     if (path.isEmpty())
@@ -195,10 +234,11 @@ std::optional<QString> desktopEntryCommand(const QString &id, const QStringList 
     const QString exec = unescapeValue(entry.value(QStringLiteral("Exec"))).trimmed();
     if (exec.isEmpty())
         return std::nullopt;
-    return exec;
+    return OpenCommand(exec, localisedValue(entry, QStringLiteral("Name")),
+                       localisedValue(entry, QStringLiteral("Icon")));
 }
 
-QString defaultApplicationCommand(const QString &mimeType)
+OpenCommand defaultApplicationCommand(const QString &mimeType)
 {
     const QList<MimeAppsList> lists = mimeAppsLists();
     const QStringList folders = applicationFolders();
@@ -207,18 +247,18 @@ QString defaultApplicationCommand(const QString &mimeType)
         const QStringList ids =
             desktopIds(list.content, QStringLiteral("Default Applications"), mimeType);
         for (const QString &id : ids) {
-            if (const std::optional<QString> command = desktopEntryCommand(id, folders))
+            if (const std::optional<OpenCommand> command = desktopEntryCommand(id, folders))
                 return *command;
         }
     }
 
     // A removal hides an application from the lists of lower precedence only.
     QSet<QString> removed;
-    auto firstUsable = [&](const QStringList &ids) -> std::optional<QString> {
+    auto firstUsable = [&](const QStringList &ids) -> std::optional<OpenCommand> {
         for (const QString &id : ids) {
             if (removed.contains(id))
                 continue;
-            if (const std::optional<QString> command = desktopEntryCommand(id, folders))
+            if (const std::optional<OpenCommand> command = desktopEntryCommand(id, folders))
                 return command;
         }
         return std::nullopt;
@@ -226,7 +266,7 @@ QString defaultApplicationCommand(const QString &mimeType)
     for (const MimeAppsList &list : lists) {
         if (list.desktopSpecific)
             continue;
-        if (const std::optional<QString> command = firstUsable(
+        if (const std::optional<OpenCommand> command = firstUsable(
                 desktopIds(list.content, QStringLiteral("Added Associations"), mimeType)))
             return *command;
         const QStringList ids =
@@ -235,11 +275,11 @@ QString defaultApplicationCommand(const QString &mimeType)
     }
     for (const QString &folder : folders) {
         const KeyFile cache = readKeyFile(folder + QStringLiteral("/mimeinfo.cache"));
-        if (const std::optional<QString> command =
+        if (const std::optional<OpenCommand> command =
                 firstUsable(desktopIds(cache, QStringLiteral("MIME Cache"), mimeType)))
             return *command;
     }
-    return QString();
+    return OpenCommand();
 }
 
 } // namespace
@@ -253,10 +293,10 @@ std::optional<QString> XdgAssociations::fileType(const QString &extension) const
     return types.first().name();
 }
 
-QString XdgAssociations::openCommand(const QString &key) const
+OpenCommand XdgAssociations::openCommand(const QString &key) const
 {
     if (key.isEmpty() || key.startsWith(QLatin1Char('.')))
-        return QString();
+        return OpenCommand();
     return defaultApplicationCommand(key);
 }
 
@@ -268,36 +308,48 @@ AssociationStore &associationStore()
 
 void setAssociationStore(AssociationStore *replacement) { installedStore = replacement; }
 
-QStringList commandWords(const QString &command)
+QList<CommandWord> splitCommand(const QString &command)
 {
-    QStringList words;
-    QString word;
+    QList<CommandWord> words;
+    CommandWord word;
     bool inWord = false;
     bool quoted = false;
+    const auto take = [&](QChar c) {
+        word.text += c;
+        word.quoted.append(quoted);
+    };
     for (qsizetype i = 0; i < command.size(); ++i) {
         const QChar c = command.at(i);
         if (quoted) {
             if (c == QLatin1Char('\\') && i + 1 < command.size()
                 && isQuotedEscape(command.at(i + 1)))
-                word += command.at(++i);
+                take(command.at(++i));
             else if (c == QLatin1Char('"'))
                 quoted = false;
             else
-                word += c;
+                take(c);
         } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
             if (inWord)
                 words.append(word);
-            word.clear();
+            word = CommandWord();
             inWord = false;
         } else {
             inWord = true;
             if (c == QLatin1Char('"'))
                 quoted = true;
             else
-                word += c;
+                take(c);
         }
     }
     if (inWord)
         words.append(word);
     return words;
+}
+
+QStringList commandWords(const QString &command)
+{
+    QStringList texts;
+    for (const CommandWord &word : splitCommand(command))
+        texts.append(word.text);
+    return texts;
 }

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "ExtendedAttributes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -259,6 +261,10 @@ std::optional<Failure> replaceByRename(const QString &target, const ContentSourc
     }
     if (!writeContent(temporary.fd, content))
         return abandon(Step::Write);
+    // Its ACL and other attributes after the write, which would drop file capabilities, and
+    // before the mode, which setting an ACL can change.
+    if (original && !copyExtendedAttributes(QFile::encodeName(target), temporary.fd))
+        return abandon(Step::KeepAttributes);
     // After the write, which would clear set-user-ID and set-group-ID bits again.
     if (original && ::fchmod(temporary.fd, original->st_mode & 07777) != 0)
         return abandon(Step::KeepPermissions);

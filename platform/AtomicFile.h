@@ -67,7 +67,16 @@ bool writeContent(int fd, const ContentSource &content);
 /// the change is made either way. Any other failure returns false with errno set.
 bool syncFolder(const QString &folder);
 
-enum class Step { CreateTemporary, KeepOwner, Write, KeepPermissions, Flush, Replace, SyncFolder };
+enum class Step {
+    CreateTemporary,
+    KeepOwner,
+    Write,
+    KeepAttributes,
+    KeepPermissions,
+    Flush,
+    Replace,
+    SyncFolder,
+};
 
 /// The step that failed and its errno.
 struct Failure
@@ -77,10 +86,11 @@ struct Failure
 };
 
 /// Writes `content` to a temporary file beside `target` (a path with no links left to
-/// follow), gives it the owner, group and permission bits of `original` when there is one,
-/// syncs it, renames it over `target` and syncs the folder. When the owner or group cannot
-/// be kept, `ownerRequired` stops before anything is replaced (Step::KeepOwner); otherwise
-/// the new file then belongs to the writer.
+/// follow), gives it the owner, group, extended attributes (the ACL among them) and
+/// permission bits of `original` when there is one, syncs it, renames it over `target` and
+/// syncs the folder. When the owner or group cannot be kept, `ownerRequired` stops before
+/// anything is replaced (Step::KeepOwner); otherwise the new file then belongs to the
+/// writer. Attributes that cannot be kept stop it at Step::KeepAttributes.
 /// Returns nothing on success. On failure the temporary file is gone and `target` untouched,
 /// except at Step::SyncFolder: `target` is replaced then, but may not be after a crash.
 std::optional<Failure> replaceByRename(const QString &target, const ContentSource &content,

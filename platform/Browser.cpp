@@ -34,9 +34,11 @@ std::optional<QString> readable(const std::optional<QString> &value)
     return zero < 0 ? *value : value->left(zero);
 }
 
-QString nonEmptyCommand(const QString &key)
+OpenCommand nonEmptyCommand(const QString &key)
 {
-    return readable(associationStore().openCommand(key)).value_or(QString());
+    OpenCommand found = associationStore().openCommand(key);
+    found.command = readable(found.command).value_or(QString());
+    return found;
 }
 
 QString asciiUpper(QStringView text)
@@ -94,49 +96,69 @@ bool holdsFieldCode(const QString &word)
     return false;
 }
 
-// One word of an Exec key with its field codes expanded; nothing when the word was made of
-// codes that stand for nothing here.
-std::optional<QString> expandWord(const QString &word, const QString &link, bool *linkPlaced)
+// Text a shell reads back as exactly that text, quoted as GLib quotes it.
+QString shellQuoted(QString text)
 {
-    QString out;
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''"))
+        + QLatin1Char('\'');
+}
+
+// One word of an Exec key with its field codes expanded: none when the word was made of
+// codes that stand for nothing here; two where %i stands outside quotes. A code inside a
+// quoted part puts in what it stands for quoted for a shell, as GLib does, since such a part
+// is most often a script that "sh -c" runs: the link stays data there too.
+QStringList expandWord(const CommandWord &word, const OpenCommand &browser, const QString &link,
+                       bool *linkPlaced)
+{
+    QStringList out{QString()};
     bool onlyCodes = true;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const QChar c = word.at(i);
-        if (c == QLatin1Char('%') && i + 1 < word.size()) {
-            const QChar code = word.at(++i);
-            if (code == QLatin1Char('%')) {
-                out += c;
-                onlyCodes = false;
-            } else if (isLinkCode(code) && !*linkPlaced) {
-                out += link;
-                *linkPlaced = true;
-                onlyCodes = false;
-            }
+    const auto put = [&](const QString &value, bool quoted) {
+        out.last() += quoted ? shellQuoted(value) : value;
+        onlyCodes = false;
+    };
+    const QString &text = word.text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('%') || i + 1 == text.size()) {
+            put(c, false);
             continue;
         }
-        out += c;
-        onlyCodes = false;
+        const bool quoted = word.quoted.at(i);
+        const QChar code = text.at(++i);
+        if (code == QLatin1Char('%')) {
+            put(c, false);
+        } else if (isLinkCode(code) && !*linkPlaced) {
+            put(link, quoted);
+            *linkPlaced = true;
+        } else if (code == QLatin1Char('c') && !browser.name.isEmpty()) {
+            put(browser.name, quoted);
+        } else if (code == QLatin1Char('i') && !browser.icon.isEmpty()) {
+            if (quoted) {
+                put(QStringLiteral("--icon ") + shellQuoted(browser.icon), false);
+            } else {
+                put(QStringLiteral("--icon"), false);
+                out.append(browser.icon);
+            }
+        }
     }
-    if (onlyCodes && !word.isEmpty())
-        return std::nullopt;
+    if (onlyCodes && !text.isEmpty())
+        return {};
     return out;
 }
 
-CommandLine execCommandLine(const QString &command, const QString &link)
+CommandLine execCommandLine(const OpenCommand &browser, const QString &link)
 {
-    QStringList words = commandWords(command);
-    words.removeIf([](const QString &word) {
-        return word == QLatin1String("@@u") || word == QLatin1String("@@");
+    QList<CommandWord> words = splitCommand(browser.command);
+    words.removeIf([](const CommandWord &word) {
+        return word.text == QLatin1String("@@u") || word.text == QLatin1String("@@");
     });
     // What the link takes the place of is never the program.
-    if (words.isEmpty() || holdsFieldCode(words.first()))
+    if (words.isEmpty() || holdsFieldCode(words.first().text))
         return {};
-    CommandLine line{words.takeFirst(), {}};
+    CommandLine line{words.takeFirst().text, {}};
     bool linkPlaced = false;
-    for (const QString &word : std::as_const(words)) {
-        if (const std::optional<QString> argument = expandWord(word, link, &linkPlaced))
-            line.arguments.append(*argument);
-    }
+    for (const CommandWord &word : std::as_const(words))
+        line.arguments.append(expandWord(word, browser, link, &linkPlaced));
     if (!linkPlaced)
         line.arguments.append(link);
     return line;
@@ -167,7 +189,7 @@ int startBrowser(const CommandLine &browser)
 
 } // namespace
 
-QString FindBrowserCommand()
+OpenCommand FindBrowserCommand()
 {
     AssociationStore &store = associationStore();
     for (const char *name : htmlExtensions) {
@@ -176,22 +198,23 @@ QString FindBrowserCommand()
         if (!type)
             continue;
         if (!type->isEmpty()) {
-            const QString command = nonEmptyCommand(*type);
-            if (!command.isEmpty())
-                return command;
+            const OpenCommand found = nonEmptyCommand(*type);
+            if (!found.command.isEmpty())
+                return found;
         }
-        const QString own = nonEmptyCommand(extension);
-        if (!own.isEmpty())
+        const OpenCommand own = nonEmptyCommand(extension);
+        if (!own.command.isEmpty())
             return own;
     }
-    return QString();
+    return OpenCommand();
 }
 
-CommandLine browserCommandLine(const QString &command, const QString &link)
+CommandLine browserCommandLine(const OpenCommand &browser, const QString &link)
 {
+    const QString &command = browser.command;
     const QString program = commandWords(command).value(0);
     if (programEnd(program) != program.size())
-        return execCommandLine(command, link);
+        return execCommandLine(browser, link);
     // A program of those kinds keeps the cut of the registry's commands: up to the last
     // such extension in the command, and nothing after it (its arguments, "%1").
     const QString path = command.left(programEnd(command));

@@ -1,5 +1,6 @@
 #include "HugePages.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -47,19 +48,98 @@ void adviseHugePages(void *block, std::size_t size)
 
 // Every C++ allocation of the process comes here, Scintilla's text buffer among them; the
 // large ones, which glibc maps fresh from the system, get huge pages before they are filled.
-// operator delete stays the library's, which frees what malloc gave.
-void *operator new(std::size_t size)
+// Each form of operator delete is replaced with them, so that what one of these gave is
+// freed by the function that matches it (a sanitizer build checks that it is).
+namespace {
+
+// Nothing when the memory cannot be had and no new-handler makes room.
+void *allocate(std::size_t size, std::size_t alignment)
 {
+    if (size == 0)
+        size = 1;
     for (;;) {
-        if (void *block = std::malloc(size ? size : 1)) {
+        void *block = nullptr;
+        if (alignment <= alignof(std::max_align_t))
+            block = std::malloc(size);
+        else if (::posix_memalign(&block, alignment, size) != 0)
+            block = nullptr;
+        if (block) {
             adviseHugePages(block, size);
             return block;
         }
         const std::new_handler handler = std::get_new_handler();
         if (!handler)
-            throw std::bad_alloc();
+            return nullptr;
         handler();
     }
 }
 
-void *operator new[](std::size_t size) { return ::operator new(size); }
+void *allocateOrThrow(std::size_t size, std::size_t alignment)
+{
+    if (void *block = allocate(size, alignment))
+        return block;
+    throw std::bad_alloc();
+}
+
+// A new-handler may throw; the nothrow forms say so by giving nothing.
+void *allocateOrNothing(std::size_t size, std::size_t alignment) noexcept
+{
+    try {
+        return allocate(size, alignment);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void *operator new(std::size_t size) { return allocateOrThrow(size, 0); }
+void *operator new[](std::size_t size) { return allocateOrThrow(size, 0); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocateOrNothing(size, 0);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return allocateOrNothing(size, 0);
+}
+void *operator new(std::size_t size, std::align_val_t alignment)
+{
+    return allocateOrThrow(size, std::size_t(alignment));
+}
+void *operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return allocateOrThrow(size, std::size_t(alignment));
+}
+void *operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
+{
+    return allocateOrNothing(size, std::size_t(alignment));
+}
+void *operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t &) noexcept
+{
+    return allocateOrNothing(size, std::size_t(alignment));
+}
+
+// malloc and posix_memalign both give what free takes.
+void operator delete(void *block) noexcept { std::free(block); }
+void operator delete[](void *block) noexcept { std::free(block); }
+void operator delete(void *block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void *block, std::size_t) noexcept { std::free(block); }
+void operator delete(void *block, const std::nothrow_t &) noexcept { std::free(block); }
+void operator delete[](void *block, const std::nothrow_t &) noexcept { std::free(block); }
+void operator delete(void *block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void *block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void *block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void *block, std::size_t, std::align_val_t) noexcept
+{
+    std::free(block);
+}
+void operator delete(void *block, std::align_val_t, const std::nothrow_t &) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void *block, std::align_val_t, const std::nothrow_t &) noexcept
+{
+    std::free(block);
+}

@@ -25,7 +25,7 @@ void traceItem(const QMenu &menu, QAction &action)
 {
     trace({QStringLiteral("menu-item"), menu.objectName(), menu.title().remove(QLatin1Char('&')),
            action.objectName(), action.text().remove(QLatin1Char('&')),
-           action.shortcut().toString(QKeySequence::PortableText)});
+           QKeySequence::listToString(action.shortcuts(), QKeySequence::PortableText)});
     QObject::connect(&action, &QAction::triggered, &action, [&action] {
         trace({QStringLiteral("command"), action.objectName()});
     });
@@ -50,7 +50,7 @@ QAction *addMenuItem(QMenu &menu, const MenuItemSpec &item, QObject *owner)
     }
     auto *action = new QAction(QString::fromUtf8(item.caption), owner);
     action->setObjectName(QString::fromUtf8(item.name));
-    action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+    action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(item.shortcut)));
     action->setStatusTip(QString::fromUtf8(item.hint));
     action->setCheckable(item.checkable);
     action->setEnabled(item.enabled);

@@ -14,6 +14,7 @@ struct MenuItemSpec
 {
     const char *name;
     const char *caption;
+    /// Its keys, a second one after "; " ("Alt+X; Ctrl+Q"): the menu shows the first.
     const char *shortcut;
     const char *hint;
     bool checkable = false;

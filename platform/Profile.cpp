@@ -1,6 +1,8 @@
 #include "Profile.h"
 
 #include "Errors.h"
+#include "IniText.h"
+#include "RegularFile.h"
 #include "SafeSave.h"
 
 #include <QCryptographicHash>
@@ -39,11 +41,6 @@ QStringView trimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-bool sameName(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // Cuts at a number of characters, never between the halves of a surrogate pair.
 QString cutToCharacters(QStringView text, int maxCharacters)
 {
@@ -52,112 +49,6 @@ QString cutToCharacters(QStringView text, int maxCharacters)
         pos += (text[pos].isHighSurrogate() && pos + 1 < text.size()
                 && text[pos + 1].isLowSurrogate()) ? 2 : 1;
     return text.first(pos).toString();
-}
-
-struct Line
-{
-    qsizetype start = 0;   // first byte of the line
-    qsizetype textEnd = 0; // first byte of its line break
-    qsizetype end = 0;     // first byte of the next line
-};
-
-// Any of CR LF, LF or CR ends a line, whatever the file mostly uses.
-QList<Line> splitLines(const QByteArray &content)
-{
-    QList<Line> lines;
-    qsizetype start = 0;
-    const qsizetype size = content.size();
-    while (start < size) {
-        qsizetype pos = start;
-        while (pos < size && content[pos] != '\n' && content[pos] != '\r')
-            ++pos;
-        qsizetype next = pos;
-        if (next < size)
-            next += (content[next] == '\r' && next + 1 < size && content[next + 1] == '\n') ? 2 : 1;
-        lines.append({start, pos, next});
-        start = next;
-    }
-    return lines;
-}
-
-// Lines the program adds follow the file's first line break; a file without one gets LF.
-QByteArray lineBreakOf(const QByteArray &content)
-{
-    for (qsizetype pos = 0; pos < content.size(); ++pos) {
-        if (content[pos] == '\n')
-            return "\n";
-        if (content[pos] == '\r')
-            return pos + 1 < content.size() && content[pos + 1] == '\n' ? "\r\n" : "\r";
-    }
-    return "\n";
-}
-
-struct ParsedLine
-{
-    enum Kind { Blank, Section, Entry, Other } kind = Other;
-    QString name;      // section name, or key name trimmed of blanks
-    QString value;     // an entry's raw value
-    qsizetype valueStart = 0; // byte offset of an entry's value in the file
-};
-
-ParsedLine parseLine(const QByteArray &content, const Line &line)
-{
-    ParsedLine parsed;
-    const QString text = QString::fromUtf8(content.sliced(line.start, line.textEnd - line.start));
-    const QStringView trimmed = trimBlanks(text);
-    if (trimmed.isEmpty()) {
-        parsed.kind = ParsedLine::Blank;
-    } else if (trimmed.size() >= 2 && trimmed.front() == u'[' && trimmed.back() == u']') {
-        parsed.kind = ParsedLine::Section;
-        parsed.name = trimmed.sliced(1, trimmed.size() - 2).toString();
-    } else if (trimmed.front() != u';') {
-        const qsizetype equals = text.indexOf(u'=');
-        if (equals >= 0) {
-            parsed.kind = ParsedLine::Entry;
-            parsed.name = trimBlanks(QStringView(text).first(equals)).toString();
-            parsed.value = text.sliced(equals + 1);
-            // "=" is ASCII, so its first byte in the UTF-8 text is the same "=".
-            parsed.valueStart = content.indexOf('=', line.start) + 1;
-        }
-    }
-    return parsed;
-}
-
-// Where [section] key stands: only the first occurrence of a section counts, and within it
-// only the first occurrence of a key.
-struct Location
-{
-    QList<Line> lines;
-    qsizetype header = -1;       // index of the section's header line
-    qsizetype lastNonBlank = -1; // last line of the section that is not blank
-    qsizetype entry = -1;        // index of the key's line
-    ParsedLine entryLine;
-};
-
-Location locate(const QByteArray &content, const QString &section, const QString &key)
-{
-    Location where;
-    where.lines = splitLines(content);
-    const QStringView keyName = trimBlanks(key);
-    for (qsizetype i = 0; i < where.lines.size(); ++i) {
-        ParsedLine parsed = parseLine(content, where.lines[i]);
-        if (parsed.kind == ParsedLine::Section) {
-            if (where.header >= 0)
-                break;
-            if (sameName(parsed.name, section))
-                where.header = where.lastNonBlank = i;
-            continue;
-        }
-        if (where.header < 0)
-            continue;
-        if (parsed.kind != ParsedLine::Blank)
-            where.lastNonBlank = i;
-        if (parsed.kind == ParsedLine::Entry && where.entry < 0 && sameName(parsed.name, keyName)) {
-            where.entry = i;
-            where.entryLine = std::move(parsed);
-        }
-    }
-    return where;
 }
 
 int digitValue(QChar c, int base)
@@ -170,10 +61,12 @@ int digitValue(QChar c, int base)
     return value < base ? value : -1;
 }
 
+// Only a regular file is read: a named pipe in its place would wait for a writer, and take
+// whatever that writer sends for the settings.
 std::optional<QByteArray> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegularFile(file, path) != FileKind::Regular)
         return std::nullopt;
     QByteArray content = file.readAll();
     if (file.error() != QFile::NoError)
@@ -231,44 +124,18 @@ QString resolvePath(const QString &fileName)
 std::optional<QString> lookupValue(const QByteArray &content, const QString &section,
                                    const QString &key)
 {
-    const Location where = locate(content, section, key);
-    if (where.entry < 0)
+    const std::optional<QString> value = IniText(content).value(section, key);
+    if (!value)
         return std::nullopt;
-    return cutToCharacters(trimBlanks(where.entryLine.value), MaxValueLength);
+    return cutToCharacters(*value, MaxValueLength);
 }
 
 QByteArray replaceValue(const QByteArray &content, const QString &section, const QString &key,
                         const QString &value)
 {
-    // A value is one line; a line break in it could otherwise start a new key or section.
-    QString oneLine = value;
-    oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QByteArray valueBytes = oneLine.toUtf8();
-
-    const Location where = locate(content, section, key);
-    QByteArray result = content;
-    if (where.entry >= 0) {
-        const Line &line = where.lines[where.entry];
-        const qsizetype start = where.entryLine.valueStart;
-        return result.replace(start, line.textEnd - start, valueBytes);
-    }
-
-    const QByteArray lineBreak = lineBreakOf(content);
-    const QByteArray entry = key.toUtf8() + '=' + valueBytes + lineBreak;
-    if (where.header >= 0) {
-        // After the section's last non-blank line, so a blank line that separates it from
-        // the next section keeps doing so.
-        const Line &last = where.lines[where.lastNonBlank];
-        const QByteArray insertion = last.textEnd == last.end ? lineBreak + entry : entry;
-        return result.insert(last.end, insertion);
-    }
-
-    if (!result.isEmpty()) {
-        if (!result.endsWith('\n') && !result.endsWith('\r'))
-            result += lineBreak;
-        result += lineBreak;
-    }
-    return result + '[' + section.toUtf8() + ']' + lineBreak + entry;
+    IniText text(content);
+    text.setValue(section, key, value);
+    return text.bytes();
 }
 
 std::optional<int> parseInteger(QStringView text)
@@ -357,8 +224,11 @@ void writeStrings(const QString &fileName, const QList<Entry> &entries)
             refuseWrite(fileName);
         content = *existing;
     }
+    // One reading of the file for all entries, however large it is.
+    IniText text(content);
     for (const Entry &entry : entries)
-        content = replaceValue(content, entry.section, entry.key, entry.value);
+        text.setValue(entry.section, entry.key, entry.value);
+    content = text.bytes();
     if (!replaceFileAtomically(path, content))
         refuseWrite(fileName);
 }

@@ -19,7 +19,8 @@ inline constexpr int MaxValueLength = 1023;
 QString resolvePath(const QString &fileName);
 
 /// The trimmed value of [section] key (names compared without regard to case), cut at
-/// MaxValueLength characters; defaultValue when the file, the section or the key is missing.
+/// MaxValueLength characters; defaultValue when the file, the section or the key is missing,
+/// and when the name is that of something other than a regular file (never opened then).
 QString readString(const QString &fileName, const QString &section, const QString &key,
                    const QString &defaultValue);
 /// An integer in decimal, or hexadecimal after "0x", "0X" or "$"; defaultValue when the
@@ -32,7 +33,9 @@ bool readBool(const QString &fileName, const QString &section, const QString &ke
 
 /// Replaces the value in place, or adds the key at the end of its section, or adds the
 /// section at the end of the file, or creates the file. Line breaks in the value become
-/// blanks. Throws QuillnoteError "Unable to write to <fileName>" when the write is refused.
+/// blanks; a value that already reads so keeps its bytes (see IniText for the encodings).
+/// Throws QuillnoteError "Unable to write to <fileName>" when the write is refused, or when
+/// the name is that of something other than a regular file.
 void writeString(const QString &fileName, const QString &section, const QString &key,
                  const QString &value);
 void writeInteger(const QString &fileName, const QString &section, const QString &key,

@@ -305,12 +305,15 @@ QString saveFileSafely(const QString &path, const AtomicFile::ContentSource &con
         return failure(path, systemError(failed->error),
                        "The new content is in place, but its folder could not be synced to the "
                        "disk, so a crash may still lose it.");
-    // A file owned by someone else, or one in a folder that allows no new file, can still be
-    // written in place.
+    // A file owned by someone else, one whose ACL or other attributes a new file cannot be
+    // given, one in a folder that allows no new file, or one that is itself a mount point (a
+    // single-file bind mount, which no rename replaces) can still be written in place.
     if (exists
         && (failed->step == AtomicFile::Step::KeepOwner
+            || failed->step == AtomicFile::Step::KeepAttributes
             || (failed->step == AtomicFile::Step::CreateTemporary
-                && canOpenForWriting(targetName))))
+                && canOpenForWriting(targetName))
+            || (failed->step == AtomicFile::Step::Replace && failed->error == EBUSY)))
         return saveWithBackup(path, target, content);
     return failure(path, systemError(failed->error));
 }

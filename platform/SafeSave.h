@@ -19,10 +19,10 @@ Writability testWritability(const QString &path);
 /// Replaces the file's content so that the old content is never lost: the new bytes go to a
 /// temporary file in the same folder, are synced and renamed over the file (permission bits
 /// kept, a symbolic link written through to its target). Where a rename would change what
-/// the file is (it has more than one hard link, or its owner or group cannot be kept) or the
-/// folder allows no new file, a backup copy is made first, the file is written in place, and
-/// the backup is removed once the write has succeeded. A file the user may not write is
-/// refused. Temporaries vanish with the process where the file system allows; those that
+/// the file is (it has more than one hard link, or its owner or group cannot be kept), the
+/// folder allows no new file or the file is a mount point that no rename replaces, a backup
+/// copy is made first, the file is written in place, and the backup is removed once the
+/// write has succeeded. A file the user may not write is refused. Temporaries vanish with the process where the file system allows; those that
 /// killed writers left in the folder are removed first.
 /// Returns an empty text on success, otherwise a sentence for the user saying what failed;
 /// the old file is then intact, or its backup is kept and named in the sentence (or, when

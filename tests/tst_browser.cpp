@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -83,6 +86,8 @@ private slots:
     void xdgStore();
     void browserCommandLines_data();
     void browserCommandLines();
+    void entryNameAndIcon_data();
+    void entryNameAndIcon();
     void browserGetsLinkAsItsOnlyArgument_data();
     void browserGetsLinkAsItsOnlyArgument();
     void browserThatCannotStart_data();
@@ -94,6 +99,8 @@ private slots:
     void realBrowserReceivesExactlyTheLink();
     void linkIsNeverRunAsAProgram_data();
     void linkIsNeverRunAsAProgram();
+    void shellTakesTheLinkAsData_data();
+    void shellTakesTheLinkAsData();
 
 private:
     QString expand(QString text) const { return text.replace("{root}", m_root.path()); }
@@ -260,7 +267,7 @@ void TestBrowser::findBrowserCommand()
 
     FakeAssociations store;
     store.add(entries);
-    QCOMPARE(FindBrowserCommand(), command);
+    QCOMPARE(FindBrowserCommand().command, command);
     QCOMPARE(browserCommandLine(FindBrowserCommand(), "L").program, program);
 }
 
@@ -384,7 +391,7 @@ void TestBrowser::xdgStore()
     QFETCH(QString, program);
 
     setUpXdg(files);
-    QCOMPARE(FindBrowserCommand(), command);
+    QCOMPARE(FindBrowserCommand().command, command);
     QCOMPARE(browserCommandLine(FindBrowserCommand(), "L").program, program);
 }
 
@@ -433,6 +440,14 @@ void TestBrowser::browserCommandLines_data()
         << "  browser\t --a   %u  " << "browser" << QStringList{"--a", link};
     QTest::newRow("program ending in .exe: the link alone")
         << R"("C:\B\browser.exe" -nohome "%1")" << R"(C:\B\browser.exe)" << QStringList{link};
+    QTest::newRow("code in a quoted part is quoted for the shell")
+        << R"(sh -c "echo %u >/dev/null")" << "sh"
+        << QStringList{"-c", "echo 'http://example.org/a b?x=1&y=%u' >/dev/null"};
+    QTest::newRow("a quoted code alone is quoted too")
+        << R"(browser "%u")" << "browser" << QStringList{"'http://example.org/a b?x=1&y=%u'"};
+    QTest::newRow("the quoting ends with the quotes")
+        << R"(sh -c "open %%s"%u)" << "sh"
+        << QStringList{"-c", "open %shttp://example.org/a b?x=1&y=%u"};
     QTest::newRow("no word") << "   " << "" << QStringList{};
     QTest::newRow("markers alone") << "@@u %u @@" << "" << QStringList{};
     QTest::newRow("the link never takes the program's place")
@@ -448,6 +463,78 @@ void TestBrowser::browserCommandLines()
 
     const CommandLine line = browserCommandLine(command, "http://example.org/a b?x=1&y=%u");
     QCOMPARE(line.program, program);
+    QCOMPARE(line.arguments, arguments);
+}
+
+void TestBrowser::entryNameAndIcon_data()
+{
+    // The entry is named "Browser"; `extra` adds lines to it, `environment` sets LC_ALL,
+    // LC_MESSAGES and LANG ("NAME=value"; the others are empty).
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QString link = "http://example.org/";
+    const QByteArray german = "Name[de]=Netz\n";
+    const auto lines = [](const char *text) { return QByteArray(text); };
+    QTest::newRow("name") << QStringList{} << QByteArray() << "browse --title %c %u"
+                          << QStringList{"--title", "Browser", link};
+    QTest::newRow("name in the user's language")
+        << QStringList{"LANG=de_DE.UTF-8"} << german << "browse %c" << QStringList{"Netz", link};
+    QTest::newRow("country before language")
+        << QStringList{"LC_MESSAGES=de_CH.UTF-8"} << german + "Name[de_CH]=Netzli\n"
+        << "browse %c" << QStringList{"Netzli", link};
+    QTest::newRow("country before modifier")
+        << QStringList{"LANG=sr_RS.UTF-8@latin"} << lines("Name[sr@latin]=B\nName[sr_RS]=A\n")
+        << "browse %c" << QStringList{"A", link};
+    QTest::newRow("modifier before language alone")
+        << QStringList{"LANG=sr_RS@latin"} << lines("Name[sr]=C\nName[sr@latin]=B\n")
+        << "browse %c" << QStringList{"B", link};
+    QTest::newRow("LC_ALL before LC_MESSAGES before LANG")
+        << QStringList{"LC_ALL=fr_FR.UTF-8", "LC_MESSAGES=de_DE", "LANG=it_IT"}
+        << german + "Name[fr]=Toile\nName[it]=Rete\n" << "browse %c"
+        << QStringList{"Toile", link};
+    QTest::newRow("LC_MESSAGES before LANG")
+        << QStringList{"LC_MESSAGES=de_DE", "LANG=it_IT"} << german + "Name[it]=Rete\n"
+        << "browse %c" << QStringList{"Netz", link};
+    QTest::newRow("no translation in the user's language")
+        << QStringList{"LANG=it_IT.UTF-8"} << german << "browse %c"
+        << QStringList{"Browser", link};
+    QTest::newRow("escapes of the name undone")
+        << QStringList{"LANG=de"} << lines("Name[de]=Netz\\sdes\\sWebs\n") << "browse %c"
+        << QStringList{"Netz des Webs", link};
+    QTest::newRow("icon") << QStringList{} << lines("Icon=web-browser\n") << "browse %i %u"
+                          << QStringList{"--icon", "web-browser", link};
+    QTest::newRow("no icon, no argument")
+        << QStringList{} << QByteArray() << "browse %i %u" << QStringList{link};
+    QTest::newRow("icon in the user's language")
+        << QStringList{"LANG=de_DE"} << lines("Icon=web-browser\nIcon[de]=netz\n")
+        << "browse %i" << QStringList{"--icon", "netz", link};
+    QTest::newRow("name and icon in a quoted part are quoted for the shell")
+        << QStringList{} << lines("Icon=web browser's\n") << R"(sh -c "run %c %i %u")"
+        << QStringList{"-c", "run 'Browser' --icon 'web browser'\\''s' 'http://example.org/'"};
+}
+
+void TestBrowser::entryNameAndIcon()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QByteArray, extra);
+    QFETCH(QString, exec);
+    QFETCH(QStringList, arguments);
+
+    std::vector<std::unique_ptr<EnvironmentValue>> variables;
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        QByteArray value;
+        for (const QString &setting : std::as_const(environment))
+            if (setting.section('=', 0, 0) == QLatin1String(name))
+                value = setting.section('=', 1).toUtf8();
+        variables.push_back(std::make_unique<EnvironmentValue>(name, value));
+    }
+    setUpXdg({"{root}/config/mimeapps.list=" + defaults("alpha.desktop"),
+              "{root}/data/applications/alpha.desktop=" + desktopEntry(exec.toUtf8(), extra)});
+
+    const CommandLine line = browserCommandLine(FindBrowserCommand(), "http://example.org/");
     QCOMPARE(line.arguments, arguments);
 }
 
@@ -729,6 +816,45 @@ void TestBrowser::linkIsNeverRunAsAProgram()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("www.qnpwn") + '\0');
     QVERIFY(!QFile::exists(ran));
+}
+
+// A browser entry that is a script for "sh -c" with the link inside its quotes: whatever
+// the link holds, the shell reads it back as the link and runs nothing of it.
+void TestBrowser::shellTakesTheLinkAsData_data()
+{
+    QTest::addColumn<QString>("link");
+
+    const QString touch = "touch${IFS}{root}/shell/pwned";
+    QTest::newRow("commands after semicolons") << "http://example.com/a;" + touch + ";b";
+    QTest::newRow("command substitution") << "http://example.com/$(" + touch + ")";
+    QTest::newRow("backquotes") << "http://example.com/`" + touch + "`";
+    QTest::newRow("single quotes") << "http://example.com/it's';" + touch + ";'";
+    QTest::newRow("backslash before a quote") << "http://example.com/a\\';" + touch + ";'";
+    QTest::newRow("dollar and braces") << "http://example.com/${HOME}$$";
+}
+
+void TestBrowser::shellTakesTheLinkAsData()
+{
+    QFETCH(QString, link);
+    link = expand(link);
+
+    QDir(expand("{root}/shell")).removeRecursively();
+    QVERIFY(QDir().mkpath(expand("{root}/shell")));
+    setUpXdg({"{root}/config/mimeapps.list=" + defaults("script.desktop"),
+              "{root}/sys2/applications/script.desktop="
+                  + desktopEntry("sh -c \"printf %%s %u > '{root}/shell/link.part'"
+                                 " && mv '{root}/shell/link.part' '{root}/shell/link'\"")});
+
+    ScriptedPrompter prompter;
+    openLink(link);
+
+    QCOMPARE(prompter.asked.size(), 0);
+    const QString output = expand("{root}/shell/link");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 20000);
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), link);
+    QVERIFY(!QFile::exists(expand("{root}/shell/pwned")));
 }
 
 QTEST_GUILESS_MAIN(TestBrowser)

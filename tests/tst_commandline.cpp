@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/StartupOptions.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTest>
+
+#include <climits>
 
 class TestCommandLine : public QObject
 {
@@ -55,6 +58,54 @@ private slots:
         const QSet<QString> existing(files.begin(), files.end());
         const auto isFile = [&](const QString &name) { return existing.contains(name); };
         QCOMPARE(rejoinCommandLine(arguments, isFile), opened);
+    }
+
+    // However many fragments come, no name longer than a path is ever put together: the
+    // work stays linear, and what could name no file is not looked for. `longest` is the
+    // most bytes a joined name asked about may have.
+    void rejoinStaysWithinPathLength_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("opened");
+
+        QStringList many;
+        for (int i = 0; i < 10000; ++i)
+            many.append(QStringLiteral("%1").arg(i, 100, 10, QLatin1Char('x')));
+        const QString half(2000, 'a');
+        const QString longest = half + ' ' + QString(PATH_MAX - 2 - half.size(), 'b');
+        const QString tooLong = longest + 'b';
+        const QString wide = QString(1500, QChar(0xe9)) + ' ' + QString(600, QChar(0xe9));
+        QTest::newRow("ten thousand arguments of 100 bytes that name nothing")
+            << QStringList{"last.txt"} << many + QStringList{"last.txt"}
+            << QStringList{"last.txt"};
+        QTest::newRow("whole names after them are found, split ones no more")
+            << QStringList{"a.txt", "my notes.txt"}
+            << many + QStringList{"a.txt", "my", "notes.txt", "my notes.txt"}
+            << QStringList{"a.txt", "my notes.txt"};
+        QTest::newRow("a split name as long as a path can be")
+            << QStringList{longest} << longest.split(' ') << QStringList{longest};
+        QTest::newRow("one byte longer")
+            << QStringList{tooLong} << tooLong.split(' ') << QStringList{};
+        QTest::newRow("bytes count, not characters")
+            << QStringList{wide} << wide.split(' ') << QStringList{};
+    }
+
+    void rejoinStaysWithinPathLength()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, opened);
+        const QSet<QString> existing(files.begin(), files.end());
+        const QSet<QString> given(arguments.begin(), arguments.end());
+        qsizetype longest = 0;
+        const auto isFile = [&](const QString &name) {
+            if (!given.contains(name))
+                longest = qMax(longest, QFile::encodeName(name).size());
+            return existing.contains(name);
+        };
+        QCOMPARE(rejoinCommandLine(arguments, isFile), opened);
+        QVERIFY2(longest < PATH_MAX, qPrintable(QString::number(longest)));
     }
 
     // Where a file is to open at a line: "+N" before it or "FILE:N", after the re-joining.

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include "ScriptedPrompter.h"
+#include "SpecialFiles.h"
 #include "TempHome.h"
 #include "TestFrame.h"
 
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QScreen>
 #include <QSettings>
 #include <QToolBar>
 
@@ -147,7 +149,7 @@ private slots:
                                              "MainMenu_Datei_Oeffnen|&Open...|Ctrl+O|Open document",
                                              "MainMenu_Datei_Reopen|&Reopen||Reopen a recent file",
                                              "-",
-                                             "MainMenu_Datei_Beenden|E&xit|Alt+X|Quit program"};
+                                             "MainMenu_Datei_Beenden|E&xit|Alt+X; Ctrl+Q|Quit program"};
         QTest::newRow("View")
             << "MainMenu_Optionen"
             << QStringList{
@@ -188,7 +190,8 @@ private slots:
             items.append(action->isSeparator()
                              ? QStringLiteral("-")
                              : QStringList{action->objectName(), action->text(),
-                                           action->shortcut().toString(), action->statusTip()}
+                                           QKeySequence::listToString(action->shortcuts()),
+                                           action->statusTip()}
                                    .join('|'));
         }
         QTEST(items, "items");
@@ -295,6 +298,19 @@ private slots:
         QTEST(frame->isMinimized(), "minimized");
     }
 
+    void storedSizeLargerThanTheScreenStaysOnIt()
+    {
+        TempHome home;
+        auto frame = startTestFrame(home, "[MainWindow]\nWidth=9000\nHeight=7000\n");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(frame->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(frame->x())
+                                .arg(frame->y())
+                                .arg(frame->width())
+                                .arg(frame->height())));
+    }
+
     void hourglassFromCreationToFirstActivation()
     {
         TempHome home;
@@ -340,6 +356,9 @@ private slots:
         QTest::newRow("same size as stored")
             << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n")
             << QByteArray("[MainWindow]\nWidth=414\nHeight=312\n%T") << 1;
+        QTest::newRow("section line with a comment after it")
+            << QByteArray("[MainWindow] ; my size\nWidth=414\nHeight=312\n")
+            << QByteArray("[MainWindow] ; my size\nWidth=414\nHeight=312\n%T") << 1;
         QTest::newRow("AutoSaveSettings off writes nothing")
             << QByteArray("[General]\nAutoSaveSettings=0\n")
             << QByteArray("[General]\nAutoSaveSettings=0\n") << 0;
@@ -387,6 +406,32 @@ private slots:
         QCOMPARE(report.text, "Unable to write to Quillnote.ini.");
         QCOMPARE(report.icon, PromptIcon::Error);
         QCOMPARE(report.buttons, PromptButtons(PromptButton::Ok));
+    }
+
+    // A named pipe where the settings file would go is no settings file: the start reads
+    // nothing from it and the close does not write into it.
+    void namedPipeInPlaceOfTheSettingsFile()
+    {
+        TempHome home;
+        appSettings() = Settings();
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Ok).answer(PromptButton::Ok);
+        const QString pipe = makeNamedPipe(home.configFolder() + "/Quillnote.ini");
+        const PipeUnblocker writer(pipe, "[ToolbarPositionToolbar_File]\nRev=3\nVisible=0\n"
+                                      "[Recent]\nFile1=/from/the/pipe\n");
+        TMainForm frame;
+        QVERIFY(frame.OnCreate());
+        frame.show();
+        frame.OnActivate();
+        QVERIFY(!frame.toolbar("Toolbar_File")->isHidden());
+        QVERIFY(frame.recentFiles().isEmpty());
+
+        QVERIFY(frame.close());
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.size(), 2);
+        QCOMPARE(prompts.asked.first().caption, "Warning:");
+        QCOMPARE(prompts.asked.last().text, "Unable to write to Quillnote.ini.");
+        QVERIFY(isNamedPipe(pipe));
     }
 
     void exitShortcutClosesTheFrame()

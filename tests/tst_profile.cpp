@@ -2,7 +2,9 @@
 #include "platform/Errors.h"
 #include "platform/Profile.h"
 
+#include "SpecialFiles.h"
 #include "SystemCallFaults.h"
+#include "Utf16Text.h"
 #include "TempHome.h"
 #include "Unprivileged.h"
 
@@ -89,6 +91,7 @@ private slots:
     void writeCreatesFileAndFolder_data();
     void writeCreatesFileAndFolder();
     void readingCreatesNothing();
+    void namedPipeIsNoSettingsFile();
     void refusedWrite_data();
     void refusedWrite();
     void writeFollowsTheDocumentRules_data();
@@ -248,6 +251,39 @@ void TestProfile::writeString_data()
         << QByteArray("[A]\nk=1  [B] z=2\n");
     QTest::newRow("line breaks in value of a new section")
         << QByteArray() << "A" << "k" << "\n[B]\r" << QByteArray("[A]\nk= [B] \n");
+
+    QTest::newRow("section line with a comment after it")
+        << QByteArray("[MainWindow] ; my size\nWidth=640\n") << "MainWindow" << "Width" << "800"
+        << QByteArray("[MainWindow] ; my size\nWidth=800\n");
+    QTest::newRow("key added under a section line with a comment")
+        << QByteArray("[MainWindow]\t;size\r\nWidth=1\r\n") << "MainWindow" << "Height" << "2"
+        << QByteArray("[MainWindow]\t;size\r\nWidth=1\r\nHeight=2\r\n");
+    QTest::newRow("section under a UTF-8 byte-order mark")
+        << QByteArray("\xef\xbb\xbf[A]\nx=1\n") << "A" << "x" << "2"
+        << QByteArray("\xef\xbb\xbf[A]\nx=2\n");
+    QTest::newRow("unchanged Latin-1 value keeps its bytes")
+        << QByteArray("[Open]\nFilter=Caf\xe9 [*.txt]|*.txt\n") << "Open" << "Filter"
+        << QString::fromUtf8("Caf\xc3\xa9 [*.txt]|*.txt")
+        << QByteArray("[Open]\nFilter=Caf\xe9 [*.txt]|*.txt\n");
+    QTest::newRow("unchanged value keeps the blanks around it")
+        << QByteArray("[A]\nx = 5 \t\ny=1\n") << "A" << "x" << "5"
+        << QByteArray("[A]\nx = 5 \t\ny=1\n");
+    QTest::newRow("changed Latin-1 value written in UTF-8")
+        << QByteArray("[A]\nx=Caf\xe9\n") << "A" << "x" << QString::fromUtf8("Th\xc3\xa9")
+        << QByteArray("[A]\nx=Th\xc3\xa9\n");
+    for (const QSysInfo::Endian order : {QSysInfo::LittleEndian, QSysInfo::BigEndian}) {
+        const char *name = order == QSysInfo::LittleEndian ? "little-endian" : "big-endian";
+        QTest::addRow("UTF-16 %s, replace", name)
+            << utf16WithBom("[A]\r\nx=1\r\n", order) << "A" << "x"
+            << QString::fromUtf8("Zo\xc3\xab")
+            << utf16WithBom(QString::fromUtf8("[A]\r\nx=Zo\xc3\xab\r\n"), order);
+        QTest::addRow("UTF-16 %s, add key", name)
+            << utf16WithBom("[A]\r\nx=1", order) << "a" << "y" << "2"
+            << utf16WithBom("[A]\r\nx=1\r\ny=2\r\n", order);
+        QTest::addRow("UTF-16 %s, new section", name)
+            << utf16WithBom("[A]\r\nx=1\r\n", order) << "MainWindow" << "Width" << "800"
+            << utf16WithBom("[A]\r\nx=1\r\n\r\n[MainWindow]\r\nWidth=800\r\n", order);
+    }
 }
 
 void TestProfile::writeString()
@@ -283,6 +319,15 @@ void TestProfile::writeStrings_data()
         << QByteArray("[A]\nx=3\n");
     QTest::newRow("no file yet") << QByteArray() << QList<Profile::Entry>{{"A", "x", "1"}}
                                  << QByteArray("[A]\nx=1\n");
+    QTest::newRow("keys added to a section, then to a new one and to it again")
+        << QByteArray("[A]\nx=1")
+        << QList<Profile::Entry>{{"A", "y", "2"}, {"B", "k", "v"}, {"a", "z", "3"},
+                                 {"b", "K", "w"}, {"B", "m", "n"}, {"A", "y", "4"}}
+        << QByteArray("[A]\nx=1\ny=4\nz=3\n\n[B]\nk=w\nm=n\n");
+    QTest::newRow("many sections in a UTF-16 file")
+        << utf16WithBom("[A]\nx=1\n", QSysInfo::LittleEndian)
+        << QList<Profile::Entry>{{"B", "y", "2"}, {"A", "x", "9"}, {"C", "z", "3"}}
+        << utf16WithBom("[A]\nx=9\n\n[B]\ny=2\n\n[C]\nz=3\n", QSysInfo::LittleEndian);
 }
 
 void TestProfile::writeStrings()
@@ -361,6 +406,21 @@ void TestProfile::read_data()
                                            << "x" << dflt << text("1");
     QTest::newRow("UTF-8 value") << value("Zo\xc3\xab") << "A" << "x" << dflt
                                  << text(QString::fromUtf8("Zoë"));
+    QTest::newRow("Latin-1 value, a byte a character") << value("Caf\xe9 [*.txt]") << "A" << "x"
+                                                       << dflt
+                                                       << text(QString::fromUtf8("Café [*.txt]"));
+    QTest::newRow("section line with a comment after it")
+        << QByteArray("[A] ; a comment [B]\nx=1\n") << "A" << "x" << dflt << text("1");
+    QTest::newRow("section line with blanks and a comment")
+        << QByteArray("  [A]  ;\nx=1\n") << "A" << "x" << dflt << text("1");
+    QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xef\xbb\xbf[A]\nx=1\n") << "A" << "x"
+                                           << dflt << text("1");
+    QTest::newRow("UTF-16 little-endian")
+        << utf16WithBom(QString::fromUtf8("[A]\r\nx=Zo\xc3\xab\r\n"), QSysInfo::LittleEndian) << "A"
+        << "x" << dflt << text(QString::fromUtf8("Zoë"));
+    QTest::newRow("UTF-16 big-endian, no final line break")
+        << utf16WithBom("[A]\ny= 12 ", QSysInfo::BigEndian) << "A" << "y" << QVariant(-3)
+        << QVariant(12);
 
     const struct
     {
@@ -529,6 +589,21 @@ void TestProfile::readingCreatesNothing()
 
     QVERIFY(QDir().mkpath(m_home->workFolder() + "/folder.ini"));
     QCOMPARE(Profile::readString("./folder.ini", "A", "x", "d"), QString("d"));
+}
+
+// Only a regular file is a settings file: a named pipe in its place is never opened, since
+// opening it waits for a writer and reading takes whatever that writer sends.
+void TestProfile::namedPipeIsNoSettingsFile()
+{
+    const QString pipe = makeNamedPipe(m_home->configFolder() + "/Quillnote.ini");
+    const PipeUnblocker writer(pipe, "[A]\nx=from the pipe\n");
+
+    QCOMPARE(Profile::readString("Quillnote.ini", "A", "x", "none"), QString("none"));
+    QCOMPARE(Profile::readInteger("Quillnote.ini", "A", "x", 7), 7);
+    QCOMPARE(writeError([] { Profile::writeString("Quillnote.ini", "A", "x", "2"); }),
+             QString("Unable to write to Quillnote.ini"));
+    QVERIFY(isNamedPipe(pipe));
+    QCOMPARE(entries(m_home->configFolder()), QStringList{"Quillnote.ini"});
 }
 
 void TestProfile::refusedWrite_data()
@@ -755,6 +830,21 @@ void TestProfile::atomicReplaceKeepsPermissions()
     const QString path = m_home->writeFile(m_home->workFolder() + "/file.txt", "old content");
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
 
+    if (!(mode & S_IWUSR)) {
+        // Its owner may not write it: refused, and left as it was. Root may write any file.
+        openToUnprivilegedWriter({path, m_home->workFolder()});
+        const QString refusal =
+            runUnprivileged([&] {
+                QString reason;
+                return replaceFileAtomically(path, "new", &reason) ? QString("written") : reason;
+            }).value_or("the unprivileged writer did not run");
+        QVERIFY2(refusal.contains("could not be written"), qPrintable(refusal));
+        QCOMPARE(TempHome::readFile(path), QByteArray("old content"));
+        QCOMPARE(int(permissionBits(path)), mode);
+        QCOMPARE(entries(m_home->workFolder()), QStringList{"file.txt"});
+        if (::geteuid() != 0)
+            return;
+    }
     QString error;
     QVERIFY2(replaceFileAtomically(path, "new", &error), qPrintable(error));
     QCOMPARE(TempHome::readFile(path), QByteArray("new"));

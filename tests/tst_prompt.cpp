@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -56,6 +58,14 @@ class TestPrompt : public QObject
     Q_OBJECT
 
 private slots:
+    // The real file dialogs keep their history in Qt's own settings file: in test mode it
+    // goes to a folder of Qt's for tests, never to the one every Qt program of the user reads.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanupTestCase()
+    {
+        QVERIFY(!QFile::exists(QDir::homePath() + "/.config/QtProject.conf"));
+    }
+
     void fileFilter_data()
     {
         QTest::addColumn<QString>("filter");

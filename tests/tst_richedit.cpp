@@ -724,7 +724,7 @@ private slots:
         for (const char *key : {"Ctrl+L", "Ctrl+Shift+L", "Ctrl+U", "Ctrl+Shift+U", "Ctrl+D",
                                 "Ctrl+T", "Ctrl+Shift+T", "Ctrl+W", "Ctrl+F", "Ctrl+N",
                                 "Ctrl+O", "Ctrl+S", "Ctrl+P", "Alt+X", "Ctrl+Del",
-                                "Ctrl+Shift+Del"})
+                                "Ctrl+Shift+Del", "Ctrl+Q", "Ctrl+Shift+S"})
             QTest::newRow(key) << QKeySequence(key);
     }
 
@@ -1018,6 +1018,27 @@ private slots:
         QTRY_VERIFY(shown());
         edit->setWordWrap(!wrap);
         QTRY_VERIFY(shown());
+    }
+
+    // Typing that makes a line wider than any before widens the bar with the paint of the
+    // key, not by a timer after it: only the paint and the events it posts run here. At the
+    // start of the line, so that the view does not scroll with the caret (which widens the
+    // bar at once anyway).
+    void typingWidensTheBarWithItsPaint()
+    {
+        const auto edit = shownEdit();
+        QAbstractScrollArea *area = scrollArea(*edit);
+        const QScrollBar *bar = area->horizontalScrollBar();
+        edit->buffer().setText(QString("word ").repeated(100));
+        edit->setSelStart(0);
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int widest = bar->maximum();
+
+        // More than the bar's room beyond the widest line.
+        QTest::keyClicks(control(*edit), QString(40, 'x'));
+        area->viewport()->repaint();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(bar->maximum() > widest);
     }
 
     void selectionBar_data()

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -23,10 +24,13 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +141,31 @@ QStringList without(QStringList lines, const QStringList &names)
     return lines;
 }
 
+// A file's mode and its extended attributes (the ACL among them) with their values, one a
+// line.
+QStringList attributes(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QStringList lines = {QString("mode %1").arg(status(path).st_mode & 07777, 0, 8)};
+    QByteArray list(64 * 1024, Qt::Uninitialized);
+    const ssize_t size = ::llistxattr(name.constData(), list.data(), size_t(list.size()));
+    for (const QByteArray &attribute : list.left(qMax<ssize_t>(size, 0)).split('\0')) {
+        if (attribute.isEmpty())
+            continue;
+        QByteArray value(64 * 1024, Qt::Uninitialized);
+        const ssize_t got = ::lgetxattr(name.constData(), attribute.constData(), value.data(),
+                                        size_t(value.size()));
+        lines << QString::fromUtf8(attribute) + ' ' + value.left(qMax<ssize_t>(got, 0)).toHex();
+    }
+    lines.sort();
+    return lines;
+}
+
+bool setAcl(const QString &path, const QStringList &arguments)
+{
+    return arguments.isEmpty() || QProcess::execute("setfacl", arguments + QStringList{path}) == 0;
+}
+
 // A file size limit stands in for a full disk: writes past it fail with EFBIG, for root
 // too. Only the call under test runs inside it, so that the test log is never cut short.
 class FileSizeLimit
@@ -244,6 +273,12 @@ private slots:
     void contentInPieces();
     void folderSyncFailure_data();
     void folderSyncFailure();
+    void fileSyncFailure_data();
+    void fileSyncFailure();
+    void mountPointWrittenInPlace_data();
+    void mountPointWrittenInPlace();
+    void attributesKept_data();
+    void attributesKept();
     void staleTemporariesGo_data();
     void staleTemporariesGo();
     void unfinishedSaveIsFound_data();
@@ -703,6 +738,199 @@ void TestSafeSave::folderSyncFailure()
         QCOMPARE(snapshot(work()), before);
     QCOMPARE(entries(work()), QStringList(setup.isEmpty() ? QStringList{"file.txt"}
                                                           : QStringList{"file.txt", "other.txt"}));
+}
+
+void TestSafeSave::fileSyncFailure_data()
+{
+    // `file.txt` is saved, with `setup` built first, with unnamed temporaries or `named`
+    // ones only; the fsync of a regular file after `skipped` others fails.
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QString>("reason");
+
+    const QStringList inPlace = {"other.txt=>file.txt"};
+    const QString io = errorText(EIO);
+    QTest::newRow("by rename") << QStringList{} << false << 0 << io;
+    QTest::newRow("by rename, named temporary") << QStringList{} << true << 0 << io;
+    // The backup's own fsync goes first.
+    QTest::newRow("in place") << inPlace << false << 1 << "put back";
+}
+
+// A save whose content never reached the disk must not say it succeeded.
+void TestSafeSave::fileSyncFailure()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(bool, named);
+    QFETCH(int, skipped);
+    QFETCH(QString, reason);
+    const QString path = work() + "/file.txt";
+    makeFile(path, "old\n", 0644);
+    build(work(), setup);
+    const QStringList before = snapshot(work());
+
+    AtomicFile::allowUnnamedTemporaries(!named);
+    SystemCallFaults::failFileSync(EIO, skipped);
+    const QString message = saveFileSafely(path, QByteArray("new\n"));
+    SystemCallFaults::failFileSync(0);
+    AtomicFile::allowUnnamedTemporaries(true);
+
+    QVERIFY2(message.startsWith("The file \"" + path + "\" could not be written: "),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // The old file as it was, and neither temporary nor backup left over.
+    QCOMPARE(snapshot(work()), before);
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+void TestSafeSave::mountPointWrittenInPlace_data()
+{
+    // `file.txt` is a single-file bind mount of another file (in a mount namespace of the
+    // test's own), or its rename fails with `renameError`. An empty `reason` means the save
+    // succeeds, in place.
+    QTest::addColumn<bool>("bindMount");
+    QTest::addColumn<int>("renameError");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("bind mount") << true << 0 << QString();
+    QTest::newRow("rename refused as busy") << false << EBUSY << QString();
+    QTest::newRow("rename fails otherwise") << false << EIO << errorText(EIO);
+}
+
+// Containers mount single files (/etc/hosts) that cannot be renamed over, only written.
+void TestSafeSave::mountPointWrittenInPlace()
+{
+    QFETCH(bool, bindMount);
+    QFETCH(int, renameError);
+    QFETCH(QString, reason);
+    const QString path = work() + "/file.txt";
+    makeFile(path, "old\n", 0644);
+    const QString source = m_home->home() + "/mounted/source.txt";
+    makeFile(source, "mounted\n", 0644);
+    const QStringList before = snapshot(work());
+
+    QString message;
+    if (bindMount) {
+        if (::geteuid() != 0)
+            QSKIP("a bind mount needs root");
+        const std::optional<QString> result = runInChild(
+            [&] {
+                return ::unshare(CLONE_NEWNS) == 0
+                       && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                       && ::mount(QFile::encodeName(source).constData(),
+                                  QFile::encodeName(path).constData(), nullptr, MS_BIND,
+                                  nullptr)
+                              == 0;
+            },
+            [&] { return saveFileSafely(path, QByteArray("new\n")); });
+        if (!result)
+            QSKIP("no mount namespace of the test's own here");
+        message = *result;
+    } else {
+        SystemCallFaults::failRename(renameError);
+        message = saveFileSafely(path, QByteArray("new\n"));
+        SystemCallFaults::failRename(0);
+    }
+
+    const QString written = bindMount ? source : path;
+    if (reason.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(TempHome::readFile(written), QByteArray("new\n"));
+    } else {
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(TempHome::readFile(written), QByteArray(bindMount ? "mounted\n" : "old\n"));
+    }
+    // Under the mount the file was never touched; in place it keeps its inode; no backup or
+    // temporary is left.
+    const auto withoutContent = [](QStringList lines) {
+        for (QString &line : lines)
+            line = line.section(" content ", 0, 0);
+        return lines;
+    };
+    QCOMPARE(withoutContent(snapshot(work())), withoutContent(before));
+    if (bindMount)
+        QCOMPARE(snapshot(work()), before);
+    QCOMPARE(entries(QFileInfo(source).path()), QStringList{"source.txt"});
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+void TestSafeSave::attributesKept_data()
+{
+    // `file.txt`, mode 0640, gets the ACL `acl` (setfacl's arguments) and the attributes
+    // `extra` ("name=value") after the work folder got `folderAcl`; setting attributes whose
+    // names begin with `failing` then fails with `error`. It is saved by rename, or `inPlace`;
+    // afterwards it has the same mode and attributes but those named in `dropped`.
+    QTest::addColumn<QStringList>("folderAcl");
+    QTest::addColumn<QStringList>("acl");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<QStringList>("dropped");
+
+    const QStringList acl = {"-m", "u:nobody:rw-,g:users:r--"};
+    const QStringList user = {"user.comment=my notes", "user.mime_type=text/plain"};
+    QTest::newRow("ACL") << QStringList{} << acl << QStringList{} << QString() << 0 << false
+                         << QStringList{};
+    QTest::newRow("user attributes") << QStringList{} << QStringList{} << user << QString() << 0
+                                     << false << QStringList{};
+    QTest::newRow("ACL and user attributes")
+        << QStringList{} << acl << user << QString() << 0 << false << QStringList{};
+    QTest::newRow("security attribute")
+        << QStringList{} << QStringList{} << QStringList{"security.quillnote=label"} << QString()
+        << 0 << false << QStringList{};
+    QTest::newRow("no ACL in a folder that gives one to new files")
+        << QStringList{"-d", "-m", "g:users:rwx"} << QStringList{"-b"} << user << QString() << 0
+        << false << QStringList{};
+    QTest::newRow("ACL that cannot be given to a new file")
+        << QStringList{} << acl << user << "system.posix_acl_access" << EOPNOTSUPP << true
+        << QStringList{};
+    QTest::newRow("user attribute that cannot be given to a new file")
+        << QStringList{} << acl << user << "user." << ENOSPC << true << QStringList{};
+    QTest::newRow("security attribute the system keeps for itself")
+        << QStringList{} << acl << QStringList{"security.quillnote=label"} << "security." << EPERM
+        << false << QStringList{"security.quillnote"};
+}
+
+// A save must not drop what else says who may read the file, nor what the user noted on it.
+void TestSafeSave::attributesKept()
+{
+    QFETCH(QStringList, folderAcl);
+    QFETCH(QStringList, acl);
+    QFETCH(QStringList, extra);
+    QFETCH(QString, failing);
+    QFETCH(int, error);
+    QFETCH(bool, inPlace);
+    QFETCH(QStringList, dropped);
+    const QString path = work() + "/file.txt";
+    if (!setAcl(work(), folderAcl))
+        QSKIP("no ACLs here (setfacl failed)");
+    makeFile(path, "old\n", 0640);
+    if (!setAcl(path, acl))
+        QSKIP("no ACLs here (setfacl failed)");
+    for (const QString &attribute : std::as_const(extra)) {
+        const QByteArray name = attribute.section('=', 0, 0).toUtf8();
+        const QByteArray value = attribute.section('=', 1).toUtf8();
+        if (::setxattr(QFile::encodeName(path).constData(), name.constData(), value.constData(),
+                       size_t(value.size()), 0)
+            != 0)
+            QSKIP(qPrintable("cannot set " + name + " here: " + errorText(errno)));
+    }
+    const QStringList before = attributes(path);
+    const ino_t inode = status(path).st_ino;
+
+    SystemCallFaults::failSetAttribute(failing.toUtf8().constData(), error);
+    const QString message = saveFileSafely(path, QByteArray("new\n"));
+    SystemCallFaults::failSetAttribute("", 0);
+
+    QCOMPARE(message, QString());
+    QCOMPARE(TempHome::readFile(path), QByteArray("new\n"));
+    QCOMPARE(status(path).st_ino == inode, inPlace);
+    QStringList expected = before;
+    expected.removeIf([&](const QString &line) { return dropped.contains(line.section(' ', 0, 0)); });
+    QCOMPARE(attributes(path), expected);
+    QCOMPARE(entries(work()), QStringList{"file.txt"});
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
 }
 
 void TestSafeSave::staleTemporariesGo_data()

@@ -3,6 +3,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "Utf16Text.h"
 
 #include <QDir>
 #include <QTest>
@@ -258,6 +259,52 @@ private slots:
         QVERIFY(settings.ActiveUrlLinks && !settings.AutoUrlDetection);
         QVERIFY(settings.StartWithNewDoc && settings.OpenAsReadOnlyIfIsReadOnly);
         QVERIFY(!settings.AutoSaveSettings);
+    }
+
+    // Preferences confirmed without a change leave the file as it was, byte for byte.
+    void preferencesWrittenBackAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray general = "[General]\nActiveUrlLinks=0\nAutoUrlDetection=0\n"
+                                   "StartWithNewDoc=0\nOpenAsReadOnlyIfIsReadOnly=0\n"
+                                   "AutoSaveSettings=1\n";
+        const QByteArray latin1 = "[Open]\nFilter=Caf\xe9 [*.txt]|*.txt\n\n[Save]\n"
+                                  "Filter=Th\xe9 [*.txt]|*.txt\n\n" + general;
+        QTest::newRow("filters in Latin-1") << latin1 << latin1;
+        const QByteArray commented = "[Open] ; mine\nFilter=A|*.a\n[Save]\t; mine too\n"
+                                     "Filter=B|*.b\n" + QByteArray(general).replace(
+                                         "[General]", "[General] ;flags");
+        QTest::newRow("section lines with comments") << commented << commented;
+        QTest::newRow("missing keys added")
+            << QByteArray("[Open] ; mine\nFilter=A|*.a\n")
+            << "[Open] ; mine\nFilter=A|*.a\n\n[Save]\nFilter=" + DefaultSaveFilter.toUtf8()
+                   + "\n\n" + general;
+        const QByteArray wide = "[Open]\r\nFilter=A|*.a\r\n";
+        const QByteArray wideAfter = wide + "\r\n[Save]\r\nFilter=" + DefaultSaveFilter.toUtf8()
+                                     + "\r\n\r\n" + QByteArray(general).replace("\n", "\r\n");
+        QTest::newRow("UTF-16") << utf16WithBom(wide, QSysInfo::LittleEndian)
+                                << utf16WithBom(wideAfter, QSysInfo::LittleEndian);
+    }
+
+    void preferencesWrittenBackAsRead()
+    {
+        QFETCH(QByteArray, before);
+        TempHome home;
+        Settings settings;
+        settings.SettingsFileName = home.writeFile(home.workFolder() + "/Quillnote.ini", before);
+        loadSettings(settings);
+        const Preferences unchanged{settings.OpenFilter,
+                                    settings.SaveFilter,
+                                    settings.ActiveUrlLinks,
+                                    settings.AutoUrlDetection,
+                                    settings.StartWithNewDoc,
+                                    settings.OpenAsReadOnlyIfIsReadOnly,
+                                    settings.AutoSaveSettings};
+
+        writePreferences(settings, unchanged);
+
+        QTEST(TempHome::readFile(settings.SettingsFileName), "after");
     }
 
     void refusedPreferenceWriteKeepsTheRefusedValueInMemory()

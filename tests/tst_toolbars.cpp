@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "app/ToolbarLayout.h"
+#include "app/ToolbarPlaces.h"
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
@@ -44,6 +45,12 @@ QString placeOf(const TMainForm &frame, QToolBar *bar)
     case Qt::BottomToolBarArea: return "DockBottom";
     default: return "";
     }
+}
+
+bool isHorizontal(const TMainForm &frame, QToolBar *bar)
+{
+    const Qt::ToolBarArea area = frame.toolBarArea(bar);
+    return area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
 }
 
 void doubleClickHandle(QToolBar *bar)
@@ -256,6 +263,189 @@ private slots:
         auto frame = startTestFrame(home, "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=+\nFloatLeft=" +
                                           QByteArray::number(stored.x()) + "\nFloatTop=40\n");
         QCOMPARE(frame->toolbar("Toolbar_Edit")->pos(), stored);
+    }
+
+    // Each toolbar stands at its stored offset along its row, before and after a restart,
+    // and the close stores the offset it stands at. "name dock row offset" for each.
+    void offsetsAlongTheRow_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("apart in a row of the top dock")
+            << QByteArray("[ToolbarPositionToolbar_Options]\nRev=3\nDockedTo=DockTop\nDockRow=2\n"
+                          "DockPos=100\n[ToolbarPositionToolbar_Windows]\nRev=3\n"
+                          "DockedTo=DockTop\nDockRow=2\nDockPos=220\n")
+            << QStringList{"Toolbar_Search DockTop 2 0", "Toolbar_Options DockTop 2 100",
+                           "Toolbar_Windows DockTop 2 220"};
+        QTest::newRow("alone in the bottom dock")
+            << QByteArray("[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=DockBottom\nDockRow=0\n"
+                          "DockPos=30\n")
+            << QStringList{"Toolbar_Edit DockBottom 0 30"};
+        QTest::newRow("two apart in the bottom dock")
+            << QByteArray("[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=DockBottom\nDockPos=30\n"
+                          "[ToolbarPositionToolbar_Selection]\nRev=3\nDockedTo=DockBottom\n"
+                          "DockPos=250\n")
+            << QStringList{"Toolbar_Edit DockBottom 0 30", "Toolbar_Selection DockBottom 0 250"};
+        QTest::newRow("down the left dock")
+            << QByteArray("[ToolbarPositionToolbar_Search]\nRev=3\nDockedTo=DockLeft\nDockPos=40\n")
+            << QStringList{"Toolbar_Search DockLeft 0 40"};
+        QTest::newRow("an offset within the one before follows it")
+            << QByteArray("[ToolbarPositionToolbar_Options]\nRev=3\nDockedTo=DockTop\nDockRow=2\n"
+                          "DockPos=10\n")
+            << QStringList{"Toolbar_Search DockTop 2 0", "Toolbar_Options DockTop 2 59"};
+        QTest::newRow("a hidden toolbar takes no room")
+            << QByteArray("[ToolbarPositionToolbar_Options]\nRev=3\nVisible=0\n"
+                          "[ToolbarPositionToolbar_Windows]\nRev=3\nDockedTo=DockTop\nDockRow=2\n"
+                          "DockPos=200\n")
+            << QStringList{"Toolbar_Search DockTop 2 0", "Toolbar_Options DockTop 2 59",
+                           "Toolbar_Windows DockTop 2 200"};
+    }
+
+    void offsetsAlongTheRow()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, places);
+        TempHome home;
+        QByteArray saved = "[General]\nAutoSaveSettings=1\n" + file;
+        for (int start = 0; start < 2; ++start) {
+            auto frame = startTestFrame(home, saved);
+            QApplication::processEvents();
+            for (const QString &expected : places) {
+                const QStringList parts = expected.split(' ');
+                QToolBar *bar = frame->toolbar(parts[0]);
+                QCOMPARE(placeOf(*frame, bar), parts[1]);
+                const int along = isHorizontal(*frame, bar)
+                                      ? bar->x()
+                                      : bar->y() - frame->mdiArea()->y();
+                if (!bar->isHidden())
+                    QCOMPARE(along, parts[3].toInt());
+            }
+            saved = closeFrame(home, *frame);
+            for (const QString &expected : places) {
+                const QStringList parts = expected.split(' ');
+                const QByteArray section = "ToolbarPosition" + parts[0].toLatin1();
+                QCOMPARE(keyOf(saved, section, "DockRow"), parts[2]);
+                QCOMPARE(keyOf(saved, section, "DockPos"), parts[3]);
+            }
+        }
+    }
+
+    // Moved along its row by its handle, as a user does, a toolbar stands where it was let
+    // go, is stored there and comes back there.
+    void movedAlongItsRow_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("by");
+        QTest::addColumn<int>("offset");
+        const QByteArray apart = "[ToolbarPositionToolbar_Windows]\nRev=3\nDockedTo=DockTop\n"
+                                 "DockRow=2\nDockPos=220\n";
+        QTest::newRow("from its designed place") << QByteArray() << 60 << 184;
+        QTest::newRow("towards the one before it") << apart << -50 << 170;
+        QTest::newRow("further away") << apart << 40 << 260;
+    }
+
+    void movedAlongItsRow()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, by);
+        QFETCH(int, offset);
+        TempHome home;
+        QByteArray saved;
+        {
+            auto frame = startTestFrame(home, "[General]\nAutoSaveSettings=1\n" + file);
+            QApplication::processEvents();
+            QToolBar *bar = frame->toolbar("Toolbar_Windows");
+            const QPoint grip = bar->mapToGlobal(QPoint(4, bar->height() / 2));
+            QTest::mousePress(bar, Qt::LeftButton, {}, bar->mapFromGlobal(grip));
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(bar, bar->mapFromGlobal(grip + QPoint(by * step / 10, 0)));
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(grip + QPoint(by, 0)));
+            QApplication::processEvents();
+            QCOMPARE(bar->x(), offset);
+            saved = closeFrame(home, *frame);
+        }
+        QCOMPARE(keyOf(saved, "ToolbarPositionToolbar_Windows", "DockPos"),
+                 QString::number(offset));
+        auto frame = startTestFrame(home, saved);
+        QApplication::processEvents();
+        QCOMPARE(frame->toolbar("Toolbar_Windows")->x(), offset);
+    }
+
+    void rowsSeen_data()
+    {
+        // Toolbars as "name dock across along"; the rows as "dock: names / names".
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("one row, in order along it")
+            << QStringList{"b 2 30 100", "a 2 30 0", "c 2 30 240"} << QStringList{"2: a b c"};
+        QTest::newRow("top dock rows from the top")
+            << QStringList{"low 2 60 0", "high 2 0 0", "middle 2 30 5"}
+            << QStringList{"2: high / middle / low"};
+        QTest::newRow("bottom dock rows from the bottom")
+            << QStringList{"high 3 500 0", "low 3 530 0"} << QStringList{"3: low / high"};
+        QTest::newRow("right dock rows from the right")
+            << QStringList{"inner 1 380 0", "outer 1 400 10"} << QStringList{"1: outer / inner"};
+        QTest::newRow("left dock rows from the left, docks apart")
+            << QStringList{"inner 0 25 0", "outer 0 0 0", "top 2 0 0"}
+            << QStringList{"0: outer / inner", "2: top"};
+    }
+
+    void rowsSeen()
+    {
+        QFETCH(QStringList, seen);
+        QList<SeenToolbar> toolbars;
+        for (const QString &one : seen) {
+            const QStringList parts = one.split(' ');
+            toolbars.append({parts[0], parts[1].toInt(), parts[2].toInt(), parts[3].toInt()});
+        }
+        const DockRows docks = ::rowsSeen(toolbars);
+        QStringList rows;
+        for (int dock = 0; dock < DockCount; ++dock) {
+            QStringList names;
+            for (const QList<ToolbarPlace> &row : docks.rows(dock)) {
+                QStringList inRow;
+                for (const ToolbarPlace &place : row)
+                    inRow.append(place.name);
+                names.append(inRow.join(' '));
+            }
+            if (!names.isEmpty())
+                rows.append(QString::number(dock) + ": " + names.join(" / "));
+        }
+        QTEST(rows, "rows");
+    }
+
+    void gapsBefore_data()
+    {
+        // A row as "offset:length", "h" for hidden, "f" for floating after it.
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("gaps");
+        QTest::newRow("packed") << "0:59 59:65 124:70" << "0 0 0";
+        QTest::newRow("apart") << "0:59 100:65 220:70" << "0 41 55";
+        QTest::newRow("first one away from the start") << "30:140" << "30";
+        QTest::newRow("within the one before") << "0:59 10:65 124:70" << "0 0 0";
+        QTest::newRow("hidden and floating take no room")
+            << "0:59 59:65h 100:70f 200:70" << "0 0 0 141";
+    }
+
+    void gapsBefore()
+    {
+        QFETCH(QString, row);
+        QList<ToolbarPlace> places;
+        QList<int> lengths;
+        for (QString item : row.split(' ')) {
+            ToolbarPlace place;
+            place.shown = !item.endsWith('h');
+            place.floating = item.endsWith('f');
+            if (!place.shown || place.floating)
+                item.chop(1);
+            place.pos = item.section(':', 0, 0).toInt();
+            places.append(place);
+            lengths.append(item.section(':', 1, 1).toInt());
+        }
+        QStringList gaps;
+        for (const int gap : ::gapsBefore(places, lengths))
+            gaps.append(QString::number(gap));
+        QTEST(gaps.join(' '), "gaps");
     }
 
     void rowsAndOrderWithinADock()

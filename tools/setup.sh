@@ -10,11 +10,14 @@ QUILLNOTE_FUZZ_BUILD="$QUILLNOTE_ROOT/build-fuzz"
 # benchmark add (clang with libFuzzer for the fuzz targets among them), and what the
 # end-to-end tests add. tools/programs.txt says which program comes from which package and
 # list.
-QUILLNOTE_BUILD_PACKAGES=(cmake make g++ binutils qt6-base-dev libqscintilla2-qt6-dev)
+QUILLNOTE_BUILD_PACKAGES=(cmake make g++ binutils qt6-base-dev libqscintilla2-qt6-dev qt6-wayland)
 QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev poppler-utils desktop-file-utils appstream
-                         librsvg2-bin groff-base clang libclang-rt-14-dev)
+                         librsvg2-bin groff-base clang libclang-rt-14-dev acl
+                         build-essential dpkg-dev debhelper fakeroot lintian)
+# The benchmark's key-to-repaint figures: keys sent through XTest, repaints read from XDamage.
+QUILLNOTE_TEST_PACKAGES+=(libxtst-dev libxdamage-dev)
 QUILLNOTE_E2E_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps x11-xkb-utils xclip python3
-                        fonts-dejavu-core
+                        fonts-dejavu-core weston
                         at-spi2-core python3-pyatspi python3-gi dbus-daemon dbus-bin
                         cups-daemon cups-client printer-driver-cups-pdf python3-cups)
 
@@ -26,12 +29,27 @@ missing_packages() {
     done
 }
 
+# The line a user runs to install the packages: as root itself, else through sudo, else
+# through su (a base system has no sudo). The same as root's own way: the package lists
+# brought up to date first, and no recommended packages.
+install_line() {
+    local install="apt-get update && apt-get install -y --no-install-recommends $*"
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "$install"
+    elif command -v sudo >/dev/null; then
+        echo "sudo sh -c '$install'"
+    else
+        echo "su - -c '$install'"
+    fi
+}
+
 # Installs the given packages when any is missing: as root with apt-get, otherwise it
 # prints the line to run and fails.
 ensure_packages() {
     local missing
-    missing=$(missing_packages "$@" | tr '\n' ' ')
-    [ -z "${missing// /}" ] && return 0
+    missing=$(missing_packages "$@" | awk '!seen[$0]++' | tr '\n' ' ')
+    missing=${missing% }
+    [ -z "$missing" ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: $missing"
         export DEBIAN_FRONTEND=noninteractive
@@ -39,7 +57,7 @@ ensure_packages() {
             || { echo "apt-get could not install: $missing" >&2; return 1; }
     else
         echo "Missing packages. Install them with:" >&2
-        echo "  sudo apt-get install -y $missing" >&2
+        echo "  $(install_line "$missing")" >&2
         return 1
     fi
 }

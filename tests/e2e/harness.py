@@ -626,6 +626,8 @@ class Program:
         os.mkdir(self._runtime, 0o700)
         self._stderr_path = os.path.join(self._root, "stderr.txt")
         self._stdout_path = os.path.join(self._root, "stdout.txt")
+        self._others = 0
+        self._other_procs = []
 
     def __enter__(self):
         return self
@@ -635,7 +637,8 @@ class Program:
         return False
 
     def close(self):
-        _kill_group(self._proc)
+        for proc in [self._proc, *self._other_procs]:
+            _kill_group(proc)
         shutil.rmtree(self._root, ignore_errors=True)
 
     def write_file(self, path, content):
@@ -654,12 +657,44 @@ class Program:
         return env
 
     def start(self, *args, extra_env=None):
+        """Starts the program; extra_env adds to its environment, a value of None takes a
+        variable out."""
         env = self.env()
-        env.update(extra_env or {})
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self._proc = _spawn(
             [self.session.program_path, *args], cwd=self.cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=self._stdout_path, stderr=self._stderr_path)
         return self
+
+    def start_another(self, *args, extra_env=None):
+        """Starts one more process of the program, as a user typing the command again would:
+        same display, home, working and runtime folders. The program's own process stays
+        the one the other methods speak of (see follow). Returns the new process; its
+        output goes to files of its own (another_output)."""
+        env = self.env()
+        env.update(extra_env or {})
+        self._others += 1
+        out = os.path.join(self._root, f"another-{self._others}.txt")
+        proc = _spawn([self.session.program_path, *args], cwd=self.cwd, env=env,
+                      stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+        proc.output_path = out
+        self._other_procs.append(proc)
+        return proc
+
+    def follow(self, proc):
+        """From now on the program is that process (one of start_another's), the one before
+        it left to the caller."""
+        self._other_procs.remove(proc)
+        self._other_procs.append(self._proc)
+        self._proc = proc
+
+    @property
+    def runtime_dir(self):
+        return self._runtime
 
     def start_frame(self, *args, settings=None, extra_env=None):
         """Starts the program, with settings written to the settings file in its working

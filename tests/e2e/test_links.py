@@ -1,7 +1,8 @@
 """Links in the text, clicked with the real mouse: the program finds the web browser through
 the desktop's associations (text/html in mimeapps.list, then that desktop entry's Exec line)
 and starts that whole command with the link in place of its field code, as one argument and
-never as a program; a click on plain text starts nothing.
+never as a program, nor as commands of a shell that the command runs; a click on plain text
+starts nothing.
 
 Usage: test_links.py PATH-TO-quillnote [unittest options]
 """
@@ -47,7 +48,8 @@ class Desktop:
         entries = self.data_home if entry_in_data_home else self.data_dir
         p.write_file(os.path.join(entries, "applications", "recorder.desktop"),
                      "[Desktop Entry]\nType=Application\nName=Recorder\n"
-                     f"Exec={exec_line.format(recorder=recorder)}\nMimeType=text/html;\n")
+                     f"Exec={exec_line.format(recorder=recorder, records=self.records)}\n"
+                     "MimeType=text/html;\n")
 
     def env(self):
         # /usr/share keeps the shared MIME database in reach.
@@ -136,6 +138,8 @@ class LinksTest(unittest.TestCase):
                 URL, ["run", "--branch=stable", "--command=x", "org.example.Browser", URL]),
             "browser run by nice": (
                 "nice -n 5 {recorder} %u", "www.qnpwn", ["www.qnpwn"]),
+            "the entry's name, and no icon where it has none": (
+                "{recorder} --class %c %i %u", URL, ["--class", "Recorder", URL]),
         }
         for name, (exec_line, link, arguments) in cases.items():
             with self.subTest(name), session.program() as p:
@@ -149,6 +153,22 @@ class LinksTest(unittest.TestCase):
                 self.assertEqual(self.wait_calls(desktop, 1), [arguments])
                 self.assertFalse(os.path.exists(ran), "the link was run as a program")
                 p.quit(frame)
+
+    def test_a_link_inside_a_script_of_the_entry_stays_data(self):
+        # Legal in a desktop entry and common in wrappers: the command is a script that
+        # sh -c runs, with the link inside its quotes. The shell must read the link back as
+        # text and run nothing of it.
+        with session.program() as p:
+            # The browser runs in the program's working folder.
+            planted = os.path.join(p.cwd, "X")
+            link = "http://example.com/a;touch${IFS}X;b"
+            desktop = Desktop(p, True, 'sh -c "echo %u > {records}/call-1"')
+            line = f"see {link} now"
+            app, frame, path = self.open(p, desktop, line)
+            p.click(frame, *self.point(app, path, line.index(link) + len(link) // 2))
+            self.assertEqual(self.wait_calls(desktop, 1), [[link]])
+            self.assertFalse(os.path.exists(planted), "the link ran as shell commands")
+            p.quit(frame)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """Never losing work, in the real program with real keys: a file another program changed is
-noticed when the window is activated and before it is saved, and the unsaved text of a killed
-program comes back at the next start, byte for byte, from a journal of what was typed.
+noticed when the window is activated and before it is saved, the unsaved text of a killed
+program comes back at the next start, byte for byte, from a journal of what was typed, and a
+save keeps the file's ACL and extended attributes.
 
 Usage: test_safety.py PATH-TO-quillnote PATH-TO-quillnote_dragsource [unittest options]
 """
@@ -8,6 +9,7 @@ Usage: test_safety.py PATH-TO-quillnote PATH-TO-quillnote_dragsource [unittest o
 import glob
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -87,6 +89,12 @@ class Journal:
                 return value
 
 
+def attributes(path):
+    """The file's mode and its extended attributes, the ACL among them, with their values."""
+    return (oct(os.stat(path).st_mode & 0o7777),
+            {name: os.getxattr(path, name) for name in sorted(os.listxattr(path))})
+
+
 def journals(p):
     return glob.glob(os.path.join(p.home, ".local", "state", "quillnote", "*.journal"))
 
@@ -156,6 +164,28 @@ class SafetyTest(unittest.TestCase):
             self.answer(p, app, frame, changed_question(path, "Overwrite it?"), "y")
             self.wait_status(app, path, "Unchanged")
             self.assertEqual(read(path), b"mine first line\n")
+            p.quit(frame)
+
+    def test_save_keeps_the_acl_and_the_attributes(self):
+        with session.program() as p:
+            path = p.write_file(os.path.join(p.cwd, "shared.txt"), b"first line\n")
+            os.chmod(path, 0o640)
+            subprocess.run(["setfacl", "-m", "u:nobody:rw-,g:users:r--", path], check=True)
+            os.setxattr(path, "user.comment", b"shared with the team")
+            before = attributes(path)
+            self.assertIn("system.posix_acl_access", before[1])
+
+            app, frame = p.start_frame(path, settings="[General]\n")
+            app.wait_for(app.document_titles, [path], "the document window")
+            self.wait_status(app, path, "Unchanged")
+            p.focus_editor(app, frame, path)
+            p.key(frame, "ctrl+End", *keys_for("more"))
+            self.wait_status(app, path, "Modified")
+            p.key(frame, "ctrl+s")
+            self.wait_status(app, path, "Unchanged")
+            self.assertEqual(read(path), b"first line\nmore")
+            # The group may still only read, nobody may still write, the note is still there.
+            self.assertEqual(attributes(path), before)
             p.quit(frame)
 
     def test_killed_program_gives_the_typed_text_back(self):

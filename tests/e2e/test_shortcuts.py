@@ -49,6 +49,7 @@ PREPARE = {
 # The window a command opens, closed again with Escape.
 DIALOGS = {
     "MainMenu_Datei_Oeffnen": "Open File...",
+    "MainMenu_Datei_SpeichernUnter": "Save as...",
     "MainMenu_Optionen_EinstellungenKonfigurieren": "Preferences",
     "MainMenu_Suchen_Suchen": "Find",
     "MainMenu_Suchen_Weitersuchen": "Find",  # nothing to search for yet: it asks for it
@@ -200,24 +201,39 @@ class ShortcutsTest(unittest.TestCase):
                 continue
         self.assertEqual(p.wait_exit(), 0, p.stderr())
 
-    def test_every_key_of_the_menus_reaches_its_command(self):
-        for documents in (1, 2, 3):
-            with self.subTest(documents=documents), session.program() as p:
-                app, frame = self.start(p, documents)
-                trace = Trace(p)
-                bound = defaultdict(list)
-                for item in trace.items():
-                    if item.key:
-                        bound[item.key].append(item)
-                self.assertTrue(bound, "the program printed no menu items\n" + p.stderr())
-                # Exit last: it ends the program.
-                for key in sorted(bound, key=lambda k: (EXIT in {i.item for i in bound[k]}, k)):
-                    with self.subTest(key=key):
-                        self.press(p, app, frame, trace, key, bound[key])
-                self.assertFalse(p.running(), "Exit has no key")
-                self.assertEqual([line for line in p.stderr().splitlines()
-                                  if "Ambiguous shortcut overload" in line], [])
+    def press_keys(self, documents, choose):
+        """One start with that many documents open: presses each key that choose(key,
+        bound) picks from those the menus bind (Exit's last: it ends the program), and
+        checks that none was bound twice. Returns the keys bound, each to its items."""
+        bound = defaultdict(list)
+        with self.subTest(documents=documents), session.program() as p:
+            app, frame = self.start(p, documents)
+            trace = Trace(p)
+            for item in trace.items():
+                for key in filter(None, item.key.split("; ")):
+                    bound[key].append(item)
+            self.assertTrue(bound, "the program printed no menu items\n" + p.stderr())
+            keys = [key for key in bound if choose(key, bound)]
+            for key in sorted(keys, key=lambda k: (EXIT in {i.item for i in bound[k]}, k)):
+                with self.subTest(key=key):
+                    self.press(p, app, frame, trace, key, bound[key])
+            self.assertFalse(p.running(), "Exit has no key")
+            self.assertEqual([line for line in p.stderr().splitlines()
+                              if "Ambiguous shortcut overload" in line], [])
+        return bound
 
+    def test_every_key_of_the_menus_reaches_its_command(self):
+        def exit_keys(bound):
+            return sorted(key for key, items in bound.items()
+                          if EXIT in {i.item for i in items})
+
+        for documents in (1, 2, 3):
+            # Exit has more than one key: the first ends this start, each other one a start
+            # of its own.
+            bound = self.press_keys(documents,
+                                    lambda key, bound: key not in exit_keys(bound)[1:])
+            for exit_key in exit_keys(bound)[1:]:
+                self.press_keys(documents, lambda key, bound, only=exit_key: key == only)
 
 if __name__ == "__main__":
     BINARY = program_from_command_line(__doc__)

@@ -7,6 +7,7 @@ Usage: test_startup.py PATH-TO-quillnote [unittest options]
 import configparser
 import os
 import re
+import stat
 import sys
 import unittest
 
@@ -72,6 +73,21 @@ class StartupTest(unittest.TestCase):
             self.assertRegex(window.get(key, ""), r"^\d+$", f"{key} in:\n{text}")
             self.assertGreater(int(window[key]), 0, f"{key} in:\n{text}")
         self.assertEqual(settings_files(p.cwd, session.program_dir), [])
+
+    def test_named_pipe_in_place_of_the_settings_file_is_none(self):
+        # Opening a named pipe to read waits for a writer: the start must not.
+        p = self.program
+        os.makedirs(p.config_dir, exist_ok=True)
+        pipe = os.path.join(p.config_dir, SETTINGS_FILE)
+        os.mkfifo(pipe)
+        p.start()
+        p.key(p.wait_window(WARNING), "Return")
+        frame = p.wait_window(FRAME)
+        p.key(frame, "alt+x")
+        # Nor is anything written into it at the close.
+        p.key(p.wait_window("Quillnote"), "Return")
+        self.assertEqual(p.wait_exit(), 0, p.stderr())
+        self.assertTrue(stat.S_ISFIFO(os.stat(pipe).st_mode))
 
     def test_maximized_state_opens_maximized_and_leaves_the_file_alone(self):
         p = self.program

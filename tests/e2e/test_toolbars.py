@@ -18,6 +18,8 @@ from harness import (ini_section, program_from_command_line, SETTINGS_FILE,  # n
 
 SEARCH = "Search"
 FRAME = "Quillnote 1.0"
+# The size of the harness's screen.
+SCREEN = (1280, 1024)
 FLOAT_AT = (700, 500)
 # A floating toolbar may be moved a little by the window manager, never far.
 FLOAT_SLACK = 30
@@ -208,6 +210,65 @@ class ToolbarsTest(unittest.TestCase):
             y = start[1] + (end[1] - start[1]) * step // steps
             session.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
         session.x(["xdotool", "mouseup", "1"])
+
+    def test_stored_size_larger_than_the_screen_keeps_the_frame_on_it(self):
+        # Settings saved on a larger monitor: the title bar, the menus and every toolbar stay
+        # on this screen, and the close stores the size the frame had.
+        with session.program() as p:
+            app, frame = p.start_frame(settings="[MainWindow]\nWidth=2400\nHeight=1500\n")
+
+            def off_screen():
+                extents = session.x(["xprop", "-id", str(frame), "_NET_FRAME_EXTENTS"],
+                                    check=False).partition("=")[2]
+                left, _, top, _ = map(int, re.findall(r"\d+", extents) or [0, 0, 0, 0])
+                x, y, width, height = app.extents(app.frame())
+                parts = {"title bar": (x - left, y - top, width + left, top),
+                         "menu bar": app.extents(app._menu_bar())}
+                for bar in Layout(app).docked_toolbars():
+                    parts[bar.name] = app.extents(bar)
+                return {name: box for name, box in parts.items()
+                        if box[0] < 0 or box[1] < 0 or box[0] + box[2] > SCREEN[0]
+                        or box[1] + box[3] > SCREEN[1]}
+
+            app.wait_for(off_screen, {}, "the frame's parts all on the screen")
+            _, _, width, height = app.extents(app.frame())
+            p.quit(frame)
+            with open(os.path.join(p.cwd, SETTINGS_FILE), encoding="utf-8") as f:
+                window = ini_section(f.read(), "MainWindow")
+            self.assertLessEqual(int(window["Width"]), SCREEN[0], window)
+            self.assertLessEqual(int(window["Height"]), SCREEN[1], window)
+            self.assertGreaterEqual(int(window["Width"]), width, window)
+
+    def test_toolbars_stand_at_their_offsets_along_the_row(self):
+        settings = ("[General]\n"
+                    "[ToolbarPositionToolbar_Options]\nRev=3\nDockedTo=DockTop\nDockRow=2\n"
+                    "DockPos=100\n"
+                    "[ToolbarPositionToolbar_Windows]\nRev=3\nDockedTo=DockTop\nDockRow=2\n"
+                    "DockPos=220\n"
+                    "[ToolbarPositionToolbar_Edit]\nRev=3\nDockedTo=DockBottom\nDockRow=0\n"
+                    "DockPos=30\n")
+        offsets = {"Options": 100, "Windows": 220, "Edit": 30, "Search": 0}
+        with session.program() as p:
+            app, frame = p.start_frame(settings=settings)
+            layout = Layout(app)
+
+            def seen():
+                frame_x = app.extents(app.frame())[0]
+                return {bar.name: app.extents(bar)[0] - frame_x
+                        for bar in layout.docked_toolbars() if bar.name in offsets}
+
+            app.wait_for(seen, offsets, "each toolbar at its offset")
+            # The room before a toolbar is nothing a screen reader reads: the one tool bar
+            # without a name is the tab band.
+            unnamed = [bar for bar in layout.docked_toolbars() if not bar.name]
+            self.assertEqual(
+                [bool(app.find_all("ROLE_PAGE_TAB_LIST", node=bar)) for bar in unnamed], [True])
+            p.quit(frame)
+            with open(os.path.join(p.cwd, SETTINGS_FILE), encoding="utf-8") as f:
+                text = f.read()
+            for name, offset in offsets.items():
+                self.assertEqual(ini_section(text, "ToolbarPositionToolbar_" + name)["DockPos"],
+                                 str(offset), text)
 
     def test_first_row_fits_at_the_designed_size(self):
         # The rightmost buttons of the first row are on screen, none behind a "»" button.

@@ -1,10 +1,12 @@
 // The settings file's text rules on any file: after a value is written, reading gives it
 // back (on one line, trimmed, cut to its longest), every other key reads as before, and the
-// file changes within one line or by lines added, never elsewhere. The input is the file's
-// text, a NUL and the value; its first byte picks the section and key.
+// file changes within one line or by lines added, never elsewhere; a second key written in
+// the same pass reads as after a second write. The input is the file's text, a NUL and the
+// value; its first byte picks the section and key, its second the other key.
 
 #include "Check.h"
 
+#include "platform/IniText.h"
 #include "platform/Profile.h"
 
 #include <algorithm>
@@ -74,6 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ++back;
     const QByteArray replaced = content.mid(front, content.size() - front - back);
     FUZZ_CHECK(std::none_of(replaced.begin(), replaced.end(), isBreak));
+
+    // Two keys written in one pass over the file read as after two writes, and so do all
+    // the others.
+    const unsigned other = size > 1 ? data[1] : 0;
+    const QString otherSection = QString::fromLatin1(Sections[other % std::size(Sections)]);
+    const QString otherKey =
+        QString::fromLatin1(Keys[other / std::size(Sections) % std::size(Keys)]);
+    IniText both(content);
+    both.setValue(section, key, value);
+    both.setValue(otherSection, otherKey, QStringLiteral("2"));
+    const QByteArray inOnePass = both.bytes();
+    const QByteArray inTwo = Profile::replaceValue(written, otherSection, otherKey, "2");
+    for (const char *anySection : Sections) {
+        for (const char *anyKey : Keys)
+            FUZZ_CHECK(Profile::lookupValue(inOnePass, anySection, anyKey)
+                       == Profile::lookupValue(inTwo, anySection, anyKey));
+    }
 
     Profile::parseInteger(value);
     return 0;

@@ -21,7 +21,7 @@ std::optional<QString> FakeAssociations::fileType(const QString &extension) cons
     return defaultValue(extension);
 }
 
-QString FakeAssociations::openCommand(const QString &key) const
+OpenCommand FakeAssociations::openCommand(const QString &key) const
 {
     return defaultValue(key + QStringLiteral("\\shell\\open\\command")).value_or(QString());
 }

@@ -22,7 +22,7 @@ public:
     void clear() { m_keys.clear(); }
 
     std::optional<QString> fileType(const QString &extension) const override;
-    QString openCommand(const QString &key) const override;
+    OpenCommand openCommand(const QString &key) const override;
 
 private:
     std::optional<QString> defaultValue(const QString &key) const;

@@ -44,13 +44,16 @@ BoundSocket::~BoundSocket()
     ::unlink(QFile::encodeName(m_path).constData());
 }
 
-PipeUnblocker::PipeUnblocker(const QString &path)
-    : m_thread([this, name = QFile::encodeName(path)] {
+PipeUnblocker::PipeUnblocker(const QString &path, const QByteArray &content)
+    : m_thread([this, name = QFile::encodeName(path), content] {
           while (!m_stop) {
               // Opening to write without waiting succeeds only while someone reads.
               const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-              if (fd >= 0)
+              if (fd >= 0) {
+                  if (::write(fd, content.constData(), size_t(content.size())) < 0)
+                      qWarning("cannot write to the named pipe");
                   ::close(fd);
+              }
               std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
       })

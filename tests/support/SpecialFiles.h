@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -26,11 +27,12 @@ private:
 };
 
 /// While it lives, a writer comes and goes on the named pipe, so that code opening it to read
-/// and waiting for a writer goes on (and fails its test) instead of hanging the test.
+/// and waiting for a writer goes on (and fails its test) instead of hanging the test. Each
+/// time it writes `content`: code that reads a pipe it should have left alone gets that.
 class PipeUnblocker
 {
 public:
-    explicit PipeUnblocker(const QString &path);
+    explicit PipeUnblocker(const QString &path, const QByteArray &content = QByteArray());
     ~PipeUnblocker();
     PipeUnblocker(const PipeUnblocker &) = delete;
     PipeUnblocker &operator=(const PipeUnblocker &) = delete;

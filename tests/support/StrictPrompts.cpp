@@ -2,6 +2,9 @@
 
 #include "platform/Prompt.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Linked into every test program (tests/CMakeLists.txt), and installed before main: no test
@@ -71,5 +74,24 @@ public:
 
 StrictPrompter strictPrompter;
 [[maybe_unused]] const Prompter *const previous = setPrompter(&strictPrompter);
+
+// Nor can a test program reach the real home: it gets one of its own, gone when it ends, and
+// Qt's own files (the file dialogs' history in QtProject.conf) go there too. Qt's test mode
+// is no part of it: it would move the cache folder whose rules the tests check.
+struct PrivateHome
+{
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/quillnote-test-home-XXXXXX")};
+
+    PrivateHome()
+    {
+        if (!folder.isValid())
+            qFatal("cannot make a private home for the test");
+        qputenv("HOME", QFile::encodeName(folder.path()));
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qunsetenv(name);
+    }
+};
+
+const PrivateHome privateHome;
 
 } // namespace

@@ -7,18 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-std::optional<QString> runUnprivileged(const std::function<QString()> &work)
+std::optional<QString> runInChild(const std::function<bool()> &prepare,
+                                  const std::function<QString()> &work)
 {
-    if (::geteuid() != 0)
-        return work();
     int channel[2];
     if (::pipe(channel) != 0)
         return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedUser) != 0
-            || ::setuid(UnprivilegedUser) != 0)
+        if (!prepare())
             ::_exit(2);
         const QByteArray answer = work().toUtf8();
         const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size()))
@@ -40,4 +38,16 @@ std::optional<QString> runUnprivileged(const std::function<QString()> &work)
         || WEXITSTATUS(exitStatus) != 0)
         return std::nullopt;
     return QString::fromUtf8(answer);
+}
+
+std::optional<QString> runUnprivileged(const std::function<QString()> &work)
+{
+    if (::geteuid() != 0)
+        return work();
+    return runInChild(
+        [] {
+            return ::setgroups(0, nullptr) == 0 && ::setgid(UnprivilegedUser) == 0
+                   && ::setuid(UnprivilegedUser) == 0;
+        },
+        work);
 }
