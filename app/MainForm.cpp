@@ -1,11 +1,19 @@
 #include "MainForm.h"
 
+#include "app/DocumentArea.h"
+#include "app/DocumentTabs.h"
 #include "app/DocumentWindowAccessible.h"
+#include "app/FrameCommands.h"
+#include "app/MenuBarWindow.h"
+#include "app/ReopenMenu.h"
 #include "app/ToolbarIcons.h"
+#include "app/ToolWindowStyle.h"
 #include "app/ToolbarLayout.h"
+#include "app/WindowArrangement.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
 #include "document/MainChildForm.h"
+#include "document/SaveSwitch.h"
 #include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
 #include "platform/Globals.h"
@@ -22,7 +30,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSet>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -52,10 +60,20 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillnote 1.0"));
     setWindowIcon(toolbarIcon(QStringLiteral("accessories-text-editor")));
-    createMenus();
+    m_toolWindowStyle = new ToolWindowStyle(QStyleFactory::create(style()->name()));
+    m_toolWindowStyle->setParent(this);
+    m_menuBarWindow = new MenuBarWindow(this, m_toolWindowStyle);
+    m_commands = std::make_unique<FrameCommands>(*this);
+    connect(m_commands->reopenMenu(), &ReopenMenu::chosen, this,
+            [this](const QString &path) { reportErrors([&] { reopenFile(path); }); });
+    QMenu *windowMenu = m_commands->windowMenu();
+    windowMenu->menuAction()->setVisible(false);
+    // Captions change on Save As, so the list is brought up to date whenever it opens.
+    connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::updateWindowList);
+    mergeMenus(nullptr);
     createToolbars();
+    m_saveSwitch = std::make_unique<SaveSwitch>(*m_commands->button(Command::Save));
     setUpToolWindows(*this);
-    connectForwardingButtons();
     createClientArea();
     installDocumentWindowAccessibility();
     resize(DesignedClientSize);
@@ -70,16 +88,62 @@ TMainForm::~TMainForm()
     disconnect(m_mdiArea, nullptr, this, nullptr);
 }
 
+void TMainForm::createToolbars()
+{
+    addToolBar(Qt::TopToolBarArea, m_menuBarWindow);
+    m_toolbars.insert(m_menuBarWindow->objectName(), m_menuBarWindow);
+    addToolBarBreak(Qt::TopToolBarArea);
+    m_commands->addToolbars(m_toolWindowStyle, m_toolbars);
+}
+
+void TMainForm::mergeMenus(const TMainChildForm *document)
+{
+    // The document's File menu takes the place of the frame's; its other menus stand
+    // before the frame's View, Window and Help.
+    m_menuBarWindow->showMenus((document ? document->menus() : QList<QMenu *>{m_commands->fileMenu()})
+                               + m_commands->laterMenus());
+    // New and Open keep working from their toolbar buttons; their shortcuts give way to
+    // the document's File menu, which has the same ones.
+    for (const Handler handler :
+         {&TMainForm::MainMenu_Datei_Neu_OnClick, &TMainForm::MainMenu_Datei_Oeffnen_OnClick}) {
+        m_commands->itemOf(handler)->setShortcutContext(document ? Qt::WidgetShortcut
+                                                                 : Qt::WindowShortcut);
+    }
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick()
+{
+    m_commands->toggleToolbar(&TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick);
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick()
+{
+    m_commands->toggleToolbar(&TMainForm::MainMenu_Optionen_ToolbarBearbeitenEinblenden_OnClick);
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick()
+{
+    m_commands->toggleToolbar(&TMainForm::MainMenu_Optionen_ToolbarMarkierungEinblenden_OnClick);
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick()
+{
+    m_commands->toggleToolbar(&TMainForm::MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick);
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick()
+{
+    m_commands->toggleToolbar(&TMainForm::MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick);
+}
+
+void TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick()
+{
+    m_commands->toggleToolbar(&TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick);
+}
+
 void TMainForm::createClientArea()
 {
-    m_pageCtrl = new QTabBar;
-    m_pageCtrl->setObjectName(QStringLiteral("PageCtrl"));
-    m_pageCtrl->setFocusPolicy(Qt::NoFocus);
-    m_pageCtrl->setUsesScrollButtons(true);
-    m_pageCtrl->setExpanding(false);
-    m_pageCtrl->setDrawBase(false);
-    m_pageCtrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_pageCtrl->setFixedHeight(22);
+    m_pageCtrl = new DocumentTabs;
     // The band of tabs is as wide as the frame, directly below the top dock: the top dock's
     // last row, of its own, which no toolbar can take (see ToolbarLayout).
     auto *pagePanel = new QToolBar(this);
@@ -93,16 +157,24 @@ void TMainForm::createClientArea()
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, pagePanel);
 
-    m_mdiArea = new QMdiArea;
-    m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    m_mdiArea = new DocumentArea;
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::documentActivated);
     connect(m_pageCtrl, &QTabBar::currentChanged, this, &TMainForm::PageCtrlChange);
     setCentralWidget(m_mdiArea);
 }
 
-QAction *TMainForm::action(const QString &name) const { return m_actions.value(name); }
+QAction *TMainForm::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
 
-QMenu *TMainForm::menu(const QString &name) const { return m_menus.value(name); }
+QMenu *TMainForm::menu(const QString &name) const { return m_commands->menu(name); }
+
+QMenu *TMainForm::reopenMenu() const { return m_commands->reopenMenu(); }
+
+const RecentFiles &TMainForm::recentFiles() const { return m_commands->reopenMenu()->files(); }
+
+QTabBar *TMainForm::pageControl() const { return m_pageCtrl; }
 
 QToolBar *TMainForm::toolbar(const QString &name) const { return m_toolbars.value(name); }
 
@@ -116,10 +188,9 @@ bool TMainForm::OnCreate()
         return false;
     }
     loadSettings(settings);
-    m_recentFiles.load(settings.SettingsFileName);
-    fillReopenMenu();
+    m_commands->reopenMenu()->load(settings.SettingsFileName);
     LoadToolbarLayout(*this, settings.SettingsFileName, ToolbarSectionPrefix);
-    checkViewToggles();
+    m_commands->checkViewToggles();
     applyStoredSize();
     centerOnScreen();
     return true;
@@ -241,7 +312,7 @@ void TMainForm::OnClose()
         Profile::writeStrings(settings.SettingsFileName,
                               frameSettingsWrites(settings, currentGeometry())
                                   + toolbarLayoutEntries(*this, ToolbarSectionPrefix)
-                                  + m_recentFiles.entries());
+                                  + recentFiles().entries());
     });
 }
 
@@ -274,174 +345,89 @@ void TMainForm::MainMenu_Hilfe_Hilfethemen_OnClick()
     showHelpContents(this, QStringLiteral("Quillnote.hlp"));
 }
 
-namespace {
-
-QList<TMainChildForm *> openDocuments(const QList<QMdiSubWindow *> &windows)
-{
-    QList<TMainChildForm *> result;
-    for (QMdiSubWindow *window : windows) {
-        auto *document = qobject_cast<TMainChildForm *>(window->widget());
-        if (document && !document->isClosed())
-            result.append(document);
-    }
-    return result;
-}
-
-} // namespace
-
-QList<TMainChildForm *> TMainForm::documents() const
-{
-    return openDocuments(m_mdiArea->subWindowList(QMdiArea::CreationOrder));
-}
+QList<TMainChildForm *> TMainForm::documents() const { return m_mdiArea->documents(); }
 
 QList<TMainChildForm *> TMainForm::documentsByActivation() const
 {
-    QList<TMainChildForm *> byActivation =
-        openDocuments(m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder));
-    std::reverse(byActivation.begin(), byActivation.end());
-    return byActivation;
+    return m_mdiArea->documentsByActivation();
 }
 
 bool TMainForm::isCurrentDocument(const TMainChildForm *document) const
 {
-    const QMdiSubWindow *current = m_mdiArea->currentSubWindow();
-    return current && current->widget() == document;
+    return m_mdiArea->isCurrent(document);
 }
 
-TMainChildForm *TMainForm::activeDocument() const
-{
-    QMdiSubWindow *window = m_mdiArea->activeSubWindow();
-    return window ? qobject_cast<TMainChildForm *>(window->widget()) : nullptr;
-}
+TMainChildForm *TMainForm::activeDocument() const { return m_mdiArea->activeDocument(); }
+
+QMdiArea *TMainForm::mdiArea() const { return m_mdiArea; }
 
 void TMainForm::showEmptyState()
 {
-    m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(false);
+    m_commands->windowMenu()->menuAction()->setVisible(false);
     applyButtonUpdates(CommandTrigger::LastDocumentClosing);
     m_pageCtrl->hide();
 }
 
 void TMainForm::showDocumentState()
 {
-    m_menus.value(QStringLiteral("MainMenu_Fenster"))->menuAction()->setVisible(true);
+    m_commands->windowMenu()->menuAction()->setVisible(true);
     applyButtonUpdates(CommandTrigger::FirstDocument);
     m_pageCtrl->show();
 }
 
 void TMainForm::applyButtonUpdates(CommandTrigger trigger)
 {
-    for (const CommandUpdate &update : commandUpdates(trigger, {})) {
-        if (update.button)
-            setButtonEnabled(update.command, *update.button);
-    }
-}
-
-bool TMainForm::isButtonEnabled(Command command) const
-{
-    return m_buttons.value(command)->isEnabled();
-}
-
-void TMainForm::setButtonEnabled(Command command, bool enabled)
-{
-    m_buttons.value(command)->setEnabled(enabled);
+    m_commands->applyToButtons(commandUpdates(trigger, {}));
 }
 
 TMainChildForm *TMainForm::createDocumentWindow()
 {
-    auto *document = new TMainChildForm(*this);
-    QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    yieldSubWindowKeys(*window, *document);
+    auto *document = new TMainChildForm(*this, *m_saveSwitch);
+    followDocument(document);
+    QMdiSubWindow *window =
+        m_mdiArea->add(document, findChildren<QAction *>(Qt::FindDirectChildrenOnly));
     document->OnCreate();
     window->show();
     m_mdiArea->setActiveSubWindow(window);
     return document;
 }
 
-void TMainForm::yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const
+void TMainForm::followDocument(TMainChildForm *document)
 {
-    // The sub-window's own menu binds keys of the platform's (Ctrl+W and Ctrl+F4 close it on
-    // Linux); a key bound to both does neither, so the menus' commands keep theirs.
-    QSet<QKeySequence> taken;
-    const QList<QAction *> commands = m_actions.values() + document.findChildren<QAction *>();
-    for (const QAction *command : commands) {
-        for (const QKeySequence &key : command->shortcuts())
-            taken.insert(key);
-    }
-    for (QAction *item : window.systemMenu()->actions()) {
-        QList<QKeySequence> keys = item->shortcuts();
-        if (keys.removeIf([&taken](const QKeySequence &key) { return taken.contains(key); }) > 0)
-            item->setShortcuts(keys);
-    }
+    connect(document, &TMainChildForm::created, this, &TMainForm::showDocumentState);
+    connect(document, &TMainChildForm::activated, this,
+            [this, document] { m_pageCtrl->select(document->tag()); });
+    connect(document, &TMainChildForm::captionChanged, this, [this, document] {
+        m_pageCtrl->setText(document->tag(), document->document()->shortName());
+        updateWindowList();
+    });
+    connect(document, &TMainChildForm::commandsUpdated, this,
+            [this, document](const QList<CommandUpdate> &updates) {
+                if (isCurrentDocument(document))
+                    m_commands->applyToButtons(updates);
+            });
+    connect(document, &TMainChildForm::lastClosing, this, &TMainForm::showEmptyState);
+    connect(document, &TMainChildForm::closed, this,
+            [this, document] { m_pageCtrl->remove(document->tag()); });
 }
 
 void TMainForm::addDocumentTab(TMainChildForm *document)
 {
     document->setTag(++m_documentCounter);
-    // Selecting the tab from here must not bring any window forward.
-    const QSignalBlocker quiet(m_pageCtrl);
-    const int index = m_pageCtrl->addTab(literalCaption(document->document()->shortName()));
-    m_pageCtrl->setTabData(index, document->tag());
-    m_pageCtrl->setCurrentIndex(index);
+    m_pageCtrl->add(document->tag(), document->document()->shortName());
     // A screen reader reads the Window menu without opening it.
-    updateWindowList();
-}
-
-int TMainForm::tabIndex(int tag) const
-{
-    for (int i = 0; i < m_pageCtrl->count(); ++i) {
-        if (m_pageCtrl->tabData(i).toInt() == tag)
-            return i;
-    }
-    return -1;
-}
-
-void TMainForm::selectTab(int tag)
-{
-    const int current = m_pageCtrl->currentIndex();
-    if (current < 0 || m_pageCtrl->tabData(current).toInt() == tag)
-        return;
-    const int index = tabIndex(tag);
-    if (index < 0)
-        return;
-    const QSignalBlocker quiet(m_pageCtrl);
-    m_pageCtrl->setCurrentIndex(index);
-}
-
-void TMainForm::removeTab(int tag)
-{
-    const int index = tabIndex(tag);
-    if (index < 0)
-        return;
-    // The document that becomes active next selects its own tab.
-    const QSignalBlocker quiet(m_pageCtrl);
-    m_pageCtrl->removeTab(index);
-}
-
-void TMainForm::setTabText(int tag, const QString &text)
-{
-    const int index = tabIndex(tag);
-    if (index >= 0)
-        m_pageCtrl->setTabText(index, literalCaption(text));
     updateWindowList();
 }
 
 void TMainForm::PageCtrlChange()
 {
-    const int current = m_pageCtrl->currentIndex();
-    if (current < 0)
-        return;
-    const int tag = m_pageCtrl->tabData(current).toInt();
-    for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        auto *document = qobject_cast<TMainChildForm *>(window->widget());
-        if (document && document->tag() == tag)
-            m_mdiArea->setActiveSubWindow(window);
-    }
+    if (const int tag = m_pageCtrl->currentTag(); tag != 0)
+        m_mdiArea->activateTag(tag);
 }
 
 void TMainForm::documentActivated(QMdiSubWindow *window)
 {
-    auto *document = window ? qobject_cast<TMainChildForm *>(window->widget()) : nullptr;
+    TMainChildForm *document = DocumentArea::documentIn(window);
     // The area also reports no active window while the frame itself is inactive; the
     // document's menus stay until there is no document left.
     if (!document) {
@@ -464,102 +450,24 @@ void TMainForm::checkFileLater(TMainChildForm *document)
     });
 }
 
-void TMainForm::updateWindowList()
-{
-    QMenu *windowMenu = m_menus.value(QStringLiteral("MainMenu_Fenster"));
-    for (QAction *entry : std::as_const(m_windowListEntries)) {
-        windowMenu->removeAction(entry);
-        delete entry;
-    }
-    m_windowListEntries.clear();
-    const QList<TMainChildForm *> open = documents();
-    if (open.isEmpty())
-        return;
-    m_windowListEntries.append(windowMenu->addSeparator());
-    const TMainChildForm *active = activeDocument();
-    for (qsizetype i = 0; i < open.size(); ++i) {
-        TMainChildForm *document = open.at(i);
-        // The number is the entry's access key; the name is shown as it is.
-        QAction *entry = windowMenu->addAction(QStringLiteral("&%1 %2").arg(
-            QString::number(i + 1), literalCaption(document->caption())));
-        entry->setCheckable(true);
-        entry->setChecked(document == active);
-        connect(entry, &QAction::triggered, this, [this, document] {
-            if (documents().contains(document))
-                m_mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(document->parentWidget()));
-        });
-        m_windowListEntries.append(entry);
-    }
-}
+void TMainForm::updateWindowList() { m_mdiArea->listIn(*m_commands->windowMenu()); }
 
 QString TMainForm::askSaveFileName(const QString &folder, const QString &fileName)
 {
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        m_saveDialogFolder = folder;
-        m_saveDialogName = fileName;
-    }
-    const QString chosen = prompter().saveFileName({QStringLiteral("Save as..."),
-                                                    appSettings().SaveFilter, m_saveDialogFolder,
-                                                    m_saveDialogName});
-    if (!chosen.isEmpty()) {
-        m_saveDialogFolder = folderPart(chosen);
-        m_saveDialogName = namePart(chosen);
-    }
-    return chosen;
+    return m_saveDialog.ask(folder, fileName);
 }
 
 void TMainForm::MainMenu_Fenster_Vorheriges_OnClick() { m_mdiArea->activatePreviousSubWindow(); }
 
 void TMainForm::MainMenu_Fenster_Naechstes_OnClick() { m_mdiArea->activateNextSubWindow(); }
 
-void TMainForm::MainMenu_Fenster_Laengsteilen_OnClick() { tile(Qt::Vertical); }
+void TMainForm::MainMenu_Fenster_Laengsteilen_OnClick() { tileSubWindows(*m_mdiArea, Qt::Vertical); }
 
-void TMainForm::MainMenu_Fenster_Querteilen_OnClick() { tile(Qt::Horizontal); }
-
-void TMainForm::tile(Qt::Orientation bands)
-{
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (!window->isMinimized() && !window->isHidden())
-            windows.append(window);
-    }
-    if (windows.isEmpty())
-        return;
-    const QRect area = m_mdiArea->viewport()->rect();
-    const int count = int(windows.size());
-    for (int i = 0; i < count; ++i) {
-        QMdiSubWindow *window = windows.at(i);
-        if (window->isMaximized())
-            window->showNormal();
-        if (bands == Qt::Vertical) {
-            const int top = area.height() * i / count;
-            window->setGeometry(0, top, area.width(), area.height() * (i + 1) / count - top);
-        } else {
-            const int left = area.width() * i / count;
-            window->setGeometry(left, 0, area.width() * (i + 1) / count - left, area.height());
-        }
-    }
-}
+void TMainForm::MainMenu_Fenster_Querteilen_OnClick() { tileSubWindows(*m_mdiArea, Qt::Horizontal); }
 
 void TMainForm::MainMenu_Fenster_Ueberlappen_OnClick() { m_mdiArea->cascadeSubWindows(); }
 
-void TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick()
-{
-    const QRect area = m_mdiArea->viewport()->rect();
-    int left = 0;
-    int bottom = area.bottom() + 1;
-    for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (!window->isMinimized())
-            continue;
-        const QSize icon = window->size();
-        if (left > 0 && left + icon.width() > area.width()) {
-            left = 0;
-            bottom -= icon.height();
-        }
-        window->move(left, bottom - icon.height());
-        left += icon.width();
-    }
-}
+void TMainForm::MainMenu_Fenster_SymboleAnordnen_OnClick() { arrangeIcons(*m_mdiArea); }
 
 QMenu *TMainForm::createPopupMenu()
 {

@@ -1,26 +1,31 @@
 #pragma once
 
+#include "app/SaveDialog.h"
 #include "document/DocumentHost.h"
 #include "platform/Globals.h"
 #include "platform/RecentFiles.h"
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
+#include "text/CommandState.h"
 
 #include <QHash>
-#include <QMap>
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QMenuBar;
 class QStyle;
 class QTabBar;
 class QToolBar;
-class OrphanJournal;
+class DocumentArea;
+class DocumentTabs;
+class FrameCommands;
+class MenuBarWindow;
+class SaveSwitch;
 class TMainChildForm;
 struct CommandLineFile;
 
@@ -31,6 +36,9 @@ class TMainForm : public QMainWindow, public DocumentHost
     Q_OBJECT
 
 public:
+    /// A command of the frame: what its menu items and toolbar buttons run.
+    using Handler = void (TMainForm::*)();
+
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
@@ -66,7 +74,7 @@ public:
     /// so.
     void reopenFile(const QString &path);
     /// The files File > Reopen offers, the most recent first.
-    const RecentFiles &recentFiles() const { return m_recentFiles; }
+    const RecentFiles &recentFiles() const;
     /// Offers back, one by one, the unsaved changes of documents of runs that were killed.
     void offerRecovery();
 
@@ -87,17 +95,9 @@ public:
     void closeFrame() override { MainMenu_Datei_Beenden_OnClick(); }
     void openFiles(const QStringList &paths) override;
     void rememberFile(const QString &path) override;
-    QMenu *reopenMenu() const override { return m_reopenMenu; }
+    QMenu *reopenMenu() const override;
     QString askSaveFileName(const QString &folder, const QString &fileName) override;
     QList<TMainChildForm *> documentsByActivation() const override;
-    bool isCurrentDocument(const TMainChildForm *document) const override;
-    void selectTab(int tag) override;
-    void setTabText(int tag, const QString &text) override;
-    void removeTab(int tag) override;
-    void showDocumentState() override;
-    void showEmptyState() override;
-    bool isButtonEnabled(Command command) const override;
-    void setButtonEnabled(Command command, bool enabled) override;
 
     void MainMenu_Fenster_Vorheriges_OnClick();
     void MainMenu_Fenster_Naechstes_OnClick();
@@ -106,13 +106,13 @@ public:
     void MainMenu_Fenster_Ueberlappen_OnClick();
     void MainMenu_Fenster_SymboleAnordnen_OnClick();
 
-    /// The action of a menu item or toolbar button by its object name, for the commands
-    /// that later parts of the program attach.
+    /// The action of a menu item or toolbar button by its object name, as tests and tools
+    /// name it.
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;
     QToolBar *toolbar(const QString &name) const;
-    QTabBar *pageControl() const { return m_pageCtrl; }
-    QMdiArea *mdiArea() const { return m_mdiArea; }
+    QTabBar *pageControl() const;
+    QMdiArea *mdiArea() const;
     /// The frame's outer size and state as they would be stored now.
     FrameGeometry currentGeometry() const;
 
@@ -125,15 +125,9 @@ protected:
     QMenu *createPopupMenu() override;
 
 private:
-    void createMenus();
-    /// The View menu's check marks from the toolbars' visibility.
-    void checkViewToggles();
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
     void createToolbars();
-    /// In a side dock the menu bar window holds a button per menu, one below the other, in
-    /// place of the menu bar.
-    void updateMenuColumn();
     void createClientArea();
     void applyStoredSize();
     void centerOnScreen();
@@ -144,13 +138,18 @@ private:
     /// OpenDocumentFile's work: the new document, or null when the file is missing.
     TMainChildForm *openDocumentWindow(const QString &name);
     TMainChildForm *createDocumentWindow();
-    /// Takes the keys of the menus' commands off the sub-window's own menu.
-    void yieldSubWindowKeys(QMdiSubWindow &window, const TMainChildForm &document) const;
+    /// What the frame shows of a document window follows what it signals.
+    void followDocument(TMainChildForm *document);
     /// Takes away a document window that could not be filled.
     void dropDocumentWindow(TMainChildForm *document);
-    void recoverDocument(OrphanJournal &&journal);
-    void fillReopenMenu();
     void addDocumentTab(TMainChildForm *document);
+    /// The frame with documents: Window menu, tab strip and the buttons of commands that
+    /// work on any document; and without.
+    void showDocumentState();
+    void showEmptyState();
+    /// True for the document the frame's buttons follow: the active one, or the one active
+    /// last while a dialog has the keyboard.
+    bool isCurrentDocument(const TMainChildForm *document) const;
     /// The Preferences dialog stored the link settings: every open document takes them.
     void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
     void applyButtonUpdates(CommandTrigger trigger);
@@ -159,32 +158,18 @@ private:
     void checkFileLater(TMainChildForm *document);
     /// The Window menu's entries for the open documents, the active one checked.
     void updateWindowList();
-    int tabIndex(int tag) const;
-    /// Lays the document windows out without overlap: bands one above the other, or side
-    /// by side.
-    void tile(Qt::Orientation bands);
-    void connectFrameCommand(const char *name, void (TMainForm::*handler)());
-    void connectForwardingButtons();
-    void toggleToolbar(const char *item);
 
-    QMenuBar *m_menuBar = nullptr;
-    QAction *m_menuBarAction = nullptr;
-    QList<QAction *> m_menuColumn;
     QStyle *m_toolWindowStyle = nullptr;
-    QTabBar *m_pageCtrl = nullptr;
-    QMdiArea *m_mdiArea = nullptr;
-    QHash<QString, QAction *> m_actions;
-    QHash<QString, QMenu *> m_menus;
+    std::unique_ptr<FrameCommands> m_commands;
+    MenuBarWindow *m_menuBarWindow = nullptr;
+    DocumentTabs *m_pageCtrl = nullptr;
+    DocumentArea *m_mdiArea = nullptr;
     QHash<QString, QToolBar *> m_toolbars;
-    QMap<Command, QAction *> m_buttons;
+    std::unique_ptr<SaveSwitch> m_saveSwitch;
     bool m_firstActivation = true;
     int m_documentCounter = 0;
     QStringList m_commandLine;
-    QList<QAction *> m_windowListEntries;
-    RecentFiles m_recentFiles;
     FileDrop m_fileDrop;
-    QMenu *m_reopenMenu = nullptr;
-    QString m_saveDialogFolder;
-    QString m_saveDialogName;
+    SaveDialog m_saveDialog;
     std::optional<WaitCursor> m_startCursor;
 };

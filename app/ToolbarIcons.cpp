@@ -146,167 +146,218 @@ void gear(QPainter &p, const Colours &c)
     p.restore();
 }
 
+void drawDocumentNew(QPainter &p, const Colours &c)
+{
+    page(p, c, QRectF(2.5, 0.5, 11, 15));
+    p.setPen(outlinePen(c.darkYellow, 1.5));
+    p.drawLine(QPointF(5, 10), QPointF(11, 10));
+    p.drawLine(QPointF(8, 7), QPointF(8, 13));
+}
+
+void drawDocumentOpen(QPainter &p, const Colours &c)
+{
+    setFill(p, c.outline, c.darkYellow);
+    p.drawPolygon(QPolygonF{QPointF(0.5, 2.5), QPointF(5.5, 2.5), QPointF(7, 4.5),
+                            QPointF(14.5, 4.5), QPointF(14.5, 13.5),
+                            QPointF(0.5, 13.5)});
+    setFill(p, c.outline, c.yellow);
+    p.drawPolygon(QPolygonF{QPointF(0.5, 13.5), QPointF(3, 7.5), QPointF(15.5, 7.5),
+                            QPointF(14.5, 13.5)});
+}
+
+void drawDocumentSave(QPainter &p, const Colours &c)
+{
+    setFill(p, c.outline, c.blue);
+    p.drawPolygon(QPolygonF{QPointF(1.5, 1.5), QPointF(12.5, 1.5), QPointF(14.5, 3.5),
+                            QPointF(14.5, 14.5), QPointF(1.5, 14.5)});
+    setFill(p, c.outline, c.gray);
+    p.drawRect(QRectF(4.5, 1.5, 7, 5));
+    p.setBrush(c.outline);
+    p.drawRect(QRectF(8.5, 2.5, 1.5, 3));
+    setFill(p, c.outline, c.paper);
+    p.drawRect(QRectF(3.5, 9.5, 9, 5));
+}
+
+void drawDocumentPrint(QPainter &p, const Colours &c)
+{
+    setFill(p, c.outline, c.paper);
+    p.drawRect(QRectF(4.5, 0.5, 7, 6));
+    setFill(p, c.outline, c.gray);
+    p.drawRoundedRect(QRectF(0.5, 5.5, 15, 7), 1.5, 1.5);
+    p.setBrush(c.green);
+    p.drawEllipse(QPointF(13, 8), 0.8, 0.8);
+    setFill(p, c.outline, c.paper);
+    p.drawRect(QRectF(3.5, 9.5, 9, 6));
+    p.setPen(outlinePen(c.gray));
+    p.drawLine(QPointF(5, 12), QPointF(11, 12));
+    p.drawLine(QPointF(5, 14), QPointF(9, 14));
+}
+
+void drawApplicationExit(QPainter &p, const Colours &c)
+{
+    setFill(p, c.outline, c.brown);
+    p.drawRect(QRectF(1.5, 0.5, 8, 15));
+    p.setBrush(c.yellow);
+    p.drawEllipse(QPointF(7.5, 8.5), 0.8, 0.8);
+    p.setPen(outlinePen(c.red, 2.0));
+    p.drawLine(QPointF(6, 8), QPointF(12, 8));
+    setFill(p, c.red, c.red);
+    p.drawPolygon(QPolygonF{QPointF(15.5, 8), QPointF(11.5, 4.5), QPointF(11.5, 11.5)});
+}
+
+void drawEditRedo(QPainter &p, const Colours &c)
+{
+    p.translate(16, 0);
+    p.scale(-1, 1);
+    curvedArrow(p, c);
+}
+
+void drawEditCut(QPainter &p, const Colours &c)
+{
+    p.setPen(outlinePen(c.outline, 1.5));
+    p.drawLine(QPointF(5.5, 9.5), QPointF(11, 0.5));
+    p.drawLine(QPointF(10.5, 9.5), QPointF(5, 0.5));
+    setFill(p, c.red, c.paper, 1.5);
+    p.drawEllipse(QPointF(4.5, 12.5), 2.5, 2.5);
+    p.drawEllipse(QPointF(11.5, 12.5), 2.5, 2.5);
+}
+
+void drawEditCopy(QPainter &p, const Colours &c)
+{
+    page(p, c, QRectF(0.5, 0.5, 9, 11), true);
+    page(p, c, QRectF(6.5, 4.5, 9, 11), true);
+}
+
+void drawEditPaste(QPainter &p, const Colours &c)
+{
+    setFill(p, c.outline, c.brown);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 12, 14), 1, 1);
+    setFill(p, c.outline, c.paper);
+    p.drawRect(QRectF(3.5, 4.5, 8, 9.5));
+    setFill(p, c.outline, c.gray);
+    p.drawRoundedRect(QRectF(4.5, 0.5, 6, 3), 1, 1);
+    p.setPen(outlinePen(c.gray));
+    for (qreal y = 7; y <= 12; y += 2)
+        p.drawLine(QPointF(5, y), QPointF(10, y));
+}
+
+void drawEditDelete(QPainter &p, const Colours &c)
+{
+    p.setPen(outlinePen(c.red, 3.0));
+    p.drawLine(QPointF(3, 3), QPointF(13, 13));
+    p.drawLine(QPointF(13, 3), QPointF(3, 13));
+}
+
+void drawFormatTextUppercase(QPainter &p, const Colours &c)
+{
+    p.setPen(outlinePen(c.outline, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF{QPointF(2.5, 14.5), QPointF(8, 1.5), QPointF(13.5, 14.5)});
+    p.drawLine(QPointF(4.8, 10), QPointF(11.2, 10));
+}
+
+void drawFormatTextLowercase(QPainter &p, const Colours &c)
+{
+    p.setPen(outlinePen(c.outline, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(7, 10.5), 3.5, 3.5);
+    p.drawLine(QPointF(10.5, 7), QPointF(10.5, 14.5));
+}
+
+void drawEditSelectNone(QPainter &p, const Colours &c)
+{
+    selection(p, c, false);
+}
+
+void drawEditSelectAll(QPainter &p, const Colours &c)
+{
+    selection(p, c, true);
+}
+
+void drawEditFind(QPainter &p, const Colours &c)
+{
+    magnifier(p, c, QPointF(6.5, 6.5), 4.5);
+}
+
+void drawGoDownSearch(QPainter &p, const Colours &c)
+{
+    magnifier(p, c, QPointF(5, 5), 3.5);
+    p.setPen(outlinePen(c.green, 2.0));
+    p.drawLine(QPointF(12.5, 4), QPointF(12.5, 11));
+    setFill(p, c.green, c.green);
+    p.drawPolygon(QPolygonF{QPointF(12.5, 15.5), QPointF(9, 11), QPointF(16, 11)});
+}
+
+void drawHelpAbout(QPainter &p, const Colours &c)
+{
+    setFill(p, c.outline, c.blue);
+    p.drawEllipse(QPointF(8, 8), 7.5, 7.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.paper);
+    p.drawEllipse(QPointF(8, 4.5), 1.3, 1.3);
+    p.drawRect(QRectF(6.8, 7, 2.4, 6));
+}
+
+void drawViewSplitTopBottom(QPainter &p, const Colours &c)
+{
+    window(p, c, QRectF(0.5, 0.5, 15, 7));
+    window(p, c, QRectF(0.5, 8.5, 15, 7));
+}
+
+void drawViewSplitLeftRight(QPainter &p, const Colours &c)
+{
+    window(p, c, QRectF(0.5, 0.5, 7, 15));
+    window(p, c, QRectF(8.5, 0.5, 7, 15));
+}
+
+void drawWindowDuplicate(QPainter &p, const Colours &c)
+{
+    window(p, c, QRectF(0.5, 0.5, 10, 9));
+    window(p, c, QRectF(5.5, 6.5, 10, 9));
+}
+
+void drawAccessoriesTextEditor(QPainter &p, const Colours &c)
+{
+    page(p, c, QRectF(0.5, 0.5, 12, 15), true);
+    p.save();
+    p.translate(11, 10);
+    p.rotate(45);
+    setFill(p, c.outline, c.yellow);
+    p.drawRect(QRectF(-1.5, -7, 3, 10));
+    setFill(p, c.outline, c.paper);
+    p.drawPolygon(QPolygonF{QPointF(-1.5, 3), QPointF(1.5, 3), QPointF(0, 6)});
+    setFill(p, c.outline, c.red);
+    p.drawRect(QRectF(-1.5, -8.5, 3, 1.5));
+    p.restore();
+}
+
+// The pictures by their icon names.
 const QHash<QString, Drawing> &drawings()
 {
     static const QHash<QString, Drawing> table{
-        {"document-new",
-         [](QPainter &p, const Colours &c) {
-             page(p, c, QRectF(2.5, 0.5, 11, 15));
-             p.setPen(outlinePen(c.darkYellow, 1.5));
-             p.drawLine(QPointF(5, 10), QPointF(11, 10));
-             p.drawLine(QPointF(8, 7), QPointF(8, 13));
-         }},
-        {"document-open",
-         [](QPainter &p, const Colours &c) {
-             setFill(p, c.outline, c.darkYellow);
-             p.drawPolygon(QPolygonF{QPointF(0.5, 2.5), QPointF(5.5, 2.5), QPointF(7, 4.5),
-                                     QPointF(14.5, 4.5), QPointF(14.5, 13.5),
-                                     QPointF(0.5, 13.5)});
-             setFill(p, c.outline, c.yellow);
-             p.drawPolygon(QPolygonF{QPointF(0.5, 13.5), QPointF(3, 7.5), QPointF(15.5, 7.5),
-                                     QPointF(14.5, 13.5)});
-         }},
-        {"document-save",
-         [](QPainter &p, const Colours &c) {
-             setFill(p, c.outline, c.blue);
-             p.drawPolygon(QPolygonF{QPointF(1.5, 1.5), QPointF(12.5, 1.5), QPointF(14.5, 3.5),
-                                     QPointF(14.5, 14.5), QPointF(1.5, 14.5)});
-             setFill(p, c.outline, c.gray);
-             p.drawRect(QRectF(4.5, 1.5, 7, 5));
-             p.setBrush(c.outline);
-             p.drawRect(QRectF(8.5, 2.5, 1.5, 3));
-             setFill(p, c.outline, c.paper);
-             p.drawRect(QRectF(3.5, 9.5, 9, 5));
-         }},
-        {"document-print",
-         [](QPainter &p, const Colours &c) {
-             setFill(p, c.outline, c.paper);
-             p.drawRect(QRectF(4.5, 0.5, 7, 6));
-             setFill(p, c.outline, c.gray);
-             p.drawRoundedRect(QRectF(0.5, 5.5, 15, 7), 1.5, 1.5);
-             p.setBrush(c.green);
-             p.drawEllipse(QPointF(13, 8), 0.8, 0.8);
-             setFill(p, c.outline, c.paper);
-             p.drawRect(QRectF(3.5, 9.5, 9, 6));
-             p.setPen(outlinePen(c.gray));
-             p.drawLine(QPointF(5, 12), QPointF(11, 12));
-             p.drawLine(QPointF(5, 14), QPointF(9, 14));
-         }},
-        {"application-exit",
-         [](QPainter &p, const Colours &c) {
-             setFill(p, c.outline, c.brown);
-             p.drawRect(QRectF(1.5, 0.5, 8, 15));
-             p.setBrush(c.yellow);
-             p.drawEllipse(QPointF(7.5, 8.5), 0.8, 0.8);
-             p.setPen(outlinePen(c.red, 2.0));
-             p.drawLine(QPointF(6, 8), QPointF(12, 8));
-             setFill(p, c.red, c.red);
-             p.drawPolygon(QPolygonF{QPointF(15.5, 8), QPointF(11.5, 4.5), QPointF(11.5, 11.5)});
-         }},
+        {"document-new", drawDocumentNew},
+        {"document-open", drawDocumentOpen},
+        {"document-save", drawDocumentSave},
+        {"document-print", drawDocumentPrint},
+        {"application-exit", drawApplicationExit},
         {"edit-undo", curvedArrow},
-        {"edit-redo",
-         [](QPainter &p, const Colours &c) {
-             p.translate(16, 0);
-             p.scale(-1, 1);
-             curvedArrow(p, c);
-         }},
-        {"edit-cut",
-         [](QPainter &p, const Colours &c) {
-             p.setPen(outlinePen(c.outline, 1.5));
-             p.drawLine(QPointF(5.5, 9.5), QPointF(11, 0.5));
-             p.drawLine(QPointF(10.5, 9.5), QPointF(5, 0.5));
-             setFill(p, c.red, c.paper, 1.5);
-             p.drawEllipse(QPointF(4.5, 12.5), 2.5, 2.5);
-             p.drawEllipse(QPointF(11.5, 12.5), 2.5, 2.5);
-         }},
-        {"edit-copy",
-         [](QPainter &p, const Colours &c) {
-             page(p, c, QRectF(0.5, 0.5, 9, 11), true);
-             page(p, c, QRectF(6.5, 4.5, 9, 11), true);
-         }},
-        {"edit-paste",
-         [](QPainter &p, const Colours &c) {
-             setFill(p, c.outline, c.brown);
-             p.drawRoundedRect(QRectF(1.5, 1.5, 12, 14), 1, 1);
-             setFill(p, c.outline, c.paper);
-             p.drawRect(QRectF(3.5, 4.5, 8, 9.5));
-             setFill(p, c.outline, c.gray);
-             p.drawRoundedRect(QRectF(4.5, 0.5, 6, 3), 1, 1);
-             p.setPen(outlinePen(c.gray));
-             for (qreal y = 7; y <= 12; y += 2)
-                 p.drawLine(QPointF(5, y), QPointF(10, y));
-         }},
-        {"edit-delete",
-         [](QPainter &p, const Colours &c) {
-             p.setPen(outlinePen(c.red, 3.0));
-             p.drawLine(QPointF(3, 3), QPointF(13, 13));
-             p.drawLine(QPointF(13, 3), QPointF(3, 13));
-         }},
-        {"format-text-uppercase",
-         [](QPainter &p, const Colours &c) {
-             p.setPen(outlinePen(c.outline, 2.0));
-             p.setBrush(Qt::NoBrush);
-             p.drawPolyline(QPolygonF{QPointF(2.5, 14.5), QPointF(8, 1.5), QPointF(13.5, 14.5)});
-             p.drawLine(QPointF(4.8, 10), QPointF(11.2, 10));
-         }},
-        {"format-text-lowercase",
-         [](QPainter &p, const Colours &c) {
-             p.setPen(outlinePen(c.outline, 2.0));
-             p.setBrush(Qt::NoBrush);
-             p.drawEllipse(QPointF(7, 10.5), 3.5, 3.5);
-             p.drawLine(QPointF(10.5, 7), QPointF(10.5, 14.5));
-         }},
-        {"edit-select-none", [](QPainter &p, const Colours &c) { selection(p, c, false); }},
-        {"edit-select-all", [](QPainter &p, const Colours &c) { selection(p, c, true); }},
-        {"edit-find",
-         [](QPainter &p, const Colours &c) { magnifier(p, c, QPointF(6.5, 6.5), 4.5); }},
-        {"go-down-search",
-         [](QPainter &p, const Colours &c) {
-             magnifier(p, c, QPointF(5, 5), 3.5);
-             p.setPen(outlinePen(c.green, 2.0));
-             p.drawLine(QPointF(12.5, 4), QPointF(12.5, 11));
-             setFill(p, c.green, c.green);
-             p.drawPolygon(QPolygonF{QPointF(12.5, 15.5), QPointF(9, 11), QPointF(16, 11)});
-         }},
+        {"edit-redo", drawEditRedo},
+        {"edit-cut", drawEditCut},
+        {"edit-copy", drawEditCopy},
+        {"edit-paste", drawEditPaste},
+        {"edit-delete", drawEditDelete},
+        {"format-text-uppercase", drawFormatTextUppercase},
+        {"format-text-lowercase", drawFormatTextLowercase},
+        {"edit-select-none", drawEditSelectNone},
+        {"edit-select-all", drawEditSelectAll},
+        {"edit-find", drawEditFind},
+        {"go-down-search", drawGoDownSearch},
         {"preferences-system", gear},
-        {"help-about",
-         [](QPainter &p, const Colours &c) {
-             setFill(p, c.outline, c.blue);
-             p.drawEllipse(QPointF(8, 8), 7.5, 7.5);
-             p.setPen(Qt::NoPen);
-             p.setBrush(c.paper);
-             p.drawEllipse(QPointF(8, 4.5), 1.3, 1.3);
-             p.drawRect(QRectF(6.8, 7, 2.4, 6));
-         }},
-        {"view-split-top-bottom",
-         [](QPainter &p, const Colours &c) {
-             window(p, c, QRectF(0.5, 0.5, 15, 7));
-             window(p, c, QRectF(0.5, 8.5, 15, 7));
-         }},
-        {"view-split-left-right",
-         [](QPainter &p, const Colours &c) {
-             window(p, c, QRectF(0.5, 0.5, 7, 15));
-             window(p, c, QRectF(8.5, 0.5, 7, 15));
-         }},
-        {"window-duplicate",
-         [](QPainter &p, const Colours &c) {
-             window(p, c, QRectF(0.5, 0.5, 10, 9));
-             window(p, c, QRectF(5.5, 6.5, 10, 9));
-         }},
-        {"accessories-text-editor",
-         [](QPainter &p, const Colours &c) {
-             page(p, c, QRectF(0.5, 0.5, 12, 15), true);
-             p.save();
-             p.translate(11, 10);
-             p.rotate(45);
-             setFill(p, c.outline, c.yellow);
-             p.drawRect(QRectF(-1.5, -7, 3, 10));
-             setFill(p, c.outline, c.paper);
-             p.drawPolygon(QPolygonF{QPointF(-1.5, 3), QPointF(1.5, 3), QPointF(0, 6)});
-             setFill(p, c.outline, c.red);
-             p.drawRect(QRectF(-1.5, -8.5, 3, 1.5));
-             p.restore();
-         }},
+        {"help-about", drawHelpAbout},
+        {"view-split-top-bottom", drawViewSplitTopBottom},
+        {"view-split-left-right", drawViewSplitLeftRight},
+        {"window-duplicate", drawWindowDuplicate},
+        {"accessories-text-editor", drawAccessoriesTextEditor},
     };
     return table;
 }

@@ -5,7 +5,8 @@
 
 #include "app/MainForm.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include <cmath>
 
@@ -31,7 +32,7 @@ bool timeUndo(TMainChildForm *document, int length, const MemoryWatch &memory,
     document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
     figures.undo += secondsBetween(undoStart, settle());
     figures.afterUndo = std::max(figures.afterUndo, memory.growthMB());
-    return !edit->isModified() && edit->length() == length;
+    return !edit->isModified() && edit->buffer().length() == length;
 }
 
 } // namespace
@@ -46,7 +47,7 @@ void benchCaseConversion(benchmark::State &state, const QString &path, bool uppe
         return;
     TMainChildForm *document = frame->activeDocument();
     TRichEdit98 *edit = document->richEdit();
-    const int length = edit->length();
+    const int length = edit->buffer().length();
     Conversions figures;
     for (auto _ : state) {
         document->MainMenu_Markierung_AllesMarkieren_OnClick();

@@ -5,8 +5,11 @@
 #include "Session.h"
 
 #include "app/MainForm.h"
+#include "document/DocumentJournal.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,17 +22,17 @@ namespace {
 // Whether a key event reaches the text on this platform: one "x" typed to find out.
 bool keyEventsArrive(TRichEdit98 *edit, QWidget *target)
 {
-    const int before = edit->length();
+    const int before = edit->buffer().length();
     typeKey(target);
     settle();
-    return edit->length() == before + 1;
+    return edit->buffer().length() == before + 1;
 }
 
 // The recovery journal of what was typed, as it is when the typing ends.
 double journalBytes(TRichEdit98 *edit)
 {
-    edit->flushEdits();
-    const QString journal = frame->activeDocument()->journalFileName();
+    edit->buffer().flushEdits();
+    const QString journal = frame->activeDocument()->journal().fileName();
     return journal.isEmpty() ? 0.0 : double(QFileInfo(journal).size());
 }
 
@@ -43,13 +46,13 @@ void benchKeystroke(benchmark::State &state, const QString &path)
     if (!openAlone(state, path))
         return;
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
-    edit->setSelStart(edit->length());
+    edit->setSelStart(edit->buffer().length());
     QWidget *target = keyTarget(edit);
     settle();
 
     const bool keyEvents = keyEventsArrive(edit, target);
     state.SetLabel(keyEvents ? "key event" : "setSelText");
-    const int expected = edit->length() + int(state.max_iterations);
+    const int expected = edit->buffer().length() + int(state.max_iterations);
     const quint64 paintsBefore = activity->paints;
     double slowest = 0;
     for (auto _ : state) {
@@ -67,7 +70,7 @@ void benchKeystroke(benchmark::State &state, const QString &path)
     state.counters["paints"] = benchmark::Counter(double(activity->paints - paintsBefore),
                                                   benchmark::Counter::kAvgIterations);
     state.counters["journal_bytes"] = journalBytes(edit);
-    if (edit->length() != expected)
+    if (edit->buffer().length() != expected)
         state.SkipWithError("the typed characters did not all arrive");
     closeDocuments();
 }
@@ -93,10 +96,10 @@ void benchKeystrokeStatus(benchmark::State &state, const QString &path)
         return;
     TMainChildForm *document = frame->activeDocument();
     TRichEdit98 *edit = document->richEdit();
-    edit->setSelStart(edit->length());
+    edit->setSelStart(edit->buffer().length());
     QWidget *target = keyTarget(edit);
     settle();
-    QLabel *caretPanel = document->panel(3);
+    QLabel *caretPanel = document->statusBar()->panel(3);
     double total = 0;
     double slowest = 0;
     for (auto _ : state) {

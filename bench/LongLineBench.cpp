@@ -5,9 +5,10 @@
 #include "Session.h"
 
 #include "app/MainForm.h"
-#include "document/LinkDetector.h"
+#include "text/LinkDetector.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include <QScrollBar>
 
@@ -48,10 +49,10 @@ TypedAtLineEnd typeAtLineEnd(benchmark::State &state, const QString &path)
         return typed;
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
     const qint64 secondLine = edit->lineStart(1);
-    edit->setSelStart(secondLine >= 0 ? secondLine - 1 : edit->length());
+    edit->setSelStart(secondLine >= 0 ? secondLine - 1 : edit->buffer().length());
     QWidget *target = keyTarget(edit);
     settle();
-    const int expected = edit->length() + int(state.max_iterations);
+    const int expected = edit->buffer().length() + int(state.max_iterations);
     double total = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -61,7 +62,7 @@ TypedAtLineEnd typeAtLineEnd(benchmark::State &state, const QString &path)
         total += seconds;
         typed.slowest = std::max(typed.slowest, seconds);
     }
-    if (edit->length() != expected)
+    if (edit->buffer().length() != expected)
         state.SkipWithError("the typed characters did not all arrive");
     else if (state.iterations() > 0)
         typed.mean = total / state.iterations();

@@ -5,7 +5,8 @@
 
 #include "app/MainForm.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,9 +7,10 @@
 #include "app/MainForm.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/StatisticsForm.h"
-#include "dialogs/TextStatistics.h"
+#include "text/TextStatistics.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 namespace bench {
 
@@ -48,7 +49,7 @@ void benchCountText(benchmark::State &state, const QString &path)
     TRichEdit98 *edit = frame->activeDocument()->richEdit();
     timeEachIteration(state, path, [edit] {
         const Clock::time_point start = Clock::now();
-        const TextCounts counts = countText(edit->textView(), edit->literalBreaks());
+        const TextCounts counts = countText(edit->buffer().textView(), edit->buffer().literalBreaks());
         benchmark::DoNotOptimize(counts);
         benchmark::DoNotOptimize(edit->lineCount());
         return secondsBetween(start, Clock::now());

@@ -5,7 +5,8 @@
 
 #include "app/MainForm.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -37,7 +38,7 @@ void benchSelectAll(benchmark::State &state, const QString &path)
         idle += secondsBetween(start, settle());
         grown = std::max(grown, memory.growthMB());
         peak = std::max(peak, memory.peakGrowthMB());
-        if (edit->selLength() != edit->length()) {
+        if (edit->selLength() != edit->buffer().length()) {
             state.SkipWithError("the whole text was not selected");
             break;
         }
@@ -77,7 +78,7 @@ void benchPaste(benchmark::State &state, const QString &path)
     const QString text = pastedText();
     QGuiApplication::clipboard()->setText(text);
     settle();
-    const int length = edit->length();
+    const int length = edit->buffer().length();
     double total = 0;
     double peak = 0;
     for (auto _ : state) {
@@ -88,7 +89,7 @@ void benchPaste(benchmark::State &state, const QString &path)
         document->MainMenu_Bearbeiten_Einfuegen_OnClick();
         const double seconds = secondsBetween(start, settle());
         peak = std::max(peak, memory.peakGrowthMB());
-        if (edit->length() != length + text.size()) {
+        if (edit->buffer().length() != length + text.size()) {
             state.SkipWithError("the clipboard's text was not pasted");
             break;
         }

@@ -1,7 +1,8 @@
 #include "Session.h"
 
 #include "app/MainForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include <QApplication>
 #include <QKeyEvent>

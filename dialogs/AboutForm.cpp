@@ -147,6 +147,29 @@ QWidget *creditEntry(const QString &text, const QList<LinkLabel *> &links)
     return entry;
 }
 
+// What the program is built with, each with its link.
+QFrame *creditsPanel()
+{
+    auto *credits = new QFrame;
+    credits->setObjectName(QStringLiteral("Bevel1"));
+    credits->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    credits->setMinimumSize(290, 125);
+    auto *thanks = new QLabel(QStringLiteral("Thanks to:"));
+    thanks->setFont(boldFont(thanks));
+    auto *creditsLayout = new QVBoxLayout(credits);
+    creditsLayout->addWidget(thanks);
+    creditsLayout->addWidget(creditEntry(
+        QStringLiteral("Qt, the application framework the whole program is built on."),
+        {new LinkLabel(QStringLiteral("www.qt.io"), QUrl(QStringLiteral("https://www.qt.io")))}));
+    creditsLayout->addWidget(creditEntry(
+        QStringLiteral("QScintilla, the editing component inside every document window."),
+        {new LinkLabel(QStringLiteral("riverbankcomputing.com"),
+                       QUrl(QStringLiteral(
+                           "https://www.riverbankcomputing.com/software/qscintilla/")))}));
+    creditsLayout->addStretch();
+    return credits;
+}
+
 } // namespace
 
 TAboutForm::TAboutForm(QWidget *owner) : QDialog(owner)
@@ -172,23 +195,7 @@ TAboutForm::TAboutForm(QWidget *owner) : QDialog(owner)
     contact->addWidget(new LinkLabel(QStringLiteral("Quillnote help"), help), 1, 1);
     contact->setColumnStretch(1, 1);
 
-    auto *credits = new QFrame;
-    credits->setObjectName(QStringLiteral("Bevel1"));
-    credits->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    credits->setMinimumSize(290, 125);
-    auto *thanks = new QLabel(QStringLiteral("Thanks to:"));
-    thanks->setFont(boldFont(thanks));
-    auto *creditsLayout = new QVBoxLayout(credits);
-    creditsLayout->addWidget(thanks);
-    creditsLayout->addWidget(creditEntry(
-        QStringLiteral("Qt, the application framework the whole program is built on."),
-        {new LinkLabel(QStringLiteral("www.qt.io"), QUrl(QStringLiteral("https://www.qt.io")))}));
-    creditsLayout->addWidget(creditEntry(
-        QStringLiteral("QScintilla, the editing component inside every document window."),
-        {new LinkLabel(QStringLiteral("riverbankcomputing.com"),
-                       QUrl(QStringLiteral(
-                           "https://www.riverbankcomputing.com/software/qscintilla/")))}));
-    creditsLayout->addStretch();
+    QFrame *credits = creditsPanel();
 
     auto *picture = new QLabel;
     picture->setObjectName(QStringLiteral("Image1"));

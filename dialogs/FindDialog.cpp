@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-FindDialog::FindDialog(QWidget *owner) : QDialog(owner)
+FindDialog::FindDialog(QWidget *owner, SearchRequest &search) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(QStringLiteral("Find"));
@@ -36,10 +36,16 @@ FindDialog::FindDialog(QWidget *owner) : QDialog(owner)
     layout->addWidget(m_matchCase, 1, 0, 1, 2);
     layout->addWidget(buttons, 0, 2, 2, 1);
 
+    m_text->setText(search.text);
+    m_matchCase->setChecked(search.matchCase);
     // Nothing to look for, nothing to press.
-    m_findNext->setEnabled(false);
-    connect(m_text, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_findNext->setEnabled(!text.isEmpty()); });
+    m_findNext->setEnabled(!search.text.isEmpty());
+    connect(m_text, &QLineEdit::textChanged, this, [this, &search](const QString &text) {
+        search.text = text;
+        m_findNext->setEnabled(!text.isEmpty());
+    });
+    connect(m_matchCase, &QCheckBox::toggled, this,
+            [&search](bool matchCase) { search.matchCase = matchCase; });
     connect(m_findNext, &QPushButton::clicked, this, &FindDialog::findNext);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/TextSearch.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -7,14 +9,14 @@ class QLineEdit;
 class QPushButton;
 
 /// The modeless Find dialog of one document window: the text to look for (at most 255
-/// characters) and Match case. It keeps both while it is closed; each Find Next press
-/// raises findNext().
+/// characters) and Match case, shown and edited in the search it is given, which outlives
+/// it; each Find Next press raises findNext().
 class FindDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit FindDialog(QWidget *owner);
+    FindDialog(QWidget *owner, SearchRequest &search);
 
     QString findText() const;
     void setFindText(const QString &text);

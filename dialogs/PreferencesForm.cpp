@@ -74,12 +74,8 @@ QString filterText(const QPlainTextEdit *memo)
 
 } // namespace
 
-TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
+QWidget *TPreferencesForm::createAssociationsPage()
 {
-    m_busy.emplace();
-    setObjectName(QStringLiteral("TPreferencesForm"));
-    setWindowTitle(QStringLiteral("Preferences"));
-
     m_filterOpen = filterMemo("Memo_FilterOpen");
     m_filterSave = filterMemo("Memo_FilterSave");
     auto *associations = new QWidget;
@@ -94,7 +90,11 @@ TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
     associationsLayout->addWidget(saveLabel);
     associationsLayout->addWidget(m_filterSave);
     associationsLayout->addStretch();
+    return associations;
+}
 
+QWidget *TPreferencesForm::createGeneralPage()
+{
     m_startWithNew =
         checkBox("CheckBox_StartWithNew", QStringLiteral("Start with a new document;"));
     m_readOnly = checkBox("CheckBox_ReadOnlyFilesNurLesen",
@@ -114,11 +114,19 @@ TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
     generalLayout->addWidget(url);
     generalLayout->addWidget(m_autoSave);
     generalLayout->addStretch();
+    return general;
+}
+
+TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
+{
+    m_busy.emplace();
+    setObjectName(QStringLiteral("TPreferencesForm"));
+    setWindowTitle(QStringLiteral("Preferences"));
 
     m_pages = new PageControl;
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    m_pages->addTab(associations, QStringLiteral("Associations"));
-    m_pages->addTab(general, QStringLiteral("General"));
+    m_pages->addTab(createAssociationsPage(), QStringLiteral("Associations"));
+    m_pages->addTab(createGeneralPage(), QStringLiteral("General"));
     m_pages->setCurrentIndex(0);
 
     m_ok = new QPushButton(QStringLiteral("&Ok"));

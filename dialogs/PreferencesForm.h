@@ -41,6 +41,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *createAssociationsPage();
+    QWidget *createGeneralPage();
     void store();
 
     QTabWidget *m_pages;

@@ -1,6 +1,6 @@
 #include "StatisticsForm.h"
 
-#include "dialogs/TextStatistics.h"
+#include "text/TextStatistics.h"
 #include "platform/Contrast.h"
 #include "platform/Globals.h"
 #include "platform/Prompt.h"

@@ -1,23 +1,25 @@
 #pragma once
 
-#include "document/CommandState.h"
-#include "document/RecoveryJournal.h"
+#include "text/CommandState.h"
 
-#include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 class QAction;
-class QLabel;
 class QMenu;
-class QStatusBar;
+class DocumentCommandItems;
+class DocumentFile;
 class DocumentHost;
+class DocumentJournal;
+class DocumentSearch;
+class DocumentStatusBar;
 class FindDialog;
 class LongOperation;
+class DocumentProperties;
 class PropertiesSource;
+class SaveSwitch;
 class TextDocument;
 class TRichEdit98;
 
@@ -26,39 +28,35 @@ enum CommandState { StateModified = 10, StateUnchanged = 11, StateReadOnly = 20 
 
 /// A document window: one document shown in its editing control, with its menus and a
 /// status bar. Its caption is the document's name, a full path or "<Untitled>"; its Tag is
-/// the document number that links it to its tab.
+/// the document number that links it to its tab. It asks the frame for services
+/// (DocumentHost) and signals what the frame shows of it; the frame pulls the rest.
 class TMainChildForm : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TMainChildForm(DocumentHost &host, QWidget *parent = nullptr);
+    /// A command of the window: what its menu items, pop-up items and frame buttons run.
+    using Handler = void (TMainChildForm::*)();
+
+    TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidget *parent = nullptr);
     ~TMainChildForm() override;
 
     /// The document: its file, format, modified flag and read-only mode.
     TextDocument *document() const { return m_document; }
+    /// The document's life with its file.
+    DocumentFile &file() const { return *m_file; }
     /// The document's name in captions and messages.
     QString caption() const;
     /// Reads the file (a full path) into the control: the document is then that file,
     /// unchanged. Throws QuillnoteError when the file cannot be read.
     void loadFile(const QString &path);
-    /// The text holds NUL characters, as binary files do.
-    bool looksBinary() const;
-    /// Looks at the file once: changed by another program, the user is asked whether to
-    /// reload it; deleted or moved away, the document becomes modified and the user is told.
-    /// Each change is told once.
+    /// Looks at the file once for what other programs did to it (see DocumentFile).
     void checkFileOnDisk();
     /// Puts the caret at the start of line `line` (1 for the first) and scrolls it into view.
     void goToLine(int line);
 
-    /// Makes the edits of a journal a killed run left behind on the freshly loaded file
-    /// they were made to, and goes on journaling there; the document is then modified.
-    /// False, with nothing changed, when the text is not the one they were made to.
-    bool recover(OrphanJournal &&journal);
-    /// Puts recovered text into this new document as an edit of its own, journaled anew.
-    void takeRecoveredText(const QByteArray &text);
-    /// The journal of the unsaved edits; empty while there are none.
-    QString journalFileName() const { return m_journal.fileName(); }
+    /// The recovery journal of the unsaved edits.
+    DocumentJournal &journal() const { return *m_journal; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     /// True once the window has agreed to close; it is about to go.
@@ -68,26 +66,22 @@ public:
     bool isBusy() const { return m_operation != nullptr; }
     /// Runs a command of this window, from its menus or a frame button, and shows any error it
     /// raises; while the window is busy the command does nothing.
-    void runCommand(void (TMainChildForm::*handler)());
+    void runCommand(Handler handler);
 
     TRichEdit98 *richEdit() const { return m_richEdit; }
-    QStatusBar *statusBar() const { return m_statusBar; }
-    /// The status bar's four panels, 0 to 3.
-    QLabel *panel(int index) const;
-    /// One text across the whole status bar instead of the panels.
-    void showSingleText(const QString &text);
-    /// The four panels again, with the texts they had.
-    void showPanels();
-    bool isSingleTextShown() const;
+    DocumentStatusBar *statusBar() const { return m_statusBar; }
 
     /// The document's menus in menu-bar order: File, Edit, Search, Selection, Insert.
-    QList<QMenu *> menus() const { return m_menus; }
-    QMenu *popupMenu() const { return m_popupMenu; }
+    QList<QMenu *> menus() const;
+    QMenu *popupMenu() const;
+    /// A menu or pop-up item by its object name, as tests and tools name it.
     QAction *action(const QString &name) const;
     /// What the Properties dialog reads of this document.
     const PropertiesSource &properties() const;
     /// The link settings the frame pushes into every open document.
     void applyUrlSettings(bool showSelectionBar, bool detectLinks);
+    /// Find and Search Again of this window, with the last search.
+    DocumentSearch &search() const { return *m_search; }
 
     // Life of the window.
     void OnCreate();
@@ -156,56 +150,52 @@ public:
     /// Go to Line: asks for a line number and puts the caret at the start of that line.
     void MainMenu_Suchen_GotoLine_OnClick();
 
+signals:
+    /// The window has been built: the frame holds a document (OnCreate).
+    void created();
+    /// The window became the active document (OnActivate): its tab is to be the selected one.
+    void activated();
+    /// The document's name changed: its tab and Window menu entry show it.
+    void captionChanged();
+    /// The commands took these states; the frame's buttons follow the current document's.
+    void commandsUpdated(const QList<CommandUpdate> &updates);
+    /// The last document window agreed to close: the frame holds no document any more.
+    void lastClosing();
+    /// The window closes (OnClose): its tab goes.
+    void closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    class Properties;
     friend class LongOperation;
 
-    void createMenus();
+    void connectFileAndText();
     /// What a dialog of this document is shown over.
     QWidget *dialogParent() const;
-    void connectCommand(const char *name, void (TMainChildForm::*handler)());
+    /// True for the document the frame's buttons follow: the active one, or the one active
+    /// last while a dialog has the keyboard.
+    bool isCurrent() const;
     /// Gives the commands the states the rules set for `trigger`.
     void applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs);
-    void showPath();
     void showReadOnly(bool readOnly);
-    bool hasFile() const;
     void convertSelection(bool upper);
     void insertLineAtCaret(const QString &text);
-    /// The file is as the text now holds it, or the text is thrown away: a new journal
-    /// starts with the next edit.
-    void resetJournal();
-    void journalEdit(const TextEdit &edit);
-    /// Asks whether to reload the file another program changed; reloads on Yes, after
-    /// asking whether to discard the changes of a modified document. True when it reloaded.
-    bool offerReload();
-    /// Before the file is written over: false when the user would rather not.
-    bool mayOverwriteFile(const QString &name);
 
     DocumentHost &m_host;
-    TextDocument *m_document;
-    std::unique_ptr<Properties> m_properties;
+    SaveSwitch &m_saveSwitch;
     TRichEdit98 *m_richEdit;
-    QStatusBar *m_statusBar;
-    QLabel *m_singleText;
-    QWidget *m_panelBox;
-    QLabel *m_panels[4] = {};
-    QList<QMenu *> m_menus;
-    QMenu *m_popupMenu = nullptr;
-    QPointer<FindDialog> m_findDialog;
-    QHash<QString, QAction *> m_actions;
+    TextDocument *m_document;
+    DocumentFile *m_file;
+    DocumentJournal *m_journal;
+    std::unique_ptr<DocumentProperties> m_properties;
+    DocumentStatusBar *m_statusBar;
+    std::unique_ptr<DocumentSearch> m_search;
+    std::unique_ptr<DocumentCommandItems> m_commands;
     int m_tag = 0;
     // The print dialog of this window offers the number of copies chosen last time here.
     int m_printCopies = 1;
     bool m_closed = false;
     LongOperation *m_operation = nullptr;
-    RecoveryJournal m_journal;
-    // No journal could be made; tried again once the file and text are alike.
-    bool m_journalUnavailable = false;
-    // Edits made before the journal was reset, reported late, belong to no journal.
-    bool m_journalPaused = false;
-    bool m_checkingDisk = false;
 };

@@ -1,8 +1,13 @@
 #include "TextDocument.h"
 
+#include "editor/EditorBuffer.h"
 #include "platform/Globals.h"
 
-TextDocument::TextDocument(QObject *parent) : QObject(parent) {}
+TextDocument::TextDocument(EditorBuffer &buffer, QObject *parent)
+    : QObject(parent), m_buffer(buffer)
+{
+    connect(&buffer, &EditorBuffer::modifiedChanged, this, &TextDocument::modifiedChanged);
+}
 
 void TextDocument::setPath(const QString &path)
 {
@@ -27,13 +32,9 @@ QString TextDocument::windowTitle() const
     return literalWindowTitle(displayName());
 }
 
-void TextDocument::setModified(bool modified)
-{
-    if (modified == m_modified)
-        return;
-    m_modified = modified;
-    emit modifiedChanged(m_modified);
-}
+bool TextDocument::isModified() const { return m_buffer.isModified(); }
+
+void TextDocument::setModified(bool modified) { m_buffer.setModified(modified); }
 
 void TextDocument::setReadOnly(bool readOnly)
 {
@@ -48,16 +49,6 @@ void TextDocument::setDisk(const FileStamp &stamp, const QByteArray &hash)
     m_diskStamp = stamp;
     m_diskHash = hash;
     m_seenStamp = stamp;
-}
-
-DiskChange diskChange(const FileStamp &disk, const FileStamp &seen, const FileStamp &now)
-{
-    if (!disk.exists || now == seen)
-        return DiskChange::None;
-    if (!now.exists)
-        return DiskChange::Missing;
-    // Back as the document knows it: whatever happened between, there is nothing to reload.
-    return now == disk ? DiskChange::None : DiskChange::Changed;
 }
 
 QString literalWindowTitle(const QString &text)

@@ -1,19 +1,24 @@
 #pragma once
 
-#include "document/TextFile.h"
+#include "text/TextFile.h"
 #include "platform/FileStamp.h"
 
 #include <QObject>
 #include <QString>
 
+class EditorBuffer;
+
 /// A document apart from the widgets that show it: which file it is, how that file is
-/// written, whether the text differs from it and whether the user may change it.
+/// written, whether the text differs from it and whether the user may change it. Its text is
+/// the buffer's.
 class TextDocument : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TextDocument(QObject *parent = nullptr);
+    explicit TextDocument(EditorBuffer &buffer, QObject *parent = nullptr);
+
+    EditorBuffer &buffer() const { return m_buffer; }
 
     /// What a document that was never saved is called.
     static inline const QString UntitledName = QStringLiteral("<Untitled>");
@@ -34,8 +39,10 @@ public:
     TextFormat format() const { return m_format; }
     void setFormat(const TextFormat &format) { m_format = format; }
 
-    /// True while the text differs from the file.
-    bool isModified() const { return m_modified; }
+    /// True while the text differs from the file: the text changed since the buffer's save
+    /// point, or was marked modified (a file gone from the disk, recovered edits). Held once,
+    /// by the buffer; false sets its save point.
+    bool isModified() const;
     void setModified(bool modified);
 
     /// True while the user may not change the text.
@@ -55,29 +62,19 @@ public:
 
 signals:
     void pathChanged(const QString &path);
+    /// isModified() turned: by an edit or Undo, a load, a save or a mark.
     void modifiedChanged(bool modified);
     void readOnlyChanged(bool readOnly);
 
 private:
+    EditorBuffer &m_buffer;
     QString m_path;
     TextFormat m_format;
-    bool m_modified = false;
     bool m_readOnly = false;
     FileStamp m_diskStamp;
     QByteArray m_diskHash;
     FileStamp m_seenStamp;
 };
-
-/// What the user is to hear of the document's file.
-enum class DiskChange {
-    None,    ///< nothing new since the user was last told
-    Changed, ///< another program wrote it, or put another file in its place
-    Missing, ///< it was deleted or moved away
-};
-
-/// Compares the file as the document holds it (`disk`), as the user last heard of it
-/// (`seen`) and as it is `now`. A document that never had its file hears nothing.
-DiskChange diskChange(const FileStamp &disk, const FileStamp &seen, const FileStamp &now);
 
 /// A title that Qt shows exactly as `text`: its "[*]" would otherwise be taken for the
 /// place of the modified mark.

@@ -33,29 +33,31 @@ void traceItem(const QMenu &menu, QAction &action)
 
 } // namespace
 
-QMenu *buildMenu(const MenuSpec &declared, QWidget *owner, QHash<QString, QAction *> &actions)
+QMenu *newMenu(const char *name, const char *caption, const char *hint, QWidget *owner)
 {
-    auto *menu = new QMenu(QString::fromUtf8(declared.caption), owner);
-    menu->setObjectName(QString::fromUtf8(declared.name));
+    auto *menu = new QMenu(QString::fromUtf8(caption), owner);
+    menu->setObjectName(QString::fromUtf8(name));
     menu->menuAction()->setObjectName(menu->objectName());
-    menu->menuAction()->setStatusTip(QString::fromUtf8(declared.hint));
-    for (const MenuItemSpec &item : declared.items) {
-        if (!item.name) {
-            menu->addSeparator();
-            continue;
-        }
-        auto *action = new QAction(QString::fromUtf8(item.caption), owner);
-        action->setObjectName(QString::fromUtf8(item.name));
-        action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(item.shortcut)));
-        action->setStatusTip(QString::fromUtf8(item.hint));
-        action->setCheckable(item.checkable);
-        action->setEnabled(item.enabled);
-        menu->addAction(action);
-        actions.insert(action->objectName(), action);
-        if (traceCommands())
-            traceItem(*menu, *action);
-    }
+    menu->menuAction()->setStatusTip(QString::fromUtf8(hint));
     return menu;
+}
+
+QAction *addMenuItem(QMenu &menu, const MenuItemSpec &item, QObject *owner)
+{
+    if (!item.name) {
+        menu.addSeparator();
+        return nullptr;
+    }
+    auto *action = new QAction(QString::fromUtf8(item.caption), owner);
+    action->setObjectName(QString::fromUtf8(item.name));
+    action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(item.shortcut)));
+    action->setStatusTip(QString::fromUtf8(item.hint));
+    action->setCheckable(item.checkable);
+    action->setEnabled(item.enabled);
+    menu.addAction(action);
+    if (traceCommands())
+        traceItem(menu, *action);
+    return action;
 }
 
 void insertMenuAfter(QMenu *menu, QAction *after, QMenu *submenu)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <initializer_list>
 
 class QAction;
 class QMenu;
+class QObject;
 class QWidget;
 
 /// One item of a menu as the program declares it; a null name is a separator.
@@ -23,18 +23,35 @@ struct MenuItemSpec
 
 inline constexpr MenuItemSpec MenuSeparator{nullptr, nullptr, nullptr, nullptr};
 
-/// A menu: its object name, caption, hint and items.
-struct MenuSpec
+/// A menu as the program declares it: its object name, caption, hint and rows. Each row
+/// holds its item (`item`, MenuItemSpec) and what the menu's owner needs to know of it, such
+/// as the handler it runs.
+template <typename Row>
+struct MenuRows
 {
     const char *name;
     const char *caption;
     const char *hint;
-    std::initializer_list<MenuItemSpec> items;
+    std::initializer_list<Row> rows;
 };
 
-/// Builds the menu with one action per item, both owned by `owner`; each action is entered
-/// in `actions` under its object name.
-QMenu *buildMenu(const MenuSpec &declared, QWidget *owner, QHash<QString, QAction *> &actions);
+/// An empty menu, owned by `owner`.
+QMenu *newMenu(const char *name, const char *caption, const char *hint, QWidget *owner);
+/// Adds the item's action, owned by `owner`, to the menu and returns it; a separator for a
+/// null name, which has no action.
+QAction *addMenuItem(QMenu &menu, const MenuItemSpec &item, QObject *owner);
+
+/// Builds the menu with one action per row; `added(row, action)` runs for each of them.
+template <typename Row, typename Added>
+QMenu *buildMenu(const MenuRows<Row> &declared, QWidget *owner, Added added)
+{
+    QMenu *menu = newMenu(declared.name, declared.caption, declared.hint, owner);
+    for (const Row &row : declared.rows) {
+        if (QAction *action = addMenuItem(*menu, row.item, owner))
+            added(row, action);
+    }
+    return menu;
+}
 
 /// Puts `submenu` into `menu` right after the item `after`, or at the end when it is not
 /// there.

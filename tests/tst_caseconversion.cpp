@@ -1,4 +1,4 @@
-#include "document/CaseConversion.h"
+#include "text/CaseConversion.h"
 
 #include <QTest>
 

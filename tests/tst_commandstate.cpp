@@ -1,7 +1,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "document/TextDocument.h"
 
 #include "ScriptedPrompter.h"

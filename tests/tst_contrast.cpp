@@ -4,6 +4,7 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/LinkLabel.h"
 #include "dialogs/StatisticsForm.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "platform/Contrast.h"
 
@@ -263,8 +264,8 @@ private slots:
         TMainChildForm *document = newTestDocument(frame, "text");
         QList<QPair<QString, QWidget *>> texts;
         for (int i = 0; i < 4; ++i) {
-            if (!document->panel(i)->text().isEmpty())
-                texts.append({document->panel(i)->text(), document->panel(i)});
+            if (!document->statusBar()->panel(i)->text().isEmpty())
+                texts.append({document->statusBar()->panel(i)->text(), document->statusBar()->panel(i)});
         }
         QVERIFY(!texts.isEmpty());
         const QStringList failures = unreadable(texts);

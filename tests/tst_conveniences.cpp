@@ -1,8 +1,10 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 #include "platform/RecentFiles.h"
 
 #include "ScriptedPrompter.h"
@@ -305,7 +307,7 @@ private slots:
             return;
         QCOMPARE(edit->caretColumn(), 0);
         QCOMPARE(edit->selLength(), 0);
-        QCOMPARE(document->panel(3)->text(), QStringLiteral("1:%1").arg(caretLine + 1));
+        QCOMPARE(document->statusBar()->panel(3)->text(), QStringLiteral("1:%1").arg(caretLine + 1));
         // On the screen once painted: the caret's character lies within the text's area.
         QCoreApplication::processEvents();
         QWidget *area = edit->focusProxy();
@@ -361,7 +363,7 @@ private slots:
         QCOMPARE(documents.at(1)->richEdit()->caretLine(), 34);
         // Beyond the end: the last line.
         QCOMPARE(documents.at(2)->richEdit()->caretLine(), 50);
-        QCOMPARE(documents.at(1)->panel(3)->text(), "1:35");
+        QCOMPARE(documents.at(1)->statusBar()->panel(3)->text(), "1:35");
     }
 
     // Files dropped on the frame, the tab strip or a document open as Open would open them;
@@ -405,7 +407,7 @@ private slots:
         QCOMPARE(prompts.asked.size(), 1);
         QCOMPARE(prompts.asked.first().text,
                  QStringLiteral("The file \"%1\" has not been found.").arg(missing));
-        QCOMPARE(document->richEdit()->text(), "untouched");
+        QCOMPARE(document->richEdit()->buffer().text(), "untouched");
         QCOMPARE(frame->recentFiles().paths(), (QStringList{locked, plain}));
         QVERIFY(prompts.allAnswered());
     }
@@ -467,7 +469,7 @@ private slots:
         QVERIFY(dropped);
         QTRY_COMPARE(frame->documents().size(), 2);
         QCOMPARE(frame->documents().last()->caption(), file);
-        QCOMPARE(document->richEdit()->text(), QString());
+        QCOMPARE(document->richEdit()->buffer().text(), QString());
     }
 
     // Drags of anything but local files are the text's, as before: text goes in, a web
@@ -498,7 +500,7 @@ private slots:
         QVERIFY(!dropOn(frame->pageControl(), &data));
         dropOn(textArea(document), &data);
         QCoreApplication::processEvents();
-        QTEST(document->richEdit()->text(), "textAfter");
+        QTEST(document->richEdit()->buffer().text(), "textAfter");
         QCOMPARE(frame->documents().size(), 1);
     }
 };

@@ -1,4 +1,4 @@
-#include "document/CrLfPairs.h"
+#include "text/CrLfPairs.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "dialogs/PreferencesForm.h"
 #include "dialogs/StatisticsForm.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/TRichEdit98.h"
 #include "document/TextDocument.h"
 #include "platform/Globals.h"
 #include "platform/ShellLaunch.h"

@@ -1,8 +1,11 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 #include "platform/FileStamp.h"
 
 #include "ScriptedPrompter.h"
@@ -168,7 +171,7 @@ private slots:
             QTest::keyClicks(edit->focusProxy(), "typed ");
             QTRY_VERIFY(document->document()->isModified());
         }
-        const QString textBefore = edit->text();
+        const QString textBefore = edit->buffer().text();
 
         change(path);
         for (const PromptButton answer : answers)
@@ -185,14 +188,14 @@ private slots:
             QCOMPARE(prompt.buttons, PromptButton::Yes | PromptButton::No);
         }
         if (reloaded) {
-            QCOMPARE(edit->textView().toByteArray(), readFile(path));
+            QCOMPARE(edit->buffer().textView().toByteArray(), readFile(path));
             QVERIFY(!document->document()->isModified());
-            QCOMPARE(document->panel(1)->text(), "Unchanged");
+            QCOMPARE(document->statusBar()->panel(1)->text(), "Unchanged");
             // The caret stays on its line.
             QCOMPARE(edit->caretLine(), 2);
             QCOMPARE(edit->caretColumn(), 0);
         } else {
-            QCOMPARE(edit->text(), textBefore);
+            QCOMPARE(edit->buffer().text(), textBefore);
             QCOMPARE(document->document()->isModified(), typed);
         }
         // Told once: the next look asks nothing.
@@ -282,7 +285,7 @@ private slots:
         QCOMPARE(prompts.asked.first().icon, PromptIcon::Warning);
         QCOMPARE(prompts.asked.first().buttons, PromptButtons(PromptButton::Ok));
         QVERIFY(document->document()->isModified());
-        QCOMPARE(document->panel(1)->text(), "Modified");
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Modified");
         QVERIFY(frame->action("Button_Speichern")->isEnabled());
         document->checkFileOnDisk();
         QCOMPARE(prompts.asked.size(), 1);
@@ -314,7 +317,7 @@ private slots:
         prompts.answer(PromptButton::Yes);
         frame->mdiArea()->setActiveSubWindow(firstWindow);
         QTRY_COMPARE(texts(prompts.asked), QStringList{changedQuestion(first)});
-        QCOMPARE(frame->activeDocument()->richEdit()->text(), "1\nmore\n");
+        QCOMPARE(frame->activeDocument()->richEdit()->buffer().text(), "1\nmore\n");
         QVERIFY(prompts.allAnswered());
     }
 

@@ -1,7 +1,9 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 #include "document/TextDocument.h"
 #include "platform/Errors.h"
 
@@ -96,7 +98,7 @@ private slots:
         QCOMPARE(frame.activeDocument()->tag(), 3);
         for (TMainChildForm *document : frame.documents()) {
             QCOMPARE(document->caption(), "<Untitled>");
-            QVERIFY(!document->isSingleTextShown());
+            QVERIFY(!document->statusBar()->isSingleTextShown());
         }
         QVERIFY(frame.menu("MainMenu_Fenster")->menuAction()->isVisible());
         QVERIFY(frame.action("Button_Einfuegen")->isEnabled());
@@ -118,10 +120,10 @@ private slots:
         QCOMPARE(document->caption(), path);
         QCOMPARE(document->tag(), 1);
         QCOMPARE(tabTexts(frame), QStringList{"notes.txt"});
-        QCOMPARE(document->richEdit()->text(), "first\nsecond\n");
+        QCOMPARE(document->richEdit()->buffer().text(), "first\nsecond\n");
         QVERIFY(!document->richEdit()->isModified());
-        QVERIFY(!document->isSingleTextShown());
-        QCOMPARE(document->panel(1)->text(), "Unchanged");
+        QVERIFY(!document->statusBar()->isSingleTextShown());
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Unchanged");
         QVERIFY(!frame.action("Button_Speichern")->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -130,7 +132,7 @@ private slots:
     {
         TMainForm &frame = startFrame();
         frame.OpenDocumentFile(writeDocument("empty.txt", ""));
-        QCOMPARE(frame.activeDocument()->richEdit()->text(), QString());
+        QCOMPARE(frame.activeDocument()->richEdit()->buffer().text(), QString());
         QVERIFY(!frame.activeDocument()->richEdit()->isModified());
     }
 
@@ -163,7 +165,7 @@ private slots:
         QCOMPARE(frame.documents().size(), 1);
         QCOMPARE(frame.activeDocument()->caption(), path);
         const TMainChildForm *document = frame.activeDocument();
-        QCOMPARE(document->richEdit()->fileContent(document->document()->format()), bytes);
+        QCOMPARE(document->richEdit()->buffer().fileContent(document->document()->format()), bytes);
         if (announced) {
             const MessagePrompt &box = prompts.asked.first();
             QCOMPARE(box.caption, "Warning:");
@@ -210,7 +212,7 @@ private slots:
         const QStringList expected =
             answer == PromptButton::Yes ? QStringList{path, backup} : QStringList{path};
         QCOMPARE(captions, expected);
-        QCOMPARE(frame.documents().first()->richEdit()->text(), "new and torn");
+        QCOMPARE(frame.documents().first()->richEdit()->buffer().text(), "new and torn");
         QCOMPARE(m_home->readFile(backup), "old and whole\n");
     }
 
@@ -221,8 +223,8 @@ private slots:
         frame.OpenDocumentFile(path);
         frame.OpenDocumentFile(path);
         QCOMPARE(tabTexts(frame), (QStringList{"a.txt", "a.txt"}));
-        frame.documents().first()->richEdit()->setText("changed");
-        QCOMPARE(frame.documents().last()->richEdit()->text(), "text");
+        frame.documents().first()->richEdit()->buffer().setText("changed");
+        QCOMPARE(frame.documents().last()->richEdit()->buffer().text(), "text");
     }
 
     void readOnlyFile_data()

@@ -1,8 +1,10 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
@@ -69,7 +71,7 @@ QStringList statusPanels(const TMainChildForm &document)
 {
     QStringList texts;
     for (int i = 0; i < 4; ++i)
-        texts.append(document.panel(i)->text());
+        texts.append(document.statusBar()->panel(i)->text());
     return texts;
 }
 
@@ -111,7 +113,7 @@ private:
 
     static void modify(TMainChildForm *document, const QString &text)
     {
-        document->richEdit()->setSelStart(document->richEdit()->length());
+        document->richEdit()->setSelStart(document->richEdit()->buffer().length());
         document->richEdit()->setSelText(text);
         document->richEdit()->setModified(true);
         document->RichEdit_OnChange();
@@ -313,13 +315,13 @@ private slots:
         TMainChildForm *document = newDocument();
         QCOMPARE(statusPanels(*document),
                  (QStringList{"0 Char/s Selected", "Unchanged", "Insert", "1:1"}));
-        document->richEdit()->setText("one\ntwo\nthree four");
+        document->richEdit()->buffer().setText("one\ntwo\nthree four");
         document->richEdit()->setSelStart(8 + 4);
         document->RichEdit_OnSelectionChange();
-        QCOMPARE(document->panel(3)->text(), "5:3");
+        QCOMPARE(document->statusBar()->panel(3)->text(), "5:3");
         document->richEdit()->setSelStart(0);
         document->richEdit()->setSelLength(7);
-        QTRY_COMPARE(document->panel(0)->text(), "7 Char/s Selected");
+        QTRY_COMPARE(document->statusBar()->panel(0)->text(), "7 Char/s Selected");
     }
 
     // Each of the first three panels is as wide as its layout says, or wider where the font
@@ -358,7 +360,7 @@ private slots:
             {55, {"Insert", "Overwrite"}},
         };
         for (int i = 0; i < panels.size(); ++i) {
-            const QLabel *panel = document->panel(i);
+            const QLabel *panel = document->statusBar()->panel(i);
             QVERIFY(panel->width() >= panels[i].first);
             for (const QString &text : panels[i].second) {
                 // A label like the panel, showing the text.
@@ -375,7 +377,7 @@ private slots:
                                         .arg(shown.sizeHint().width())));
             }
         }
-        const QLabel *fourth = document->panel(3);
+        const QLabel *fourth = document->statusBar()->panel(3);
         QTRY_COMPARE(fourth->x() + fourth->width(), fourth->parentWidget()->width());
         QVERIFY(fourth->width() > 0);
     }
@@ -396,7 +398,7 @@ private slots:
         startFrame();
         TMainChildForm *document = newDocument();
         document->RichEdit_OnKeyDown(Qt::Key_Insert, Qt::KeyboardModifiers(modifiers));
-        QTEST(document->panel(2)->text(), "after");
+        QTEST(document->statusBar()->panel(2)->text(), "after");
     }
 
     void saveButtonFollowsTheActiveDocument()
@@ -406,10 +408,10 @@ private slots:
         TMainChildForm *unchanged = newDocument();
         QAction *save = frame.action("Button_Speichern");
         QVERIFY(!save->isEnabled());
-        QCOMPARE(unchanged->panel(1)->text(), "Unchanged");
+        QCOMPARE(unchanged->statusBar()->panel(1)->text(), "Unchanged");
         frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(changed->parentWidget()));
         QVERIFY(save->isEnabled());
-        QCOMPARE(changed->panel(1)->text(), "Modified");
+        QCOMPARE(changed->statusBar()->panel(1)->text(), "Modified");
         QVERIFY(changed->action("MainMenu_Datei_Speichern")->isEnabled());
     }
 
@@ -465,7 +467,7 @@ private slots:
         }
 
         QCOMPARE(enabledButtons(frame), buttons);
-        QCOMPARE(current->panel(1)->text(), "Modified");
+        QCOMPARE(current->statusBar()->panel(1)->text(), "Modified");
         QVERIFY(current->action("MainMenu_Datei_Speichern")->isEnabled());
         QCOMPARE(frame.activeDocument(), current);
     }
@@ -485,8 +487,8 @@ private slots:
         QCOMPARE(document->caption(), path);
         QCOMPARE(frame.pageControl()->tabText(frame.pageControl()->currentIndex()), "saved.txt");
         QVERIFY(!document->richEdit()->isModified());
-        QCOMPARE(document->panel(1)->text(), "Unchanged");
-        QVERIFY(!document->isSingleTextShown());
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Unchanged");
+        QVERIFY(!document->statusBar()->isSingleTextShown());
         QVERIFY(!QApplication::overrideCursor());
 
         // The dialog keeps its folder and name for the next untitled document.
@@ -632,8 +634,8 @@ private slots:
         }
         QCOMPARE(TempHome::readFile(path), before);
         QVERIFY(document->richEdit()->isModified());
-        QCOMPARE(document->panel(1)->text(), "Modified");
-        QVERIFY(!document->isSingleTextShown());
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Modified");
+        QVERIFY(!document->statusBar()->isSingleTextShown());
         QVERIFY(!QApplication::overrideCursor());
     }
 

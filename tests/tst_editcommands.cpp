@@ -1,8 +1,10 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
-#include "document/EditCommands.h"
+#include "text/EditCommands.h"
+#include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 #include "document/TextDocument.h"
 #include "platform/Clock.h"
 
@@ -114,7 +116,7 @@ private slots:
         TMainChildForm *document = m_frame->activeDocument();
         TRichEdit98 *edit = document->richEdit();
         QVERIFY(document->document()->format().mixedBreaks);
-        QVERIFY(edit->literalBreaks());
+        QVERIFY(edit->buffer().literalBreaks());
         edit->setSelStart(start);
         edit->setSelLength(length);
         QAction *command =
@@ -124,7 +126,7 @@ private slots:
 
         command->trigger();
 
-        QTEST(edit->fileContent(document->document()->format()), "after");
+        QTEST(edit->buffer().fileContent(document->document()->format()), "after");
         QCOMPARE(edit->selStart(), start);
         QCOMPARE(edit->selLength(), length);
     }
@@ -138,7 +140,7 @@ private slots:
         // The last character is typed: an undo step before the command's.
         TMainChildForm *document = newDocument(text.left(text.size() - 1));
         TRichEdit98 *edit = document->richEdit();
-        edit->setSelStart(edit->length());
+        edit->setSelStart(edit->buffer().length());
         edit->setSelText(text.right(1));
         edit->setSelStart(start);
         edit->setSelLength(length);
@@ -149,19 +151,19 @@ private slots:
         else
             m_frame->action("Button_Kleinbuchstaben")->trigger();
 
-        QTEST(edit->text(), "after");
+        QTEST(edit->buffer().text(), "after");
         QCOMPARE(edit->selStart(), start);
         QCOMPARE(edit->selLength(), length);
         // One undo step, and the step before it stays; Redo converts again.
         QVERIFY(edit->canUndo());
         document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
-        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->buffer().text(), text);
         QVERIFY(edit->canUndo());
         document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
-        QCOMPARE(edit->text(), text.left(text.size() - 1));
+        QCOMPARE(edit->buffer().text(), text.left(text.size() - 1));
         document->MainMenu_Bearbeiten_Wiederherstellen_OnClick();
         document->MainMenu_Bearbeiten_Wiederherstellen_OnClick();
-        QTEST(edit->text(), "after");
+        QTEST(edit->buffer().text(), "after");
     }
 
     // A rectangular selection (Alt+Shift with the arrows): only the block changes case, and
@@ -199,17 +201,17 @@ private slots:
             QTest::keyClick(keys, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
         QFETCH(int, selected);
         const QString count = QStringLiteral("%1 Char/s Selected").arg(selected);
-        QTRY_COMPARE(document->panel(0)->text(), count);
+        QTRY_COMPARE(document->statusBar()->panel(0)->text(), count);
 
         document->action(upper ? "MainMenu_Markierung_InGrobuchstabenUmwandeln"
                                : "MainMenu_Markierung_InKleinbuchstabenUmwandeln")
             ->trigger();
-        QTEST(edit->text(), "after");
+        QTEST(edit->buffer().text(), "after");
         QCOMPARE(edit->selLength(), qint64(selected));
         document->RichEdit_OnSelectionChange();
-        QCOMPARE(document->panel(0)->text(), count);
+        QCOMPARE(document->statusBar()->panel(0)->text(), count);
         document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
-        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->buffer().text(), text);
     }
 
     void readOnlyDisablesAndReenables()
@@ -267,12 +269,12 @@ private slots:
         TMainChildForm *document = newDocument(text);
         document->richEdit()->setSelStart(caret);
         document->action(command)->trigger();
-        QTEST(document->richEdit()->text(), "after");
+        QTEST(document->richEdit()->buffer().text(), "after");
         QTEST(int(document->richEdit()->selStart()), "caretAfter");
         // One undo step, which takes the line back out.
         QVERIFY(document->richEdit()->canUndo());
         document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
-        QCOMPARE(document->richEdit()->text(), text);
+        QCOMPARE(document->richEdit()->buffer().text(), text);
         QVERIFY(!document->richEdit()->canUndo());
     }
 
@@ -281,7 +283,7 @@ private slots:
         TMainChildForm *document = newDocument("text");
         document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
         document->MainMenu_Bearbeiten_DateinameEinfuegen_OnClick();
-        QCOMPARE(document->richEdit()->text(), "<Untitled>\ntext");
+        QCOMPARE(document->richEdit()->buffer().text(), "<Untitled>\ntext");
     }
 
     void timeHasSecondsAndNoZone()
@@ -301,7 +303,7 @@ private slots:
         QVERIFY(document->action("MainMenu_Bearbeiten_ZeilenUmbrechen")->isChecked());
         document->action("MainMenu_Bearbeiten_ZeilenUmbrechen")->trigger();
         QVERIFY(!document->richEdit()->wordWrap());
-        QCOMPARE(document->richEdit()->text(), "a long line");
+        QCOMPARE(document->richEdit()->buffer().text(), "a long line");
         QVERIFY(document->richEdit()->isModified());
     }
 
@@ -355,19 +357,19 @@ private slots:
         edit->setSelLength(4);
         QTRY_VERIFY(document->action("MainMenu_Bearbeiten_Ausschneiden")->isEnabled());
         document->action("MainMenu_Bearbeiten_Ausschneiden")->trigger();
-        QCOMPARE(edit->text(), "me");
+        QCOMPARE(edit->buffer().text(), "me");
         QCOMPARE(QGuiApplication::clipboard()->text(), "cut ");
         edit->setSelStart(2);
         m_frame->action("Button_Einfuegen")->trigger();
-        QCOMPARE(edit->text(), "mecut ");
+        QCOMPARE(edit->buffer().text(), "mecut ");
         QTRY_VERIFY(document->action("MainMenu_Bearbeiten_Rueckgaengig")->isEnabled());
         document->action("MainMenu_Bearbeiten_Rueckgaengig")->trigger();
-        QCOMPARE(edit->text(), "me");
+        QCOMPARE(edit->buffer().text(), "me");
         edit->setSelStart(0);
         edit->setSelLength(1);
         QTRY_VERIFY(document->action("MainMenu_Bearbeiten_Loeschen")->isEnabled());
         document->action("MainMenu_Bearbeiten_Loeschen")->trigger();
-        QCOMPARE(edit->text(), "e");
+        QCOMPARE(edit->buffer().text(), "e");
         QCOMPARE(QGuiApplication::clipboard()->text(), "cut ");
     }
 };

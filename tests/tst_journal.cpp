@@ -1,5 +1,6 @@
 #include "document/RecoveryJournal.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include "TempHome.h"
 
@@ -301,10 +302,10 @@ private slots:
         edit.resize(300, 200);
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        edit.setText(start);
-        const QByteArray before = edit.textView().toByteArray();
+        edit.buffer().setText(start);
+        const QByteArray before = edit.buffer().textView().toByteArray();
         Edits edits;
-        connect(&edit, &TRichEdit98::textEdited, this,
+        connect(&edit.buffer(), &EditorBuffer::textEdited, this,
                 [&](const TextEdit &change) { edits.append(change); });
 
         action(edit, edit.focusProxy());
@@ -312,31 +313,31 @@ private slots:
         QCoreApplication::processEvents();
 
         TRichEdit98 again;
-        again.setText(QString::fromUtf8(before));
+        again.buffer().setText(QString::fromUtf8(before));
         QVERIFY(again.applyEdits(edits));
-        QCOMPARE(again.textView().toByteArray(), edit.textView().toByteArray());
-        QCOMPARE(again.text(), edit.text());
+        QCOMPARE(again.buffer().textView().toByteArray(), edit.buffer().textView().toByteArray());
+        QCOMPARE(again.buffer().text(), edit.buffer().text());
         QVERIFY(again.isModified());
         QVERIFY(!again.canUndo());
         // Positions count characters after the edits too.
-        QCOMPARE(again.length(), edit.length());
+        QCOMPARE(again.buffer().length(), edit.buffer().length());
     }
 
     // Made again, the edits are not reported a second time.
     void editsMadeAgainAreNotReported()
     {
         TRichEdit98 edit;
-        edit.setText("abc");
+        edit.buffer().setText("abc");
         int reported = 0;
-        connect(&edit, &TRichEdit98::textEdited, this, [&] { ++reported; });
+        connect(&edit.buffer(), &EditorBuffer::textEdited, this, [&] { ++reported; });
         QVERIFY(edit.applyEdits({insertAt(1, "xy"), removeAt(0, 1)}));
         QCoreApplication::processEvents();
-        edit.flushEdits();
+        edit.buffer().flushEdits();
         QCOMPARE(reported, 0);
-        QCOMPARE(edit.text(), "xybc");
+        QCOMPARE(edit.buffer().text(), "xybc");
         QVERIFY(!edit.applyEdits({insertAt(5, "past the end")}));
         QVERIFY(!edit.applyEdits({insertAt(0, "fits"), removeAt(4, 10)}));
-        QCOMPARE(edit.text(), "xybc");
+        QCOMPARE(edit.buffer().text(), "xybc");
     }
 
     // A journal on disk: private, written as edits come, locked while its run lives, gone

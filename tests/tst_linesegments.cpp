@@ -1,4 +1,4 @@
-#include "document/LineSegments.h"
+#include "text/LineSegments.h"
 
 #include <QByteArray>
 #include <QTest>

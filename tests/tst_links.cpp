@@ -1,5 +1,6 @@
-#include "document/LinkDetector.h"
-#include "document/TRichEdit98.h"
+#include "text/LinkDetector.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -32,7 +33,7 @@ private:
         edit->show();
         if (!QTest::qWaitForWindowExposed(edit.get()))
             qFatal("control not exposed");
-        edit->setText(text);
+        edit->buffer().setText(text);
         edit->repaintNow();
         return edit;
     }
@@ -55,11 +56,11 @@ private:
     static QStringList linkRuns(const TRichEdit98 &edit)
     {
         QStringList runs;
-        for (int position = 0; position < edit.length(); ++position) {
+        for (int position = 0; position < edit.buffer().length(); ++position) {
             if (!edit.isLinkAt(position))
                 continue;
             int end = position;
-            while (end < edit.length() && edit.isLinkAt(end))
+            while (end < edit.buffer().length() && edit.isLinkAt(end))
                 ++end;
             runs.append(QString("%1+%2").arg(position).arg(end - position));
             position = end;
@@ -180,15 +181,15 @@ private slots:
         edit->setFocus();
         edit->setSelStart(text.indexOf("/page"));
         QTest::keyClick(edit->focusProxy(), Qt::Key_Space);
-        edit->setSelStart(edit->length());
+        edit->setSelStart(edit->buffer().length());
         QTest::keyClicks(edit->focusProxy(), " me@example");
         edit->repaintNow();
-        const QString typed = edit->text();
+        const QString typed = edit->buffer().text();
         QCOMPARE(linkRuns(*edit), QStringList{runOf(typed, "http://example.org")});
         QTest::keyClicks(edit->focusProxy(), ".org");
         edit->repaintNow();
         QCOMPARE(linkRuns(*edit), (QStringList{runOf(typed, "http://example.org"),
-                                               runOf(edit->text(), "me@example.org")}));
+                                               runOf(edit->buffer().text(), "me@example.org")}));
     }
 
     // Only what is on the screen is examined: a link far below is found once scrolled to,
@@ -212,11 +213,11 @@ private slots:
         QFETCH(bool, wrap);
         const auto edit = shownEdit(QString());
         edit->setWordWrap(wrap);
-        edit->setText(text);
+        edit->buffer().setText(text);
         edit->repaintNow();
         QVERIFY(marked(*edit, text, "www.near.example.org"));
         QVERIFY(!edit->isLinkAt(text.indexOf("www.far")));
-        edit->setSelStart(edit->length());
+        edit->setSelStart(edit->buffer().length());
         edit->repaintNow();
         QVERIFY(marked(*edit, text, "www.far.example.org"));
     }
@@ -240,7 +241,7 @@ private slots:
         QFETCH(bool, unwrap);
         const auto edit = shownEdit(QString());
         edit->setWordWrap(unwrap);
-        edit->setText(text);
+        edit->buffer().setText(text);
         edit->repaintNow();
         // Switched on again, detection marks only what is on the screen now.
         edit->setAutoUrlDetect(false);
@@ -323,7 +324,7 @@ private slots:
     {
         const auto edit = shownEdit(QString("www.example.org\n").repeated(200));
         QSignalSpy changed(edit.get(), &TRichEdit98::changed);
-        edit->setSelStart(edit->length());
+        edit->setSelStart(edit->buffer().length());
         edit->repaintNow();
         QTest::qWait(20);
         QCOMPARE(changed.count(), 0);
@@ -334,7 +335,7 @@ private slots:
             edit->repaintNow();
             QCoreApplication::processEvents();
         }
-        QVERIFY(edit->isLinkAt(edit->length() - 5));
+        QVERIFY(edit->isLinkAt(edit->buffer().length() - 5));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!edit->isModified());
     }

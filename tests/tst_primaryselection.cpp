@@ -1,4 +1,4 @@
-#include "document/PrimarySelection.h"
+#include "editor/PrimarySelection.h"
 
 #include <QMimeData>
 #include <QTest>

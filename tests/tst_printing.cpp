@@ -1,7 +1,8 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 #include "platform/Printing.h"
 
@@ -132,7 +133,7 @@ private:
         prompts.answerPrint(1);
         probe->action("MainMenu_Datei_Drucken")->trigger();
         const int perPage = int(backend.jobs.last().pages.first().size());
-        probe->richEdit()->setText(numberedLines(2 * perPage + perPage / 2));
+        probe->richEdit()->buffer().setText(numberedLines(2 * perPage + perPage / 2));
         prompts.answerPrint(1);
         probe->action("MainMenu_Datei_Drucken")->trigger();
         const QList<QStringList> pages = backend.jobs.last().pages;
@@ -288,7 +289,7 @@ private slots:
         backend.failure = QStringLiteral("The printer \"Office\" refused the print job.");
         TMainChildForm *document = openDocument("kept.txt", "kept text\r\n");
         document->richEdit()->insertLine(1, "added");
-        const QString text = document->richEdit()->text();
+        const QString text = document->richEdit()->buffer().text();
 
         prompts.answerPrint(3).answer(PromptButton::Ok);
         document->action("MainMenu_Datei_Drucken")->trigger();
@@ -297,7 +298,7 @@ private slots:
         QCOMPARE(prompts.asked.size(), 1);
         QCOMPARE(prompts.asked[0].text, backend.failure);
         QCOMPARE(prompts.asked[0].icon, PromptIcon::Error);
-        QCOMPARE(document->richEdit()->text(), text);
+        QCOMPARE(document->richEdit()->buffer().text(), text);
         QVERIFY(document->richEdit()->isModified());
         QCOMPARE(TempHome::readFile(document->caption()), QByteArray("kept text\r\n"));
     }
@@ -499,7 +500,7 @@ private slots:
         ScriptedPrompter prompts;
         FakePrintBackend backend;
         TMainChildForm *document = newDocument(numberedLines(600));
-        const QString text = document->richEdit()->text();
+        const QString text = document->richEdit()->buffer().text();
 
         prompts.answerPrint(copies).cancelProgress(
             [cancelAt](const ScriptedPrompter::ProgressStep &step) {
@@ -524,7 +525,7 @@ private slots:
         for (qsizetype i = 1; i < progress.steps.size(); ++i)
             QVERIFY(progress.steps[i].done * progress.steps[i - 1].total
                     >= progress.steps[i - 1].done * progress.steps[i].total);
-        QCOMPARE(document->richEdit()->text(), text);
+        QCOMPARE(document->richEdit()->buffer().text(), text);
         QVERIFY(!document->isBusy());
     }
 
@@ -640,7 +641,7 @@ private slots:
         const QString document = text.join('\n');
 
         TRichEdit98 edit;
-        edit.setText(document);
+        edit.buffer().setText(document);
         QTemporaryDir out;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -675,7 +676,7 @@ private slots:
     void noPrinterIsReported()
     {
         TRichEdit98 edit;
-        edit.setText(QStringLiteral("text"));
+        edit.buffer().setText(QStringLiteral("text"));
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString());

@@ -1,9 +1,12 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
+#include "document/DocumentStatusBar.h"
+#include "document/DocumentJournal.h"
 #include "document/MainChildForm.h"
 #include "document/RecoveryJournal.h"
 #include "document/TextDocument.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 #include "platform/FileStamp.h"
 
 #include "ScriptedPrompter.h"
@@ -36,7 +39,7 @@ void typeInto(TMainChildForm *document, const QString &keys)
 
 JournalContent journalOf(const TMainChildForm *document)
 {
-    return decodeJournal(readFile(document->journalFileName()));
+    return decodeJournal(readFile(document->journal().fileName()));
 }
 
 QString recoveryQuestion(const QString &name)
@@ -48,11 +51,11 @@ QString recoveryQuestion(const QString &name)
 // when its frame does, as every journal of a run that ends in order does.
 QString leaveBehind(TMainChildForm *document, const QString &name = "left")
 {
-    document->richEdit()->flushEdits();
-    const QString copy = QFileInfo(document->journalFileName()).absolutePath() + '/' + name
+    document->richEdit()->buffer().flushEdits();
+    const QString copy = QFileInfo(document->journal().fileName()).absolutePath() + '/' + name
                          + ".journal";
-    if (!QFile::copy(document->journalFileName(), copy))
-        qFatal("cannot copy the journal %s", qPrintable(document->journalFileName()));
+    if (!QFile::copy(document->journal().fileName(), copy))
+        qFatal("cannot copy the journal %s", qPrintable(document->journal().fileName()));
     return copy;
 }
 
@@ -81,11 +84,11 @@ private slots:
         auto frame = startTestFrame(home);
         TMainChildForm *document = openTestFile(*frame, home, "a.txt", "one\ntwo\n");
         const QString path = document->caption();
-        QVERIFY(document->journalFileName().isEmpty());
+        QVERIFY(document->journal().fileName().isEmpty());
 
         typeInto(document, "x");
-        QVERIFY(!document->journalFileName().isEmpty());
-        QCOMPARE(QFileInfo(document->journalFileName()).absolutePath(), home.journalFolder());
+        QVERIFY(!document->journal().fileName().isEmpty());
+        QCOMPARE(QFileInfo(document->journal().fileName()).absolutePath(), home.journalFolder());
         JournalContent content = journalOf(document);
         QCOMPARE(content.base.path, path);
         QCOMPARE(content.base.stamp, FileStamp::of(path));
@@ -96,7 +99,7 @@ private slots:
         // Saved: gone; the next edit starts one over the saved file.
         document->MainMenu_Datei_Speichern_OnClick();
         QCOMPARE(readFile(path), "xone\ntwo\n");
-        QVERIFY(document->journalFileName().isEmpty());
+        QVERIFY(document->journal().fileName().isEmpty());
         QVERIFY(journalsIn(home).isEmpty());
         typeInto(document, "y");
         content = journalOf(document);
@@ -106,7 +109,7 @@ private slots:
         // Undone back to the file: nothing left to give back.
         QTest::keyClick(document->richEdit()->focusProxy(), Qt::Key_Z, Qt::ControlModifier);
         QTRY_VERIFY(!document->document()->isModified());
-        QVERIFY(document->journalFileName().isEmpty());
+        QVERIFY(document->journal().fileName().isEmpty());
         QVERIFY(journalsIn(home).isEmpty());
 
         // Closed without saving: gone with the document.
@@ -233,22 +236,35 @@ private slots:
         QCOMPARE(frame->documents().size(), 1);
         TMainChildForm *document = frame->activeDocument();
         QCOMPARE(document->caption(), title == "file" ? path : title);
-        QCOMPARE(document->richEdit()->text(), text);
+        QCOMPARE(document->richEdit()->buffer().text(), text);
         if (title == "file") {
             // Where the last change was made.
             QCOMPARE(document->richEdit()->selStart(), 16);
         }
         QVERIFY(document->document()->isModified());
-        QCOMPARE(document->panel(1)->text(), "Modified");
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Modified");
         // Still journaled, in one journal: a second kill loses nothing either.
         QCOMPARE(journalsIn(home).size(), 1);
-        QCOMPARE(decodeJournal(readFile(document->journalFileName())).edits.isEmpty(), false);
+        QCOMPARE(decodeJournal(readFile(document->journal().fileName())).edits.isEmpty(), false);
     }
 
     // A recovered document killed again comes back with everything: what the first run typed
-    // and what was typed after the recovery.
+    // and what was typed after the recovery, also when the first run died in the middle of
+    // writing a record: the torn record goes before the recovered document writes its own.
+    void recoveredTwice_data()
+    {
+        QTest::addColumn<QByteArray>("tornTail");
+        QTest::newRow("whole records") << QByteArray();
+        // An insertion of 200 bytes of which 150 reached the disk. Left after the records
+        // that follow it, its bytes would read as records of their own ('A', 65, 65 bytes).
+        qint64 cursor = 0;
+        QTest::newRow("the last record torn")
+            << encodeJournalEdit({0, 0, QByteArray(200, 'A')}, cursor).chopped(50);
+    }
+
     void recoveredTwice()
     {
+        QFETCH(QByteArray, tornTail);
         TempHome home;
         const QString path = home.writeFile(home.workFolder() + "/a.txt", "base\n");
         {
@@ -256,14 +272,16 @@ private slots:
             frame->OpenDocumentFile(path);
             frame->activeDocument()->richEdit()->setSelStart(4);
             typeInto(frame->activeDocument(), " first");
-            leaveBehind(frame->activeDocument());
+            QFile left(leaveBehind(frame->activeDocument()));
+            if (!left.open(QIODevice::Append) || left.write(tornTail) != tornTail.size())
+                qFatal("cannot tear the journal");
         }
         {
             ScriptedPrompter prompts;
             prompts.answer(PromptButton::Yes);
             auto frame = startTestFrame(home);
             TMainChildForm *document = frame->activeDocument();
-            QCOMPARE(document->richEdit()->text(), "base first\n");
+            QCOMPARE(document->richEdit()->buffer().text(), "base first\n");
             document->richEdit()->setSelStart(0);
             typeInto(document, "then ");
             leaveBehind(document, "again");
@@ -272,8 +290,43 @@ private slots:
         ScriptedPrompter prompts;
         prompts.answer(PromptButton::Yes);
         auto frame = startTestFrame(home);
-        QCOMPARE(frame->activeDocument()->richEdit()->text(), "then base first\n");
+        QCOMPARE(frame->activeDocument()->richEdit()->buffer().text(), "then base first\n");
         QCOMPARE(frame->activeDocument()->caption(), path);
+    }
+
+    // The edits go onto the file only if its text is the one they were made to, of the
+    // length the journal says: a file as it was but read otherwise (another decoding, say)
+    // gets none of them, and what was typed comes back in a new document.
+    void journalOfAnotherTextLength_data()
+    {
+        QTest::addColumn<qint64>("baseLength");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the length of the file's text") << qint64(8) << "file" << "Xone\ntwo\n";
+        QTest::newRow("a byte longer") << qint64(9) << "<Untitled>" << "X";
+        QTest::newRow("a byte shorter") << qint64(7) << "<Untitled>" << "X";
+    }
+
+    void journalOfAnotherTextLength()
+    {
+        QFETCH(qint64, baseLength);
+        QFETCH(QString, title);
+        TempHome home;
+        const QString path = home.writeFile(home.workFolder() + "/a.txt", "one\ntwo\n");
+        QDir().mkpath(home.journalFolder());
+        qint64 cursor = 0;
+        home.writeFile(home.journalFolder() + "/left.journal",
+                       encodeJournalBase({path, FileStamp::of(path), fileSampleHash(path), baseLength})
+                           + encodeJournalEdit({0, 0, "X"}, cursor));
+
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Yes);
+        auto frame = startTestFrame(home);
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(frame->documents().size(), 1);
+        QCOMPARE(frame->activeDocument()->caption(), title == "file" ? path : title);
+        QTEST(frame->activeDocument()->richEdit()->buffer().text(), "text");
+        QCOMPARE(readFile(path), "one\ntwo\n");
     }
 };
 

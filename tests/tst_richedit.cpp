@@ -1,4 +1,5 @@
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 
 #include "FileLines.h"
@@ -89,17 +90,17 @@ private:
     // for every break: lines, positions, selections, search and what a screen reader reads.
     static void compareWithFolded(TRichEdit98 &edit, TRichEdit98 &expected)
     {
-        QCOMPARE(edit.text(), expected.text());
-        QCOMPARE(edit.length(), expected.length());
+        QCOMPARE(edit.buffer().text(), expected.buffer().text());
+        QCOMPARE(edit.buffer().length(), expected.buffer().length());
         QCOMPARE(edit.lineCount(), expected.lineCount());
         for (int i = 0; i < expected.lineCount(); ++i) {
             QCOMPARE(edit.line(i), expected.line(i));
             QCOMPARE(edit.lineStart(i), expected.lineStart(i));
             if (!expected.line(i).isEmpty())
-                QCOMPARE(edit.findText(expected.line(i), 0, true),
-                         expected.findText(expected.line(i), 0, true));
+                QCOMPARE(edit.buffer().find(expected.line(i), 0, true),
+                         expected.buffer().find(expected.line(i), 0, true));
         }
-        for (int position = 0; position <= expected.length(); ++position) {
+        for (int position = 0; position <= expected.buffer().length(); ++position) {
             edit.setSelStart(position);
             expected.setSelStart(position);
             QCOMPARE(edit.selStart(), qint64(position));
@@ -112,8 +113,8 @@ private:
         }
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control(edit));
         QVERIFY(accessible && accessible->textInterface());
-        QCOMPARE(accessible->textInterface()->characterCount(), expected.length());
-        QCOMPARE(accessible->textInterface()->text(0, expected.length()), expected.text());
+        QCOMPARE(accessible->textInterface()->characterCount(), expected.buffer().length());
+        QCOMPARE(accessible->textInterface()->text(0, expected.buffer().length()), expected.buffer().text());
     }
 
     // A shown control, so that painting runs and the signals it carries arrive.
@@ -177,7 +178,7 @@ private slots:
         const QString in = writeFile(m_dir.filePath("in.txt"), bytes);
         const QString out = m_dir.filePath("out.txt");
         TRichEdit98 edit;
-        edit.setText("old text");
+        edit.buffer().setText("old text");
         edit.setModified(true);
         const TextFormat format = edit.loadFile(in);
         QTEST(format.encoding, "encoding");
@@ -185,7 +186,7 @@ private slots:
         QVERIFY(!edit.isModified());
         QVERIFY(!edit.canUndo());
         QCOMPARE(edit.selStart(), qint64(0));
-        QCOMPARE(edit.fileContent(format), bytes);
+        QCOMPARE(edit.buffer().fileContent(format), bytes);
         edit.saveFile(out, format);
         QCOMPARE(readFile(out), bytes);
     }
@@ -255,9 +256,9 @@ private slots:
         QFETCH(QByteArray, bytes);
         const auto edit = shownEdit();
         QVERIFY(edit->loadFile(writeFile(m_dir.filePath("mixed.txt"), bytes)).mixedBreaks);
-        QVERIFY(edit->literalBreaks());
+        QVERIFY(edit->buffer().literalBreaks());
         TRichEdit98 expected;
-        expected.setText(QString::fromUtf8(foldedBreaks(edit->textView().toByteArray())));
+        expected.buffer().setText(QString::fromUtf8(foldedBreaks(edit->buffer().textView().toByteArray())));
         compareWithFolded(*edit, expected);
     }
 
@@ -347,9 +348,9 @@ private slots:
         const TextFormat format =
             richEdit->loadFile(writeFile(m_dir.filePath("mixed.txt"), bytes));
         edit(*richEdit);
-        QTEST(richEdit->fileContent(format), "saved");
+        QTEST(richEdit->buffer().fileContent(format), "saved");
         TRichEdit98 expected;
-        expected.setText(QString::fromUtf8(foldedBreaks(richEdit->fileContent(format))));
+        expected.buffer().setText(QString::fromUtf8(foldedBreaks(richEdit->buffer().fileContent(format))));
         compareWithFolded(*richEdit, expected);
     }
 
@@ -379,14 +380,14 @@ private slots:
         TRichEdit98 edit;
         TextFormat format = edit.loadFile(writeFile(m_dir.filePath("in.txt"), file));
         if (!replacement.isNull())
-            edit.setText(replacement);
+            edit.buffer().setText(replacement);
         format.mixedBreaks = formatSaysMixed;
 
-        QTEST(edit.fileContent(format), "saved");
+        QTEST(edit.buffer().fileContent(format), "saved");
         const QString out = m_dir.filePath("out.txt");
         const TextFormat written = edit.saveFile(out, format);
         QTEST(readFile(out), "saved");
-        QCOMPARE(written.mixedBreaks, edit.literalBreaks());
+        QCOMPARE(written.mixedBreaks, edit.buffer().literalBreaks());
         QCOMPARE(written.lineBreak, format.lineBreak);
         QCOMPARE(written.encoding, format.encoding);
     }
@@ -420,7 +421,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QList<qint64>, starts);
         TRichEdit98 edit;
-        edit.setText(text);
+        edit.buffer().setText(text);
         QCOMPARE(edit.lineCount(), int(lines.size()));
         QCOMPARE(edit.displayLineCount(), int(lines.size()));
         for (int i = 0; i < lines.size(); ++i) {
@@ -429,7 +430,7 @@ private slots:
         }
         QString expected = text;
         expected.replace("\r\n", "\n").replace('\r', '\n');
-        QCOMPARE(edit.text(), expected);
+        QCOMPARE(edit.buffer().text(), expected);
         QCOMPARE(edit.line(-1), QString());
         QCOMPARE(edit.lineStart(-1), qint64(-1));
     }
@@ -460,7 +461,7 @@ private slots:
         QFETCH(qint64, start);
         QFETCH(qint64, length);
         TRichEdit98 edit;
-        edit.setText(text);
+        edit.buffer().setText(text);
         edit.setSelStart(start);
         edit.setSelLength(length);
         QTEST(edit.selStart(), "selStart");
@@ -510,28 +511,28 @@ private slots:
         QFETCH(QString, text);
         QFETCH(std::function<void(TRichEdit98 &)>, edit);
         TRichEdit98 richEdit;
-        richEdit.setText(text + "Z");
+        richEdit.buffer().setText(text + "Z");
         richEdit.setSelStart(text.size());
         richEdit.setSelLength(1);
         richEdit.clearSelection();
         QVERIFY(richEdit.canUndo());
         richEdit.setReadOnly(true);
         edit(richEdit);
-        QTEST(richEdit.text(), "result");
+        QTEST(richEdit.buffer().text(), "result");
         QTEST(richEdit.selStart(), "caret");
         QVERIFY(richEdit.isModified());
         QVERIFY(richEdit.isReadOnly());
         richEdit.setReadOnly(false);
         QVERIFY(richEdit.canUndo());
         richEdit.undo();
-        QCOMPARE(richEdit.text(), text);
+        QCOMPARE(richEdit.buffer().text(), text);
         QVERIFY(richEdit.canUndo());
         richEdit.undo();
-        QCOMPARE(richEdit.text(), text + "Z");
+        QCOMPARE(richEdit.buffer().text(), text + "Z");
         QVERIFY(!richEdit.isModified());
         richEdit.redo();
         richEdit.redo();
-        QTEST(richEdit.text(), "result");
+        QTEST(richEdit.buffer().text(), "result");
     }
 
     void insertLineOutOfRange_data()
@@ -545,9 +546,9 @@ private slots:
     {
         QFETCH(int, line);
         TRichEdit98 edit;
-        edit.setText("a\nb");
+        edit.buffer().setText("a\nb");
         edit.insertLine(line, "X");
-        QCOMPARE(edit.text(), "a\nb");
+        QCOMPARE(edit.buffer().text(), "a\nb");
         QVERIFY(!edit.isModified());
     }
 
@@ -570,7 +571,7 @@ private slots:
         QFETCH(qint64, start);
         QFETCH(int, toLine);
         TRichEdit98 edit;
-        edit.setText("abcdef\nab\nabcdefgh\n\u00E4\u00F6\u00FC\u00DF");
+        edit.buffer().setText("abcdef\nab\nabcdefgh\n\u00E4\u00F6\u00FC\u00DF");
         edit.setSelStart(start);
         edit.setCaretLine(toLine);
         QTEST(edit.caretLine(), "line");
@@ -592,7 +593,7 @@ private slots:
     {
         QFETCH(int, toColumn);
         TRichEdit98 edit;
-        edit.setText("xyz\n\u00E4\u00F6\u00FC\u00DF\nlast");
+        edit.buffer().setText("xyz\n\u00E4\u00F6\u00FC\u00DF\nlast");
         edit.setSelStart(5);
         edit.setCaretColumn(toColumn);
         QCOMPARE(edit.caretLine(), 1);
@@ -602,17 +603,17 @@ private slots:
     void typedKeysAndModifiedFlag()
     {
         const auto edit = shownEdit();
-        edit->setText("abc");
+        edit->buffer().setText("abc");
         QVERIFY(!edit->isModified());
         QList<int> keysSeen;
         connect(edit.get(), &TRichEdit98::keyDown, this, [&](QKeyEvent *event) {
             // Before the control acts: the text does not hold the key yet.
-            QCOMPARE(edit->text(), "abc");
+            QCOMPARE(edit->buffer().text(), "abc");
             keysSeen.append(event->key());
         });
         QTest::keyClick(control(*edit), Qt::Key_X);
         QCOMPARE(keysSeen, QList<int>{Qt::Key_X});
-        QCOMPARE(edit->text(), "xabc");
+        QCOMPARE(edit->buffer().text(), "xabc");
         QVERIFY(edit->isModified());
         QVERIFY(edit->canUndo());
 
@@ -626,12 +627,12 @@ private slots:
     void insertKeyOverwrites()
     {
         const auto edit = shownEdit();
-        edit->setText("abc");
+        edit->buffer().setText("abc");
         QTest::keyClick(control(*edit), Qt::Key_Insert);
         QTest::keyClicks(control(*edit), "xy");
         QTest::keyClick(control(*edit), Qt::Key_Insert);
         QTest::keyClicks(control(*edit), "z");
-        QCOMPARE(edit->text(), "xyzc");
+        QCOMPARE(edit->buffer().text(), "xyzc");
     }
 
     // Positions count characters whether the text held only single-byte ones so far or not:
@@ -693,16 +694,16 @@ private slots:
         QFETCH(std::function<void(TRichEdit98 &)>, edit);
         QFETCH(QString, result);
         const auto richEdit = shownEdit();
-        richEdit->setText("ab\ncd\nef");
+        richEdit->buffer().setText("ab\ncd\nef");
         edit(*richEdit);
-        QCOMPARE(richEdit->text(), result);
+        QCOMPARE(richEdit->buffer().text(), result);
         TRichEdit98 expected;
-        expected.setText(result);
-        QCOMPARE(richEdit->length(), expected.length());
+        expected.buffer().setText(result);
+        QCOMPARE(richEdit->buffer().length(), expected.buffer().length());
         QCOMPARE(richEdit->lineCount(), expected.lineCount());
         for (int i = 0; i < expected.lineCount(); ++i)
             QCOMPARE(richEdit->lineStart(i), expected.lineStart(i));
-        for (int position = 0; position <= expected.length(); ++position) {
+        for (int position = 0; position <= expected.buffer().length(); ++position) {
             richEdit->setSelStart(position);
             expected.setSelStart(position);
             QCOMPARE(richEdit->selStart(), qint64(position));
@@ -738,14 +739,14 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        edit->setText("One\nTwo\nThree");
+        edit->buffer().setText("One\nTwo\nThree");
         edit->takeFocus();
         edit->setSelStart(5);
         edit->setSelLength(5);
         const QKeyCombination combination = key[0];
         if (combination.keyboardModifiers() & Qt::ControlModifier) {
             QTest::keyClick(control(*edit), combination.key(), combination.keyboardModifiers());
-            QCOMPARE(edit->text(), "One\nTwo\nThree");
+            QCOMPARE(edit->buffer().text(), "One\nTwo\nThree");
             QCOMPARE(edit->selText(), "wo\nTh");
         }
 
@@ -755,7 +756,7 @@ private slots:
         QSignalSpy triggered(&command, &QAction::triggered);
         QTest::keyClick(control(*edit), combination.key(), combination.keyboardModifiers());
         QCOMPARE(triggered.count(), 1);
-        QCOMPARE(edit->text(), "One\nTwo\nThree");
+        QCOMPARE(edit->buffer().text(), "One\nTwo\nThree");
         QVERIFY(!edit->isModified());
     }
 
@@ -783,7 +784,7 @@ private slots:
         QFETCH(qint64, length);
         QFETCH(QKeySequence, key);
         const auto edit = shownEdit();
-        edit->setText("One\nTwo\nThree");
+        edit->buffer().setText("One\nTwo\nThree");
         edit->setSelStart(start);
         edit->setSelLength(length);
         const QKeyCombination combination = key[0];
@@ -792,7 +793,7 @@ private slots:
         QTest::keyClick(control(*edit), combination.key(), combination.keyboardModifiers());
         if (combination.key() == Qt::Key_A)
             QTest::keyClick(control(*edit), Qt::Key_X);
-        QTEST(edit->text(), "result");
+        QTEST(edit->buffer().text(), "result");
     }
 
     // A key with Ctrl or Alt held that no command takes types nothing, though the keyboard
@@ -836,13 +837,13 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, keyText);
         const auto edit = shownEdit();
-        edit->setText("abc");
+        edit->buffer().setText("abc");
         edit->setSelStart(1);
         QList<int> keysSeen;
         connect(edit.get(), &TRichEdit98::keyDown, this,
                 [&](QKeyEvent *event) { keysSeen.append(event->key()); });
         QTest::sendKeyEvent(QTest::Click, control(*edit), Qt::Key(key), keyText, modifiers);
-        QTEST(edit->text(), "result");
+        QTEST(edit->buffer().text(), "result");
         QTEST(edit->selStart(), "caret");
         // The window hears of the key once, the key that types nothing included.
         QCOMPARE(keysSeen.count(key), 1);
@@ -861,7 +862,7 @@ private slots:
     {
         QFETCH(QContextMenuEvent::Reason, reason);
         const auto edit = shownEdit();
-        edit->setText("some text");
+        edit->buffer().setText("some text");
         QSignalSpy requested(edit.get(), &TRichEdit98::contextMenuRequested);
         QWidget *target = reason == QContextMenuEvent::Mouse ? scrollArea(*edit)->viewport()
                                                              : control(*edit);
@@ -900,7 +901,7 @@ private slots:
         QFETCH(std::function<void(TRichEdit98 &)>, action);
         QFETCH(bool, changes);
         const auto edit = shownEdit();
-        edit->setText("abc");
+        edit->buffer().setText("abc");
         QTest::qWait(0);
         QSignalSpy changed(edit.get(), &TRichEdit98::changed);
         QSignalSpy selectionChanged(edit.get(), &TRichEdit98::selectionChanged);
@@ -922,7 +923,7 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        edit->setText("some selected text");
+        edit->buffer().setText("some selected text");
         edit->takeFocus();
         edit->selectAll();
         other->setFocus();
@@ -935,7 +936,7 @@ private slots:
     void setModifiedTrueLastsUntilSave()
     {
         TRichEdit98 edit;
-        edit.setText("abc");
+        edit.buffer().setText("abc");
         edit.setModified(true);
         QVERIFY(edit.isModified());
         edit.setSelStart(3);
@@ -950,36 +951,36 @@ private slots:
     void readOnlyBlocksTyping()
     {
         const auto edit = shownEdit();
-        edit->setText("abc");
+        edit->buffer().setText("abc");
         edit->setReadOnly(true);
         QTest::keyClicks(control(*edit), "xy");
         QTest::keyClick(control(*edit), Qt::Key_Delete);
-        QCOMPARE(edit->text(), "abc");
+        QCOMPARE(edit->buffer().text(), "abc");
         QVERIFY(!edit->isModified());
         edit->setReadOnly(false);
         QTest::keyClicks(control(*edit), "xy");
-        QCOMPARE(edit->text(), "xyabc");
+        QCOMPARE(edit->buffer().text(), "xyabc");
     }
 
     void wordWrapKeepsTextAndFlag()
     {
         const auto edit = shownEdit();
         const QString longLine = QString("word ").repeated(100);
-        edit->setText(longLine + "\nshort");
+        edit->buffer().setText(longLine + "\nshort");
         QTest::keyClick(control(*edit), Qt::Key_X);
-        const QString text = edit->text();
+        const QString text = edit->buffer().text();
         QVERIFY(!edit->wordWrap());
         QCOMPARE(edit->displayLineCount(), 2);
 
         edit->setWordWrap(true);
         QVERIFY(edit->wordWrap());
-        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->buffer().text(), text);
         QVERIFY(edit->isModified());
         QTRY_VERIFY(edit->displayLineCount() > 3);
         QCOMPARE(edit->lineCount(), 2);
 
         edit->setWordWrap(false);
-        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->buffer().text(), text);
         QVERIFY(edit->isModified());
         QCOMPARE(edit->displayLineCount(), 2);
     }
@@ -1004,7 +1005,7 @@ private slots:
         QFETCH(bool, horizontal);
         const auto edit = shownEdit();
         const QAbstractScrollArea *area = scrollArea(*edit);
-        edit->setText("short");
+        edit->buffer().setText("short");
         const auto shown = [&] {
             return area->horizontalScrollBar()->isVisible() == horizontal
                    && area->verticalScrollBar()->isVisible();
@@ -1028,7 +1029,7 @@ private slots:
         const auto edit = shownEdit();
         QAbstractScrollArea *area = scrollArea(*edit);
         const QScrollBar *bar = area->horizontalScrollBar();
-        edit->setText(QString("word ").repeated(100));
+        edit->buffer().setText(QString("word ").repeated(100));
         edit->setSelStart(0);
         QTRY_VERIFY(bar->maximum() > 0);
         const int widest = bar->maximum();
@@ -1056,7 +1057,7 @@ private slots:
         QVERIFY(edit->showSelectionBar());
         edit->setShowSelectionBar(show);
         QCOMPARE(edit->showSelectionBar(), show);
-        edit->setText("first line\nsecond line");
+        edit->buffer().setText("first line\nsecond line");
         int mouseDowns = 0;
         connect(edit.get(), &TRichEdit98::mouseDown, this, [&] { ++mouseDowns; });
         QTest::mouseClick(scrollArea(*edit)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -1081,7 +1082,7 @@ private slots:
         // Marking links would lay the line out, which takes seconds.
         edit.setAutoUrlDetect(false);
         const TextFormat format = edit.loadFile(writeFile(m_dir.filePath("longest.txt"), bytes));
-        QCOMPARE(edit.fileContent(format), bytes);
+        QCOMPARE(edit.buffer().fileContent(format), bytes);
     }
 
     void loadErrors_data()
@@ -1153,13 +1154,13 @@ private slots:
             QCOMPARE(error.message(), message.arg(fileName));
         }
         QVERIFY(peakResidentKb() - peakBefore < 256 * 1024);
-        QCOMPARE(edit.text(), "keep me\n");
+        QCOMPARE(edit.buffer().text(), "keep me\n");
     }
 
     void saveError()
     {
         TRichEdit98 edit;
-        edit.setText("abc");
+        edit.buffer().setText("abc");
         edit.setModified(true);
         const QString fileName = m_dir.filePath("no such folder/out.txt");
         try {
@@ -1192,9 +1193,9 @@ private slots:
         TRichEdit98 edit;
         const TextFormat format = edit.loadFile(writeFile(m_dir.filePath("latin.txt"), before));
         QCOMPARE(format.encoding, TextEncoding::Windows1252);
-        edit.setSelStart(edit.length());
+        edit.setSelStart(edit.buffer().length());
         edit.setSelText("\u03A9");
-        QCOMPARE(edit.fileContent(format), after);
+        QCOMPARE(edit.buffer().fileContent(format), after);
         QCOMPARE(edit.saveFile(m_dir.filePath("latin.txt"), format),
                  (TextFormat{TextEncoding::Utf8, LineBreak::CrLf}));
         QCOMPARE(readFile(m_dir.filePath("latin.txt")), after);
@@ -1206,36 +1207,36 @@ private slots:
     {
         const auto edit = shownEdit();
         const auto keys = [](TRichEdit98 &edit) { return edit.focusProxy(); };
-        edit->setText("abc Def");
+        edit->buffer().setText("abc Def");
         edit->setSelStart(7);
         QTest::keyClick(keys(*edit), Qt::Key_X);
         edit->selectAll();
         edit->convertSelectionCase(true);
-        QCOMPARE(edit->text(), "ABC DEFX");
+        QCOMPARE(edit->buffer().text(), "ABC DEFX");
         QCOMPARE(edit->selLength(), qint64(8));
         QVERIFY(edit->isModified());
         QTest::keyClick(keys(*edit), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(edit->text(), "abc Defx");
+        QCOMPARE(edit->buffer().text(), "abc Defx");
         QTest::keyClick(keys(*edit), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(edit->text(), "abc Def");
+        QCOMPARE(edit->buffer().text(), "abc Def");
         QVERIFY(!edit->isModified());
         QTest::keyClick(keys(*edit), Qt::Key_Y, Qt::ControlModifier);
         QTest::keyClick(keys(*edit), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(edit->text(), "ABC DEFX");
+        QCOMPARE(edit->buffer().text(), "ABC DEFX");
         edit->selectAll();
         edit->convertSelectionCase(false);
-        QCOMPARE(edit->text(), "abc defx");
+        QCOMPARE(edit->buffer().text(), "abc defx");
         edit->undo();
-        QCOMPARE(edit->text(), "ABC DEFX");
+        QCOMPARE(edit->buffer().text(), "ABC DEFX");
         edit->undo();
-        QCOMPARE(edit->text(), "abc Defx");
+        QCOMPARE(edit->buffer().text(), "abc Defx");
     }
 
     // Characters beyond 16 bits are one position to a screen reader too, words included.
     void accessibleWordsAfterCharactersBeyond16Bits()
     {
         const auto edit = shownEdit();
-        edit->setText(QString::fromUtf8("😀 one 😀😀 two"));
+        edit->buffer().setText(QString::fromUtf8("😀 one 😀😀 two"));
         QAccessibleTextInterface *text =
             QAccessible::queryAccessibleInterface(control(*edit))->textInterface();
         QCOMPARE(text->characterCount(), 12);
@@ -1258,13 +1259,13 @@ private slots:
     void accessibleText()
     {
         const auto edit = shownEdit();
-        edit->setText("one two\n\u00E4\u00F6 three\nlast");
+        edit->buffer().setText("one two\n\u00E4\u00F6 three\nlast");
         edit->setSelStart(11);
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control(*edit));
         QVERIFY(accessible);
         QAccessibleTextInterface *text = accessible->textInterface();
         QVERIFY(text);
-        QCOMPARE(text->characterCount(), edit->length());
+        QCOMPARE(text->characterCount(), edit->buffer().length());
         QCOMPARE(text->cursorPosition(), 11);
         QCOMPARE(text->text(8, 10), "\u00E4\u00F6");
         int start = -1;

@@ -2,8 +2,8 @@
 #include "app/QuillnoteApplication.h"
 #include "dialogs/FindDialog.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
-#include "document/TextSearch.h"
+#include "editor/TRichEdit98.h"
+#include "text/TextSearch.h"
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"

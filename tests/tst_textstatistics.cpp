@@ -1,4 +1,4 @@
-#include "dialogs/TextStatistics.h"
+#include "text/TextStatistics.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "document/TextStream.h"
+#include "text/TextStream.h"
 
 #include <QDir>
 #include <QTest>

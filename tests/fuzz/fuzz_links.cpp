@@ -3,7 +3,7 @@
 
 #include "Check.h"
 
-#include "document/LinkDetector.h"
+#include "text/LinkDetector.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "Check.h"
 #include "FileLines.h"
 
-#include "document/TextFile.h"
+#include "text/TextFile.h"
 
 #include <cstdint>
 

@@ -2,7 +2,8 @@
 
 #include "app/MainForm.h"
 #include "document/MainChildForm.h"
-#include "document/TRichEdit98.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
 
 std::unique_ptr<TMainForm> startTestFrame(const TempHome &home, const QByteArray &settings,
                                           const QStringList &arguments, bool activate)
@@ -23,7 +24,7 @@ TMainChildForm *newTestDocument(TMainForm &frame, const QString &text)
 {
     frame.MainMenu_Datei_Neu_OnClick();
     TMainChildForm *document = frame.activeDocument();
-    document->richEdit()->setText(text);
+    document->richEdit()->buffer().setText(text);
     return document;
 }
 

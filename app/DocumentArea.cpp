@@ -1,0 +1,114 @@
+#include "DocumentArea.h"
+
+#include "document/MainChildForm.h"
+#include "platform/Globals.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QList<TMainChildForm *> openDocuments(const QList<QMdiSubWindow *> &windows)
+{
+    QList<TMainChildForm *> result;
+    for (QMdiSubWindow *window : windows) {
+        TMainChildForm *document = DocumentArea::documentIn(window);
+        if (document && !document->isClosed())
+            result.append(document);
+    }
+    return result;
+}
+
+} // namespace
+
+DocumentArea::DocumentArea() { setObjectName(QStringLiteral("MdiArea")); }
+
+TMainChildForm *DocumentArea::documentIn(const QMdiSubWindow *window)
+{
+    return window ? qobject_cast<TMainChildForm *>(window->widget()) : nullptr;
+}
+
+QList<TMainChildForm *> DocumentArea::documents() const
+{
+    return openDocuments(subWindowList(QMdiArea::CreationOrder));
+}
+
+QList<TMainChildForm *> DocumentArea::documentsByActivation() const
+{
+    QList<TMainChildForm *> byActivation =
+        openDocuments(subWindowList(QMdiArea::ActivationHistoryOrder));
+    std::reverse(byActivation.begin(), byActivation.end());
+    return byActivation;
+}
+
+TMainChildForm *DocumentArea::activeDocument() const { return documentIn(activeSubWindow()); }
+
+bool DocumentArea::isCurrent(const TMainChildForm *document) const
+{
+    const QMdiSubWindow *current = currentSubWindow();
+    return current && current->widget() == document;
+}
+
+QMdiSubWindow *DocumentArea::add(TMainChildForm *document, const QList<QAction *> &commands)
+{
+    QMdiSubWindow *window = addSubWindow(document);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The sub-window's own menu binds keys of the platform's (Ctrl+W and Ctrl+F4 close it on
+    // Linux); a key bound to both does neither, so the menus' commands keep theirs.
+    QSet<QKeySequence> taken;
+    for (const QAction *command : commands + document->findChildren<QAction *>()) {
+        for (const QKeySequence &key : command->shortcuts())
+            taken.insert(key);
+    }
+    for (QAction *item : window->systemMenu()->actions()) {
+        QList<QKeySequence> keys = item->shortcuts();
+        if (keys.removeIf([&taken](const QKeySequence &key) { return taken.contains(key); }) > 0)
+            item->setShortcuts(keys);
+    }
+    return window;
+}
+
+void DocumentArea::activate(TMainChildForm *document)
+{
+    setActiveSubWindow(qobject_cast<QMdiSubWindow *>(document->parentWidget()));
+}
+
+void DocumentArea::activateTag(int tag)
+{
+    for (QMdiSubWindow *window : subWindowList(QMdiArea::CreationOrder)) {
+        const TMainChildForm *document = documentIn(window);
+        if (document && document->tag() == tag)
+            setActiveSubWindow(window);
+    }
+}
+
+void DocumentArea::listIn(QMenu &windowMenu)
+{
+    for (QAction *entry : std::as_const(m_listEntries)) {
+        windowMenu.removeAction(entry);
+        delete entry;
+    }
+    m_listEntries.clear();
+    const QList<TMainChildForm *> open = documents();
+    if (open.isEmpty())
+        return;
+    m_listEntries.append(windowMenu.addSeparator());
+    const TMainChildForm *active = activeDocument();
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        TMainChildForm *document = open.at(i);
+        // The number is the entry's access key; the name is shown as it is.
+        QAction *entry = windowMenu.addAction(QStringLiteral("&%1 %2").arg(
+            QString::number(i + 1), literalCaption(document->caption())));
+        entry->setCheckable(true);
+        entry->setChecked(document == active);
+        connect(entry, &QAction::triggered, this, [this, document] {
+            if (documents().contains(document))
+                activate(document);
+        });
+        m_listEntries.append(entry);
+    }
+}

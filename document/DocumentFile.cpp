@@ -1,0 +1,217 @@
+#include "DocumentFile.h"
+
+#include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
+#include "platform/Errors.h"
+#include "platform/Globals.h"
+#include "platform/Prompt.h"
+#include "platform/RegularFile.h"
+#include "platform/SafeSave.h"
+#include "platform/WaitCursor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+DocumentFile::DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *parent)
+    : QObject(parent), m_document(document), m_edit(edit)
+{
+}
+
+bool DocumentFile::mayOpen(const QString &name)
+{
+    if (!QFileInfo::exists(name)) {
+        showMessage(QStringLiteral("Error:"),
+                    QStringLiteral("The file \"%1\" has not been found.").arg(name),
+                    PromptIcon::Error, PromptButton::Ok);
+        return false;
+    }
+    const FileKind kind = fileKind(name);
+    if (kind != FileKind::Regular && kind != FileKind::Unreadable) {
+        showMessage(QStringLiteral("Error:"), notRegularFileMessage(name, kind), PromptIcon::Error,
+                    PromptButton::Ok);
+        return false;
+    }
+    return true;
+}
+
+QString DocumentFile::warnAfterOpen()
+{
+    const QString name = m_document.path();
+    if (m_edit.buffer().looksBinary()) {
+        showMessage(QStringLiteral("Warning:"),
+                    QStringLiteral("The file \"%1\" looks like a binary file: it holds NUL "
+                                   "characters.\rIt is shown as text; the bytes you do not edit "
+                                   "are saved as they are.")
+                        .arg(name),
+                    PromptIcon::Warning, PromptButton::Ok);
+    }
+    const QString backup = unfinishedSaveBackup(name);
+    if (!backup.isEmpty()
+        && showMessage(QStringLiteral("Warning:"),
+                       QStringLiteral("The last save of \"%1\" did not finish: the file may be "
+                                      "incomplete.\rIts content from before that save is kept "
+                                      "in \"%2\".\rDo you want to open that copy as well?")
+                           .arg(name, backup),
+                       PromptIcon::Warning, PromptButton::Yes | PromptButton::No)
+               == PromptButton::Yes)
+        return backup;
+    return QString();
+}
+
+void DocumentFile::load(const QString &path)
+{
+    // Taken before the read: a change while reading shows as a change afterwards.
+    const FileStamp stamp = FileStamp::of(path);
+    const QByteArray hash = fileSampleHash(path);
+    m_document.setFormat(m_edit.loadFile(path));
+    m_document.setDisk(stamp, hash);
+    m_document.setPath(path);
+}
+
+bool DocumentFile::exists() const { return QFileInfo(m_document.path()).isFile(); }
+
+void DocumentFile::checkOnDisk()
+{
+    if (m_checking || m_document.path().isEmpty())
+        return;
+    m_checking = true;
+    const auto done = qScopeGuard([this] { m_checking = false; });
+    const FileStamp now = FileStamp::of(m_document.path());
+    const DiskChange change = diskChange(m_document.diskStamp(), m_document.seenStamp(), now);
+    m_document.setSeenStamp(now);
+    switch (change) {
+    case DiskChange::None:
+        break;
+    case DiskChange::Missing:
+        m_document.setModified(true);
+        emit fileMissing();
+        showMessage(QStringLiteral("Warning:"),
+                    QStringLiteral("The file \"%1\" has been deleted or moved by another program.")
+                        .arg(m_document.displayName()),
+                    PromptIcon::Warning, PromptButton::Ok);
+        break;
+    case DiskChange::Changed:
+        offerReload();
+        break;
+    }
+}
+
+bool DocumentFile::offerReload()
+{
+    const QString name = m_document.displayName();
+    const PromptButton reload = showMessage(
+        QStringLiteral("Warning!"),
+        QStringLiteral("The file \"%1\" has been changed by another program. Reload it?").arg(name),
+        PromptIcon::Question, PromptButton::Yes | PromptButton::No);
+    if (reload != PromptButton::Yes)
+        return false;
+    if (m_document.isModified()
+        && showMessage(QStringLiteral("Warning!"),
+                       QStringLiteral("The text in the \"%1\" file has changed.\rDo you want to "
+                                      "discard the changes?")
+                           .arg(name),
+                       PromptIcon::Question, PromptButton::Yes | PromptButton::No)
+               != PromptButton::Yes)
+        return false;
+    const int line = m_edit.caretLine();
+    {
+        const WaitCursor hourglass;
+        emit workStarted(QStringLiteral("Loading file..."));
+        const auto ended = qScopeGuard([this] { emit workEnded(); });
+        load(m_document.path());
+    }
+    emit reloaded();
+    m_edit.goToLine(line);
+    return true;
+}
+
+bool DocumentFile::mayOverwrite(const QString &name)
+{
+    // Only the document's own file is known: any other is the Save dialog's business.
+    if (name != m_document.path())
+        return true;
+    const FileStamp now = FileStamp::of(name);
+    const FileStamp disk = m_document.diskStamp();
+    if (!disk.exists || !now.exists || now == disk)
+        return true;
+    if (now != m_document.seenStamp()) {
+        m_document.setSeenStamp(now);
+        if (offerReload())
+            return false;
+    }
+    return showMessage(QStringLiteral("Warning!"),
+                       QStringLiteral("The file \"%1\" has been changed by another program. "
+                                      "Overwrite it?")
+                           .arg(name),
+                       PromptIcon::Question, PromptButton::Yes | PromptButton::No)
+           == PromptButton::Yes;
+}
+
+DocumentFile::SaveResult DocumentFile::mayWriteReadOnly(const QString &name)
+{
+    if (!QFileInfo::exists(name) || !IsReadOnlyFile(name))
+        return SaveResult::Saved;
+    const PromptButton answer = showMessage(
+        QStringLiteral("Warning!"),
+        QStringLiteral("\"%1\" is a read only file.\rDo you want to overwrite it anyway?").arg(name),
+        PromptIcon::Question, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+    if (answer == PromptButton::Cancel)
+        return SaveResult::NotSaved;
+    if (answer == PromptButton::No)
+        return SaveResult::SaveElsewhere;
+    QFile file(name);
+    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner)) {
+        showMessage(QStringLiteral("Error:"), QStringLiteral("Access denied.\r(Read only mode device)"),
+                    PromptIcon::Error, PromptButton::Ok);
+        return SaveResult::NotSaved;
+    }
+    return SaveResult::Saved;
+}
+
+DocumentFile::SaveResult DocumentFile::save(const QString &name)
+{
+    if (!mayOverwrite(name))
+        return SaveResult::NotSaved;
+    if (const SaveResult mayWrite = mayWriteReadOnly(name); mayWrite != SaveResult::Saved)
+        return mayWrite;
+    const WaitCursor hourglass;
+    emit workStarted(QStringLiteral("Saving file..."));
+    const auto ended = qScopeGuard([this] { emit workEnded(); });
+    return write(name) ? SaveResult::Saved : SaveResult::NotSaved;
+}
+
+bool DocumentFile::write(const QString &name)
+{
+    const auto error = [](const QString &text) {
+        showMessage(QStringLiteral("Error!"), text, PromptIcon::Error, PromptButton::Ok);
+        return false;
+    };
+    switch (testWritability(name)) {
+    case Writability::ExistingNotWritable:
+        return error(QStringLiteral("The file \"%1\" already exists.").arg(name));
+    case Writability::CannotCreate:
+        return error(QStringLiteral("The file \"%1\" has not been found.").arg(name));
+    case Writability::Writable:
+        break;
+    }
+    try {
+        // Sets the buffer's save point: the document is unchanged from here.
+        m_document.setFormat(m_edit.saveFile(name, m_document.format()));
+    } catch (const QuillnoteError &failure) {
+        return error(failure.message());
+    }
+    m_document.setDisk(FileStamp::of(name), fileSampleHash(name));
+    return true;
+}
+
+DiskChange diskChange(const FileStamp &disk, const FileStamp &seen, const FileStamp &now)
+{
+    if (!disk.exists || now == seen)
+        return DiskChange::None;
+    if (!now.exists)
+        return DiskChange::Missing;
+    // Back as the document knows it: whatever happened between, there is nothing to reload.
+    return now == disk ? DiskChange::None : DiskChange::Changed;
+}

@@ -1,0 +1,80 @@
+#include "DocumentJournal.h"
+
+#include "document/TextDocument.h"
+#include "editor/EditorBuffer.h"
+#include "editor/TRichEdit98.h"
+
+DocumentJournal::DocumentJournal(TextDocument &document, TRichEdit98 &edit, QObject *parent)
+    : QObject(parent), m_document(document), m_edit(edit)
+{
+    connect(&edit.buffer(), &EditorBuffer::textEdited, this, &DocumentJournal::record);
+    connect(&document, &TextDocument::modifiedChanged, this, [this](bool modified) {
+        if (!modified)
+            restart();
+    });
+}
+
+void DocumentJournal::restart()
+{
+    m_paused = true;
+    m_edit.buffer().flushEdits();
+    m_paused = false;
+    m_journal.discard();
+    m_unavailable = false;
+}
+
+void DocumentJournal::record(const TextEdit &edit)
+{
+    if (m_paused)
+        return;
+    if (!m_journal.isOpen()) {
+        if (m_unavailable)
+            return;
+        // The first edit since the text was the file's: the text it was made to is the
+        // file, of the length the text had before it.
+        const JournalBase base{m_document.path(), m_document.diskStamp(), m_document.diskHash(),
+                               m_edit.buffer().textView().size() - edit.inserted.size()};
+        if (!m_journal.start(base)) {
+            m_unavailable = true;
+            return;
+        }
+    }
+    m_journal.record(edit);
+}
+
+bool DocumentJournal::recover(OrphanJournal &&journal)
+{
+    const JournalContent &content = journal.content();
+    if (m_edit.buffer().textView().size() != content.base.length
+        || !m_edit.applyEdits(content.edits))
+        return false;
+    m_journal.adopt(std::move(journal));
+    return true;
+}
+
+void DocumentJournal::takeRecoveredText(const QByteArray &text)
+{
+    m_edit.setSelText(QString::fromUtf8(text));
+    m_edit.buffer().flushEdits();
+    m_journal.sync();
+    m_document.setModified(true);
+}
+
+QString recoveredDocumentName(const OrphanJournal &journal)
+{
+    const QString path = journal.content().base.path;
+    return path.isEmpty() ? TextDocument::UntitledName : path;
+}
+
+bool fitsItsFile(const OrphanJournal &journal)
+{
+    const JournalBase &base = journal.content().base;
+    return !base.path.isEmpty() && FileStamp::of(base.path) == base.stamp
+           && fileSampleHash(base.path) == base.hash;
+}
+
+QByteArray survivingText(const OrphanJournal &journal)
+{
+    const JournalContent &content = journal.content();
+    return survivingInsertions(content.base.length, content.edits);
+}

@@ -1,0 +1,92 @@
+#include "DocumentStatusBar.h"
+
+#include "document/StatusPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+struct PanelSpec
+{
+    const char *name;
+    const char *text;
+    int width; // 0: the rest of the bar
+    Qt::Alignment alignment;
+    QFrame::Shape shape;
+};
+
+// The first three widths add up to 270; the fourth panel takes the rest of the bar.
+const PanelSpec Panels[] = {
+    {"StatusPanel_Selection", "0 Character/s Selected.", 150, Qt::AlignLeft, QFrame::NoFrame},
+    {"StatusPanel_Modified", "Unchanged", 65, Qt::AlignCenter, QFrame::Panel},
+    {"StatusPanel_Insert", "Insert", 55, Qt::AlignLeft, QFrame::Panel},
+    {"StatusPanel_Caret", "0:0", 0, Qt::AlignLeft, QFrame::Panel},
+};
+
+// Every text a panel shows, so that it can be as wide as the longest.
+QStringList panelTexts(int panel)
+{
+    switch (panel) {
+    case 0: {
+        // Positions are 32-bit: a count has up to ten digits, of which any may be the widest.
+        QStringList texts{QString::fromUtf8(Panels[0].text)};
+        for (qint64 digit = 0; digit <= 9; ++digit)
+            texts.append(DocumentStatusBar::selectionCountText(digit * 1111111111LL));
+        return texts;
+    }
+    case 1:
+        return {QStringLiteral("Unchanged"), QStringLiteral("Modified")};
+    case 2:
+        return {QStringLiteral("Insert"), QStringLiteral("Overwrite")};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+DocumentStatusBar::DocumentStatusBar()
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    setSizeGripEnabled(false);
+    m_singleText = new QLabel;
+    m_singleText->setObjectName(QStringLiteral("StatusText"));
+    addWidget(m_singleText, 1);
+    m_panelBox = new QWidget;
+    auto *panelLayout = new QHBoxLayout(m_panelBox);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    for (int i = 0; i < 4; ++i) {
+        const PanelSpec &declared = Panels[i];
+        auto *label = new StatusPanel(QString::fromUtf8(declared.text), declared.width,
+                                      panelTexts(i), declared.alignment, declared.shape);
+        label->setObjectName(QString::fromUtf8(declared.name));
+        panelLayout->addWidget(label, declared.width > 0 ? 0 : 1);
+        m_panels[i] = label;
+    }
+    addWidget(m_panelBox, 1);
+    showSingleText(QString());
+}
+
+QString DocumentStatusBar::selectionCountText(qint64 count)
+{
+    return QStringLiteral("%1 Char/s Selected").arg(count);
+}
+
+void DocumentStatusBar::showSingleText(const QString &text)
+{
+    m_singleText->setText(text);
+    m_panelBox->hide();
+    m_singleText->show();
+    // Shown before the work that it announces, which holds the event loop up.
+    repaint();
+}
+
+void DocumentStatusBar::showPanels()
+{
+    m_singleText->hide();
+    m_panelBox->show();
+}
+
+bool DocumentStatusBar::isSingleTextShown() const { return !m_singleText->isHidden(); }

@@ -1,0 +1,308 @@
+#include "EditorBuffer.h"
+
+#include "text/TextSearch.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+// The text and its positions. Filling it anew, loading and saving are in EditorBufferFill.cpp.
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// A search shows its progress and sees Cancel between pieces of this size: a few
+// milliseconds of work each.
+constexpr qsizetype searchPiece = 4 * 1024 * 1024;
+
+// Scintilla's end-of-line modes: the break that Enter and pasted text put in.
+constexpr std::pair<LineBreak, int> eolModes[] = {
+    {LineBreak::CrLf, Sci::SC_EOL_CRLF},
+    {LineBreak::Lf, Sci::SC_EOL_LF},
+    {LineBreak::Cr, Sci::SC_EOL_CR},
+};
+
+LineBreak lineBreakOfEolMode(long mode)
+{
+    const auto *found = std::find_if(std::begin(eolModes), std::end(eolModes),
+                                     [&](const auto &entry) { return entry.second == mode; });
+    return found == std::end(eolModes) ? LineBreak::Lf : found->first;
+}
+
+} // namespace
+
+EditorBuffer::EditorBuffer(QsciScintillaBase &editor)
+    : QObject(&editor), m_editor(editor), m_positions(editor)
+{
+    // QScintilla's handling of insert and delete notifications counts characters from the
+    // start of the document on every edit; with them masked an edit costs the same in a
+    // small and a huge document. Only the notices before a change, which QScintilla passes
+    // on as they are, are ever let through (see watchChanges).
+    sci(Sci::SCI_SETMODEVENTMASK, 0);
+    connect(&editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int,
+                   int token, int) { noticeChange(position, type, length, token); });
+    connect(&editor, &QsciScintillaBase::SCN_STYLENEEDED, this,
+            [this](int position) { styleSegments(position); });
+    connect(&editor, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, &EditorBuffer::tellModified);
+    connect(&editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this,
+            &EditorBuffer::tellModified);
+}
+
+long EditorBuffer::sci(unsigned int message, qint64 wParam, qint64 lParam) const
+{
+    return m_editor.SendScintilla(message, static_cast<unsigned long>(wParam),
+                                  static_cast<long>(lParam));
+}
+
+QString EditorBuffer::text() const
+{
+    return QString::fromUtf8(literalBreaks() ? withLfBreaks(rawText()) : rawText());
+}
+
+QByteArrayView EditorBuffer::textView() const { return rawText(); }
+
+qint64 EditorBuffer::length() const { return characterPosition(byteLength()); }
+
+qint64 EditorBuffer::byteLength() const { return sci(Sci::SCI_GETTEXTLENGTH); }
+
+bool EditorBuffer::isModified() const
+{
+    return m_markedModified || sci(Sci::SCI_GETMODIFY) != 0;
+}
+
+void EditorBuffer::setModified(bool modified)
+{
+    m_markedModified = modified;
+    if (!modified)
+        sci(Sci::SCI_SETSAVEPOINT);
+    tellModified();
+}
+
+void EditorBuffer::tellModified()
+{
+    const bool modified = isModified();
+    if (std::exchange(m_toldModified, modified) != modified)
+        emit modifiedChanged(modified);
+}
+
+bool EditorBuffer::isReadOnly() const { return sci(Sci::SCI_GETREADONLY) != 0; }
+
+void EditorBuffer::setReadOnly(bool readOnly) { sci(Sci::SCI_SETREADONLY, readOnly ? 1 : 0); }
+
+bool EditorBuffer::canUndo() const { return sci(Sci::SCI_CANUNDO) != 0; }
+
+void EditorBuffer::undo() { sci(Sci::SCI_UNDO); }
+
+bool EditorBuffer::canRedo() const { return sci(Sci::SCI_CANREDO) != 0; }
+
+void EditorBuffer::redo() { sci(Sci::SCI_REDO); }
+
+bool EditorBuffer::lastLineEmpty() const
+{
+    return lineByteStart(byteLines() - 1) == byteLength();
+}
+
+int EditorBuffer::lineCount() const
+{
+    return int(byteLines()) - (lastLineEmpty() ? 1 : 0);
+}
+
+QString EditorBuffer::line(int i) const
+{
+    if (i < 0 || i >= byteLines())
+        return QString();
+    return QString::fromUtf8(foldedBytes(lineByteStart(i), lineByteEnd(i)));
+}
+
+qint64 EditorBuffer::lineStart(int i) const
+{
+    if (i < 0 || i >= byteLines())
+        return -1;
+    return m_positions.lineCharacterStart(i);
+}
+
+qint64 EditorBuffer::insertLine(int i, const QString &s)
+{
+    const QByteArray bytes = bytesOf(s);
+    // The kind typed breaks get: "\n", or the file's first kind among literal ones.
+    const QByteArray lineBreak =
+        lineBreakBytes(lineBreakOfEolMode(sci(Sci::SCI_GETEOLMODE))).toByteArray();
+    if (i >= 0 && i < byteLines()) {
+        const qint64 start = lineByteStart(i);
+        return replace(start, start, bytes + lineBreak);
+    }
+    if (i == lineCount()) {
+        // The last line has no line break yet: the new line goes after one.
+        const qint64 end = byteLength();
+        return replace(end, end, lineBreak + bytes);
+    }
+    return -1;
+}
+
+// The program's own edits: they work on a read-only text too, and are one undo step each.
+qint64 EditorBuffer::replace(qint64 start, qint64 end, const QByteArray &bytes)
+{
+    if (start == end && bytes.isEmpty())
+        return end;
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    sci(Sci::SCI_BEGINUNDOACTION);
+    sci(Sci::SCI_SETTARGETRANGE, start, end);
+    m_editor.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+    sci(Sci::SCI_ENDUNDOACTION);
+    setReadOnly(readOnly);
+    return sci(Sci::SCI_GETTARGETEND);
+}
+
+QByteArray EditorBuffer::bytesOf(const QString &text) const
+{
+    const QByteArray bytes = text.toUtf8();
+    return literalBreaks() ? bytes : withLfBreaks(bytes);
+}
+
+std::optional<qint64> EditorBuffer::find(const QString &text, qint64 from, bool matchCase,
+                                         const std::function<bool(qint64, qint64)> &between) const
+{
+    const qint64 start = bytePosition(from);
+    const std::optional<qsizetype> hit = findBytesInPieces(
+        [this] { return textView(); }, start, text.toUtf8(), matchCase, searchPiece, between);
+    if (!hit)
+        return std::nullopt;
+    return *hit < 0 ? -1 : characterPosition(*hit);
+}
+
+bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)
+{
+    qint64 length = byteLength();
+    for (const TextEdit &edit : edits) {
+        if (edit.position < 0 || edit.position > length || edit.removed < 0
+            || edit.removed > length - edit.position)
+            return false;
+        length += edit.inserted.size() - edit.removed;
+    }
+    flushEdits();
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    m_replaying = true;
+    sci(Sci::SCI_SETUNDOCOLLECTION, 0);
+    for (const TextEdit &edit : edits) {
+        sci(Sci::SCI_SETTARGETRANGE, edit.position, edit.position + edit.removed);
+        m_editor.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(edit.inserted.size()),
+                               edit.inserted.constData());
+    }
+    sci(Sci::SCI_SETUNDOCOLLECTION, 1);
+    sci(Sci::SCI_EMPTYUNDOBUFFER);
+    m_replaying = false;
+    setReadOnly(readOnly);
+    setModified(true);
+    return true;
+}
+
+void EditorBuffer::flushEdits()
+{
+    if (m_unreported.length <= 0)
+        return;
+    const Range inserted = std::exchange(m_unreported, Range());
+    const qint64 length = std::min<qint64>(inserted.length, byteLength() - inserted.start);
+    const QByteArrayView bytes = length > 0 ? view(inserted.start, inserted.start + length)
+                                            : QByteArrayView();
+    if (!bytes.isNull())
+        emit textEdited({inserted.start, 0, bytes.toByteArray()});
+}
+
+void EditorBuffer::noticeChange(int position, int type, int length, int token)
+{
+    flushEdits();
+    const bool inserting = type & Sci::SC_MOD_BEFOREINSERT;
+    const bool deleting = type & Sci::SC_MOD_BEFOREDELETE;
+    m_positions.indexPendingInsertion();
+    if (inserting)
+        m_positions.inserting(position, length);
+    if (deleting)
+        m_positions.deleting(position, length);
+    if (inserting || deleting)
+        emit changing(position, length, inserting);
+    if (type & Sci::SC_MOD_CONTAINER)
+        emit stepReached(token, (type & Sci::SC_PERFORMED_UNDO) != 0);
+    if (m_replaying || length <= 0)
+        return;
+    if (inserting) {
+        m_unreported = {position, length};
+        QMetaObject::invokeMethod(this, &EditorBuffer::flushEdits, Qt::QueuedConnection);
+    } else if (deleting) {
+        emit textEdited({position, length, {}});
+    }
+}
+
+void EditorBuffer::watchChanges() const
+{
+    sci(Sci::SCI_SETMODEVENTMASK,
+        Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE | Sci::SC_MOD_CONTAINER);
+}
+
+qint64 EditorBuffer::byteLines() const { return sci(Sci::SCI_GETLINECOUNT); }
+
+qint64 EditorBuffer::lineOfByte(qint64 bytePosition) const
+{
+    return sci(Sci::SCI_LINEFROMPOSITION, bytePosition);
+}
+
+qint64 EditorBuffer::lineByteStart(qint64 line) const
+{
+    return sci(Sci::SCI_POSITIONFROMLINE, line);
+}
+
+qint64 EditorBuffer::lineByteEnd(qint64 line) const
+{
+    return sci(Sci::SCI_GETLINEENDPOSITION, line);
+}
+
+// The whole text without a copy; valid until the next change.
+QByteArray EditorBuffer::rawText() const
+{
+    const auto *data =
+        static_cast<const char *>(m_editor.SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    return QByteArray::fromRawData(data, byteLength());
+}
+
+QByteArrayView EditorBuffer::view(qint64 start, qint64 end) const
+{
+    return QByteArrayView(
+        reinterpret_cast<const char *>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
+        end - start);
+}
+
+QByteArray EditorBuffer::bytes(qint64 start, qint64 end) const
+{
+    if (end <= start)
+        return QByteArray();
+    QByteArray bytes(end - start + 1, Qt::Uninitialized);
+    m_editor.SendScintilla(Sci::SCI_GETTEXTRANGE, long(start), long(end), bytes.data());
+    bytes.chop(1);
+    return bytes;
+}
+
+QByteArray EditorBuffer::foldedBytes(qint64 start, qint64 end) const
+{
+    QByteArray raw = bytes(start, end);
+    return literalBreaks() ? withLfBreaks(std::move(raw)) : raw;
+}
+
+TextFormat EditorBuffer::heldFormat(const TextFormat &format) const
+{
+    TextFormat held = format;
+    held.mixedBreaks = literalBreaks();
+    return held;
+}
+
+void EditorBuffer::setTypedBreak(LineBreak lineBreak)
+{
+    const auto *found = std::find_if(std::begin(eolModes), std::end(eolModes),
+                                     [&](const auto &entry) { return entry.first == lineBreak; });
+    sci(Sci::SCI_SETEOLMODE, found->second);
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "editor/TextPositions.h"
+#include "text/TextEdit.h"
+#include "text/TextFile.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QsciScintillaBase;
+struct TextStreamSink;
+
+/// The text of an editing control, without its view: the bytes Scintilla holds (UTF-8), its
+/// line breaks, undo and the save point, and every conversion between positions. Positions
+/// given and returned in characters count a line break as one, whatever the file uses; byte
+/// positions are Scintilla's. The text holds "\n" for every break of a file whose breaks are
+/// all alike, and each break as it is (CR LF, LF or CR) for a file with mixed breaks; the
+/// file's encoding and convention are the document's, given to it for saving.
+///
+/// It speaks to the Scintilla document through the control it is made with, and only to the
+/// document: the selection, the caret and how the text looks are the view's.
+class EditorBuffer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EditorBuffer(QsciScintillaBase &editor);
+
+    /// The whole text, line breaks as "\n".
+    QString text() const;
+    /// The whole text as UTF-8 without a copy, valid until the next change of the text; its
+    /// breaks as the text holds them (see literalBreaks).
+    QByteArrayView textView() const;
+    /// Characters of the text.
+    qint64 length() const;
+    /// True while the text holds the line breaks of a file with mixed breaks as they are.
+    bool literalBreaks() const { return m_positions.literalBreaks(); }
+    /// The text holds NUL characters, as binary files do (found when it was loaded or set).
+    bool looksBinary() const { return m_looksBinary; }
+    /// Replaces the whole text (a new document's or a test's), every line break becoming
+    /// "\n"; clears the modified flag and the undo history.
+    void setText(const QString &text);
+
+    /// Replaces the whole text with what `fill` hands the sink it is given, in the format it
+    /// returns; `sizeHint` is about the size of the text. A large text gets no styles (the
+    /// fast way to hold it); a smaller one keeps them, for its long lines. Clears the
+    /// modified flag and the undo history; what `fill` throws leaves the old text as it was.
+    using Filler = std::function<TextFormat(const TextStreamSink &sink)>;
+    void fill(qsizetype sizeHint, const Filler &fill);
+    /// Reads the whole file, replacing the text, and returns its encoding and line-break
+    /// convention, which saving needs. Throws QuillnoteError as readTextFile does; the text
+    /// before stays then.
+    TextFormat loadFile(const QString &fileName);
+    /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
+    /// document) so that the old content is never lost, sets the save point and returns the
+    /// format written. Throws QuillnoteError with a sentence for the user on failure.
+    TextFormat saveFile(const QString &fileName, const TextFormat &format);
+    /// The bytes saveFile would write.
+    QByteArray fileContent(const TextFormat &format) const;
+
+    /// Changed since the save point, or marked so.
+    bool isModified() const;
+    /// False sets the save point; true marks the text changed until the next save point.
+    void setModified(bool modified);
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+
+    bool canUndo() const;
+    void undo();
+    bool canRedo() const;
+    void redo();
+
+    /// Lines of the text; an empty last line (after a final line break) is not counted.
+    int lineCount() const;
+    /// Line i without its line break.
+    QString line(int i) const;
+    /// The position of line i's first character, or -1.
+    qint64 lineStart(int i) const;
+    /// Inserts s and a line break of the text's kind before line i (at the end when i is the
+    /// line count), as one undo step, also in a read-only text. Returns the byte position
+    /// after what went in, or -1 when nothing did.
+    qint64 insertLine(int i, const QString &s);
+    /// Replaces the bytes from start to end, as one undo step, also in a read-only text;
+    /// returns the byte position after them.
+    qint64 replace(qint64 start, qint64 end, const QByteArray &bytes);
+    /// Text as it goes into this buffer: a break of its own is kept where the text keeps its
+    /// breaks as they are, and becomes "\n" otherwise.
+    QByteArray bytesOf(const QString &text) const;
+
+    /// The position of the first occurrence of `text` at or after `from`, or -1. Without
+    /// `matchCase` only the ASCII letters match in either case. The text is searched in pieces
+    /// of a few megabytes; `between(searched, total)`, in bytes, runs before each if given,
+    /// and when it returns false the search stops and returns nothing.
+    std::optional<qint64> find(const QString &text, qint64 from, bool matchCase,
+                               const std::function<bool(qint64, qint64)> &between = {}) const;
+
+    /// Makes the edits of a journal (see textEdited) on the text, in order, without
+    /// reporting them again and without undo steps, and marks the text modified. False, with
+    /// nothing changed, when one of them does not fit the text.
+    bool applyEdits(const QList<TextEdit> &edits);
+    /// Reports the last insertion now, if its textEdited is still owed (it goes out once
+    /// its bytes are in, at the next change or when the event loop comes round).
+    void flushEdits();
+
+    /// Characters and bytes, see TextPositions.
+    const TextPositions &positions() const { return m_positions; }
+    qint64 bytePosition(qint64 character) const { return m_positions.bytePosition(character); }
+    qint64 characterPosition(qint64 byte) const { return m_positions.characterPosition(byte); }
+    qint64 charactersIn(qint64 start, qint64 end) const
+    {
+        return m_positions.charactersIn(start, end);
+    }
+    /// Scintilla's lines, the last empty one included, and their byte positions.
+    qint64 byteLines() const;
+    qint64 lineOfByte(qint64 bytePosition) const;
+    qint64 lineByteStart(qint64 line) const;
+    qint64 lineByteEnd(qint64 line) const;
+    qint64 byteLength() const;
+    /// The bytes between two byte positions: as the text holds them, or with every break as
+    /// "\n".
+    QByteArray bytes(qint64 start, qint64 end) const;
+    QByteArray foldedBytes(qint64 start, qint64 end) const;
+    /// The bytes between two byte positions without a copy, valid until the next change.
+    QByteArrayView view(qint64 start, qint64 end) const;
+
+signals:
+    /// `length` bytes are about to go in at `position`, or to go from there; undo and redo
+    /// included, not a whole new text.
+    void changing(qint64 position, qint64 length, bool inserting);
+    /// Undo (or Redo) reached a step of the control's own, made with its token.
+    void stepReached(int token, bool undone);
+    /// Every change of the text by the user or the program, undo and redo included, in the
+    /// order made; not the whole text replaced by fill.
+    void textEdited(const TextEdit &edit);
+    /// The whole text is about to be replaced by fill, and has been.
+    void replacing();
+    void replaced();
+    /// isModified() turned.
+    void modifiedChanged(bool modified);
+
+private:
+    class Filling;
+
+    long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
+    /// The notices before each insertion and deletion say that the text changed, and where
+    /// the positions must look again; Undo and Redo of a step of the control's own are told
+    /// too.
+    void watchChanges() const;
+    bool lastLineEmpty() const;
+    QByteArray rawText() const;
+    /// The document's format for this text: its breaks are written as the text holds them.
+    TextFormat heldFormat(const TextFormat &format) const;
+    /// The break that Enter and pasted text put in.
+    void setTypedBreak(LineBreak lineBreak);
+    /// The notices before each change, undo and redo included (QScintilla passes on the
+    /// notice before an insertion without its bytes: they are read once they are in).
+    void noticeChange(int position, int type, int length, int token);
+    /// Styles the text up to `position` in short pieces, for a text that has them.
+    void styleSegments(long position);
+    void useStyles();
+    void tellModified();
+
+    QsciScintillaBase &m_editor;
+    TextPositions m_positions;
+    // The text is styled in short pieces (see LineSegments).
+    bool m_segmented = false;
+    bool m_looksBinary = false;
+    // The last insertion, until its bytes are reported in textEdited.
+    struct Range
+    {
+        qint64 start = 0;
+        qint64 length = 0;
+    };
+    Range m_unreported;
+    // While a journal's edits are made again: they are not reported.
+    bool m_replaying = false;
+    // Modified by the program's own edits or setModified(true), which the save point does
+    // not record; and what modifiedChanged said last.
+    bool m_markedModified = false;
+    bool m_toldModified = false;
+};

@@ -1,0 +1,223 @@
+#include "EditorBuffer.h"
+
+#include "platform/Errors.h"
+#include "text/LineSegments.h"
+#include "text/TextFileIO.h"
+#include "text/TextStream.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+// The buffer's whole text at once: filled anew (from a file, or set), and written back.
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// Scintilla fills the whole buffer at once, so the room is resident from the start: small,
+// yet far more than a stretch of typing.
+constexpr qsizetype typingRoom = 64 * 1024;
+
+// A text up to this size with a line longer than this is styled in short pieces, so that its
+// long lines stay quick to edit (see LineSegments); a text up to that size keeps a byte of
+// styles for each byte of text.
+constexpr qsizetype segmentedTextSize = 32 * 1024 * 1024;
+constexpr qsizetype segmentedLineLength = 4096;
+
+// Scintilla's store of measured pieces: room for those of a line of a few megabytes in a
+// styled text, otherwise its own default.
+constexpr int segmentedPositionCache = 1 << 16;
+constexpr int defaultPositionCache = 1024;
+
+} // namespace
+
+// One fill of the buffer: a new Scintilla document that takes the text as it comes, put in
+// place of the old one, which comes back should anything fail.
+class EditorBuffer::Filling
+{
+public:
+    Filling(EditorBuffer &buffer, qsizetype sizeHint)
+        : m_buffer(buffer),
+          m_editor(buffer.m_editor),
+          m_sizeHint(sizeHint),
+          // Room to type in from the start: otherwise one of the first keystrokes moves the
+          // whole text to a larger buffer.
+          m_room(std::min<qsizetype>(sizeHint, typingRoom)),
+          // Scintilla's buffer is resident as soon as it is made: the whole of it only once
+          // the first part of the text is in (a file may yet be refused for a long line).
+          m_firstSize(std::min<qsizetype>(sizeHint, longestTextLine + textPieceSize)),
+          m_styled(sizeHint <= segmentedTextSize)
+    {
+        m_old = m_editor.SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
+        m_editor.SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0UL, m_old);
+    }
+
+    ~Filling() { m_editor.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, m_old); }
+
+    void createDocument()
+    {
+        const int options = m_styled ? 0 : Sci::SC_DOCUMENTOPTION_STYLES_NONE;
+        void *document = reinterpret_cast<void *>(
+            m_buffer.sci(Sci::SCI_CREATEDOCUMENT, m_firstSize + m_room, options));
+        if (!document)
+            throw std::bad_alloc();
+        m_editor.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
+        m_editor.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document);
+        // These belong to the document, not to the view.
+        m_buffer.sci(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+        m_buffer.sci(Sci::SCI_SETUSETABS, 1);
+        // Without undo collection: it would keep a second copy of the whole text.
+        m_buffer.sci(Sci::SCI_SETUNDOCOLLECTION, 0);
+    }
+
+    TextStreamSink sink()
+    {
+        return {[this](QByteArrayView piece) { append(piece); },
+                [this] {
+                    m_buffer.sci(Sci::SCI_CLEARALL);
+                    m_length = 0;
+                    m_traits = TextTraits();
+                    m_lines = LineSegments::LongestLine();
+                }};
+    }
+
+    void finish(const TextFormat &format)
+    {
+        EditorBuffer &b = m_buffer;
+        b.m_segmented = m_styled && m_lines.longest() > segmentedLineLength;
+        b.useStyles();
+        b.sci(Sci::SCI_SETUNDOCOLLECTION, 1);
+        // Typed and pasted breaks: "\n", or the file's first kind among literal ones.
+        b.setTypedBreak(format.mixedBreaks ? format.lineBreak : LineBreak::Lf);
+        b.m_positions.reset(m_length, format.mixedBreaks, !m_traits.ascii);
+        b.m_looksBinary = m_traits.nul;
+        b.watchChanges();
+    }
+
+    void restore(bool literalBreaks, bool segmented)
+    {
+        EditorBuffer &b = m_buffer;
+        m_editor.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, m_old);
+        b.m_segmented = segmented;
+        b.useStyles();
+        b.m_positions.reset(b.byteLength(), literalBreaks, false);
+        b.watchChanges();
+    }
+
+private:
+    void append(QByteArrayView piece)
+    {
+        if (m_length + piece.size() > m_firstSize && m_length <= m_firstSize)
+            m_buffer.sci(Sci::SCI_ALLOCATE, std::max(m_sizeHint, m_length + piece.size()) + m_room);
+        m_editor.SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(piece.size()), piece.data());
+        m_length += piece.size();
+        // Scintilla reports no failure to grow: the text would be short.
+        if (m_buffer.byteLength() != m_length)
+            throw std::bad_alloc();
+        const TextTraits more = textTraits(piece);
+        m_traits.ascii = m_traits.ascii && more.ascii;
+        m_traits.nul = m_traits.nul || more.nul;
+        if (m_styled)
+            m_lines.add(piece);
+    }
+
+    EditorBuffer &m_buffer;
+    QsciScintillaBase &m_editor;
+    const qsizetype m_sizeHint;
+    const qsizetype m_room;
+    const qsizetype m_firstSize;
+    const bool m_styled;
+    void *m_old = nullptr;
+    qsizetype m_length = 0;
+    TextTraits m_traits;
+    LineSegments::LongestLine m_lines;
+};
+
+void EditorBuffer::fill(qsizetype sizeHint, const Filler &fill)
+{
+    const bool readOnly = isReadOnly();
+    const bool literalBefore = literalBreaks();
+    const bool segmentedBefore = m_segmented;
+    // Settles the last insertion into the old text, which stays should the new one fail.
+    m_positions.indexPendingInsertion();
+    flushEdits();
+    emit replacing();
+    sci(Sci::SCI_SETMODEVENTMASK, 0);
+    {
+        Filling filling(*this, sizeHint);
+        try {
+            filling.createDocument();
+            filling.finish(fill(filling.sink()));
+        } catch (...) {
+            filling.restore(literalBefore, segmentedBefore);
+            throw;
+        }
+    }
+    sci(Sci::SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+    setReadOnly(readOnly);
+    emit replaced();
+}
+
+void EditorBuffer::setText(const QString &text)
+{
+    const QByteArray folded = withLfBreaks(text.toUtf8());
+    fill(folded.size(), [&](const TextStreamSink &sink) {
+        sink.append(folded);
+        return TextFormat();
+    });
+}
+
+TextFormat EditorBuffer::loadFile(const QString &fileName)
+{
+    TextFileReader file(fileName);
+    TextFormat format;
+    try {
+        fill(file.sizeHint(), [&](const TextStreamSink &sink) { return format = file.read(sink); });
+    } catch (const std::bad_alloc &) {
+        throw QuillnoteError(file.tooLargeMessage());
+    }
+    return format;
+}
+
+TextFormat EditorBuffer::saveFile(const QString &fileName, const TextFormat &format)
+{
+    const TextFormat written = writeTextFile(fileName, textView(), heldFormat(format));
+    setModified(false);
+    return written;
+}
+
+QByteArray EditorBuffer::fileContent(const TextFormat &format) const
+{
+    QByteArray content = encodeText(rawText(), heldFormat(format));
+    // The text may come back as it is: it must not point into the editor's buffer.
+    content.detach();
+    return content;
+}
+
+// A styled text is styled by this buffer (see LineSegments), with room to keep the
+// measurements of a long line's pieces.
+void EditorBuffer::useStyles()
+{
+    sci(Sci::SCI_SETLEXER, m_segmented ? Sci::SCLEX_CONTAINER : Sci::SCLEX_NULL);
+    sci(Sci::SCI_SETPOSITIONCACHE, m_segmented ? segmentedPositionCache : defaultPositionCache);
+}
+
+// Asked for by Scintilla, in a styled text, before it lays out what it is to show.
+void EditorBuffer::styleSegments(long position)
+{
+    const qint64 end = std::min<qint64>(position, byteLength());
+    const qint64 styled = sci(Sci::SCI_GETENDSTYLED);
+    if (styled >= end)
+        return;
+    const qint64 lineStart = lineByteStart(lineOfByte(styled));
+    const QByteArrayView line = view(lineStart, end);
+    const qsizetype start = LineSegments::runStart(line, styled - lineStart);
+    QByteArray styles(line.size() - start, Qt::Uninitialized);
+    LineSegments::styleRuns(line.sliced(start), styles.data());
+    sci(Sci::SCI_STARTSTYLING, lineStart + start);
+    m_editor.SendScintilla(Sci::SCI_SETSTYLINGEX, uintptr_t(styles.size()), styles.constData());
+}

@@ -1,0 +1,300 @@
+#include "TRichEdit98.h"
+
+#include "editor/CaseUndo.h"
+#include "editor/EditorBuffer.h"
+#include "editor/EditorKeys.h"
+#include "editor/LinkMarker.h"
+#include "editor/PagePrinter.h"
+#include "editor/PrimarySelection.h"
+#include "editor/TRichEdit98Accessible.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAccessible>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// The editing control's selection, caret and lines, in characters. How it looks, its keys and
+// its events are in TRichEdit98View.cpp; the text itself is the buffer's.
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+} // namespace
+
+long TRichEdit98::sci(unsigned int message, qint64 wParam, qint64 lParam) const
+{
+    return m_editor->SendScintilla(message, static_cast<unsigned long>(wParam),
+                                   static_cast<long>(lParam));
+}
+
+TRichEdit98::TRichEdit98(QWidget *parent)
+    : QWidget(parent)
+{
+    installRichEditAccessibility();
+    m_editor = new QsciScintilla(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+    setFocusProxy(m_editor);
+
+    m_buffer = new EditorBuffer(*m_editor);
+    m_primary = new PrimarySelection(
+        [this](qint64 start, qint64 end) { return m_buffer->bytes(start, end); }, this);
+    m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
+    connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
+    // Undo and Redo of a conversion change the text, even where no byte changes.
+    connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
+    // What was selected in the old text goes with it.
+    connect(m_buffer, &EditorBuffer::replacing, this,
+            [this] { m_primary->deleting(0, m_buffer->byteLength()); });
+
+    setUpView();
+    connect(m_buffer, &EditorBuffer::replaced, m_links, &LinkMarker::update);
+    m_buffer->setText(QString());
+
+    connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, &TRichEdit98::updateUi);
+    m_editor->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
+}
+
+TRichEdit98::~TRichEdit98()
+{
+    // The primary selection copies what it can keep while the text is still there; then the
+    // editor goes, while this object can still take its signals and events.
+    delete m_primary;
+    m_editor->disconnect(this);
+    m_editor->removeEventFilter(this);
+    m_editor->viewport()->removeEventFilter(this);
+    delete m_editor;
+}
+
+void TRichEdit98::updateUi(int updated)
+{
+    if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
+        m_links->update();
+    // Scintilla also counts the marks of links as content: only a change of the text is one.
+    const bool textChanged = (updated & Sci::SC_UPDATE_CONTENT) && std::exchange(m_textChanged, false);
+    if (textChanged)
+        emit changed();
+    if (textChanged || (updated & Sci::SC_UPDATE_SELECTION)) {
+        emit selectionChanged();
+        if (QAccessible::isActive()) {
+            QAccessibleTextCursorEvent event(
+                m_editor, int(m_buffer->characterPosition(sci(Sci::SCI_GETCURRENTPOS))));
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+void TRichEdit98::bufferChanging(qint64 position, qint64 length, bool inserting)
+{
+    m_textChanged = true;
+    // A rewrite of case moves no byte.
+    if (m_caseUndo->isRewriting())
+        return;
+    if (inserting)
+        m_primary->inserting(position, length);
+    else
+        m_primary->deleting(position, length);
+}
+
+bool TRichEdit98::isModified() const { return m_buffer->isModified(); }
+
+void TRichEdit98::setModified(bool modified) { m_buffer->setModified(modified); }
+
+bool TRichEdit98::isReadOnly() const { return m_buffer->isReadOnly(); }
+
+void TRichEdit98::setReadOnly(bool readOnly) { m_buffer->setReadOnly(readOnly); }
+
+qint64 TRichEdit98::selStart() const
+{
+    return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONSTART));
+}
+
+void TRichEdit98::setSelStart(qint64 position)
+{
+    sci(Sci::SCI_GOTOPOS, m_buffer->bytePosition(position));
+}
+
+qint64 TRichEdit98::selLength() const
+{
+    if (!sci(Sci::SCI_SELECTIONISRECTANGLE))
+        return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+    // No line break lies inside a line's piece: Scintilla counts its characters.
+    qint64 length = 0;
+    for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {
+        length += m_buffer->charactersIn(sci(Sci::SCI_GETSELECTIONNSTART, i),
+                                         sci(Sci::SCI_GETSELECTIONNEND, i));
+    }
+    return length;
+}
+
+void TRichEdit98::setSelLength(qint64 length)
+{
+    const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
+    const qint64 end = m_buffer->bytePosition(m_buffer->characterPosition(start) + length);
+    selectRange(start, end);
+    sci(Sci::SCI_SCROLLRANGE, start, end);
+}
+
+// Scintilla's own ways of selecting copy the whole selection for the X11 primary selection at
+// once (a large one costs seconds and twice its size in memory); this one leaves that to the
+// primary selection, which reads the text when it is asked for.
+void TRichEdit98::selectRange(qint64 anchor, qint64 caret)
+{
+    sci(Sci::SCI_SETSELECTION, caret, anchor);
+    sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
+    if (anchor != caret)
+        m_primary->offer(std::min(anchor, caret), std::max(anchor, caret));
+}
+
+QString TRichEdit98::selText() const
+{
+    return QString::fromUtf8(
+        m_buffer->bytes(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND)));
+}
+
+void TRichEdit98::setSelText(const QString &text)
+{
+    sci(Sci::SCI_GOTOPOS, m_buffer->replace(sci(Sci::SCI_GETSELECTIONSTART),
+                                            sci(Sci::SCI_GETSELECTIONEND),
+                                            m_buffer->bytesOf(text)));
+}
+
+void TRichEdit98::convertSelectionCase(bool upper)
+{
+    // What is selected now is the converted text.
+    if (m_caseUndo->convertSelection(upper) && !sci(Sci::SCI_SELECTIONISRECTANGLE))
+        selectRange(sci(Sci::SCI_GETANCHOR), sci(Sci::SCI_GETCURRENTPOS));
+}
+
+void TRichEdit98::cutToClipboard() { sci(Sci::SCI_CUT); }
+
+void TRichEdit98::copyToClipboard() { sci(Sci::SCI_COPY); }
+
+void TRichEdit98::pasteFromClipboard() { sci(Sci::SCI_PASTE); }
+
+void TRichEdit98::clearSelection()
+{
+    // Scintilla's clear deletes the character after the caret when nothing is selected.
+    if (!sci(Sci::SCI_GETSELECTIONEMPTY))
+        sci(Sci::SCI_CLEAR);
+}
+
+void TRichEdit98::selectAll() { selectRange(0, m_buffer->byteLength()); }
+
+bool TRichEdit98::canUndo() const { return m_buffer->canUndo(); }
+
+void TRichEdit98::undo()
+{
+    m_buffer->undo();
+    m_caseUndo->applyReachedSteps();
+}
+
+bool TRichEdit98::canRedo() const { return m_buffer->canRedo(); }
+
+void TRichEdit98::redo()
+{
+    m_buffer->redo();
+    m_caseUndo->applyReachedSteps();
+}
+
+int TRichEdit98::caretLine() const
+{
+    return int(m_buffer->lineOfByte(sci(Sci::SCI_GETSELECTIONSTART)));
+}
+
+void TRichEdit98::setCaretLine(int line)
+{
+    if (line < 0)
+        return;
+    const int column = caretColumn();
+    moveCaret(std::min(line, int(m_buffer->byteLines()) - 1), column);
+}
+
+int TRichEdit98::caretColumn() const
+{
+    const qint64 position = sci(Sci::SCI_GETSELECTIONSTART);
+    return int(m_buffer->charactersIn(m_buffer->lineByteStart(m_buffer->lineOfByte(position)),
+                                      position));
+}
+
+void TRichEdit98::setCaretColumn(int column)
+{
+    if (column >= 0)
+        moveCaret(caretLine(), column);
+}
+
+// Caret to a column of a line, or to the line's end when it is shorter.
+void TRichEdit98::moveCaret(int line, int column)
+{
+    const qint64 start = m_buffer->lineByteStart(line);
+    const qint64 length = m_buffer->charactersIn(start, m_buffer->lineByteEnd(line));
+    sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
+}
+
+int TRichEdit98::lineCount() const { return m_buffer->lineCount(); }
+
+int TRichEdit98::displayLineCount() const
+{
+    // Scintilla wraps and unwraps lines in the background: the rows it has counted may be
+    // those of the other mode for a while.
+    if (!wordWrap())
+        return lineCount();
+    const qint64 last = m_buffer->byteLines() - 1;
+    const long rows = sci(Sci::SCI_VISIBLEFROMDOCLINE, last) + sci(Sci::SCI_WRAPCOUNT, last);
+    return int(rows) - (lineCount() < m_buffer->byteLines() ? 1 : 0);
+}
+
+QString TRichEdit98::line(int i) const { return m_buffer->line(i); }
+
+qint64 TRichEdit98::lineStart(int i) const { return m_buffer->lineStart(i); }
+
+void TRichEdit98::insertLine(int i, const QString &s)
+{
+    const qint64 end = m_buffer->insertLine(i, s);
+    if (end >= 0)
+        sci(Sci::SCI_GOTOPOS, end);
+}
+
+void TRichEdit98::goToLine(int i)
+{
+    sci(Sci::SCI_GOTOLINE, std::clamp<qint64>(i, 0, m_buffer->byteLines() - 1));
+}
+
+bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
+{
+    if (!m_buffer->applyEdits(edits))
+        return false;
+    if (!edits.isEmpty())
+        sci(Sci::SCI_GOTOPOS, edits.last().position + edits.last().inserted.size());
+    return true;
+}
+
+TextFormat TRichEdit98::loadFile(const QString &fileName) { return m_buffer->loadFile(fileName); }
+
+TextFormat TRichEdit98::saveFile(const QString &fileName, const TextFormat &format)
+{
+    return m_buffer->saveFile(fileName, format);
+}
+
+PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs,
+                                const PageSelection &pages,
+                                const std::function<bool(const PrintProgress &)> &between)
+{
+    // Words go whole to the next row where they can; a word wider than the page is broken
+    // between characters, so nothing is ever cut at the right edge.
+    sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
+    sci(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
+    sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
+    return PagePrinter(*this, pages, between).print(printer, jobs);
+}
+
+qint64 TRichEdit98::layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw)
+{
+    return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &painter, area, long(from),
+                                   long(m_buffer->byteLength()));
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "editor/PrintPlan.h"
+#include "platform/Globals.h"
+#include "platform/Printing.h"
+#include "text/TextEdit.h"
+#include "text/TextFile.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
+class QPrinter;
+class QsciScintilla;
+class CaseUndo;
+class EditorBuffer;
+class EditorKeys;
+class LinkMarker;
+class PrimarySelection;
+
+/// The editing control of a document window: a plain-text editor over QScintilla, the view
+/// of an EditorBuffer, which holds the text. With its link marking, its primary selection,
+/// its case-conversion undo and its accessibility bridge it is the only code that speaks to
+/// QScintilla. Positions, lengths and columns count characters, and a line break is one
+/// position whatever the file uses.
+class TRichEdit98 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TRichEdit98(QWidget *parent = nullptr);
+    ~TRichEdit98() override;
+
+    /// The text this control shows.
+    EditorBuffer &buffer() const { return *m_buffer; }
+
+    /// Set by every edit; cleared after a load or a save (the buffer's).
+    bool isModified() const;
+    void setModified(bool modified);
+
+    /// Blocks the user's edits; the program's own (insertLine, setSelText) still work.
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+
+    /// Text and modified flag survive switching these.
+    bool wordWrap() const;
+    void setWordWrap(bool wrap);
+    /// The scroll bars shown, whatever the text needs: both, or the vertical one alone.
+    enum class ScrollBars { Both, Vertical };
+    ScrollBars scrollBars() const { return m_scrollBars; }
+    void setScrollBars(ScrollBars bars);
+    /// A margin along the left edge in which the mouse selects whole lines.
+    bool showSelectionBar() const;
+    void setShowSelectionBar(bool show);
+    /// Link detection on (the built-in kinds) or off. Links are found in the lines on the
+    /// screen whenever they change or come into view; off, nothing is a link.
+    bool autoUrlDetect() const;
+    void setAutoUrlDetect(bool detect);
+    /// True when the character at `position` belongs to a link, as detected when its line was
+    /// last on the screen.
+    bool isLinkAt(qint64 position) const;
+
+    /// Start of the selection (the caret), in characters from the start of the text.
+    qint64 selStart() const;
+    /// Puts the caret there and empties the selection.
+    void setSelStart(qint64 position);
+    /// The characters selected; of a rectangular selection those of each of its lines.
+    qint64 selLength() const;
+    /// Selects `length` characters from the selection start and scrolls them into view.
+    void setSelLength(qint64 length);
+    /// The selected text, its line breaks as the text holds them.
+    QString selText() const;
+    /// Replaces the selection, as one undo step, also in a read-only text. Line breaks in
+    /// the text are kept as they are where the text keeps literal breaks, and become "\n"
+    /// otherwise.
+    void setSelText(const QString &text);
+    /// Upper Case or Lower Case: the ASCII letters of the selection, of each line of a
+    /// rectangular one, change case; nothing else changes, and the same text stays selected.
+    /// One undo step, however large the selection.
+    void convertSelectionCase(bool upper);
+
+    void cutToClipboard();
+    void copyToClipboard();
+    void pasteFromClipboard();
+    /// Deletes the selection.
+    void clearSelection();
+    void selectAll();
+
+    bool canUndo() const;
+    void undo();
+    bool canRedo() const;
+    void redo();
+
+    /// 0-based line of the selection start; setting it keeps the column where the line is
+    /// long enough.
+    int caretLine() const;
+    void setCaretLine(int line);
+    /// Selection start minus the start of its line.
+    int caretColumn() const;
+    void setCaretColumn(int column);
+
+    /// Lines of the text; an empty last line (after a final line break) is not counted.
+    int lineCount() const;
+    /// Rows on the screen: with word wrap on, a long line counts once per row.
+    int displayLineCount() const;
+    /// Line i without its line break.
+    QString line(int i) const;
+    /// The position of line i's first character.
+    qint64 lineStart(int i) const;
+    /// Inserts s and a line break of the text's kind before line i (at the end when i is the
+    /// line count), as one undo step, also in a read-only text.
+    void insertLine(int i, const QString &s);
+    /// Puts the caret at the start of line i (clamped to the text) and scrolls it into view,
+    /// wrapped rows above it counted as the screen shows them.
+    void goToLine(int i);
+    /// Makes the edits of a journal on the text (see EditorBuffer::applyEdits) and puts the
+    /// caret where the last one ended.
+    bool applyEdits(const QList<TextEdit> &edits);
+
+    /// Reads the whole file into the text; see EditorBuffer::loadFile.
+    TextFormat loadFile(const QString &fileName);
+    /// Writes the text to the file; see EditorBuffer::saveFile.
+    TextFormat saveFile(const QString &fileName, const TextFormat &format);
+
+    /// Prints the text on printer as the planned jobs, one after the other, each holding its
+    /// copies of the selected pages: page after page over the printable area, long lines
+    /// wrapped at the page width, no header, footer or page numbers. An empty text still gives
+    /// one (blank) page. Pages are laid out as they are printed (see printPlannedPages).
+    /// `between` runs before each page and each page laid out unprinted; when it returns false
+    /// the job in print is dropped and no later one is started. Throws QuillnoteError when the
+    /// print system does not take a job.
+    PrintOutcome print(QPrinter &printer, const QList<PlannedJob> &jobs,
+                       const PageSelection &pages,
+                       const std::function<bool(const PrintProgress &)> &between);
+    /// Lays out one page of the text from byte position `from` within `area`, painting it when
+    /// `draw` is true, and returns where the next page begins.
+    qint64 layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw);
+
+    void takeFocus();
+    void repaintNow();
+
+signals:
+    /// The text changed (OnChange).
+    void changed();
+    /// The selection or the caret moved (OnSelectionChange).
+    void selectionChanged();
+    /// A key arrives, before the control acts on it (OnKeyDown).
+    void keyDown(QKeyEvent *event);
+    /// A mouse button goes down, before the control acts on it (OnMouseDown).
+    void mouseDown(QMouseEvent *event);
+    /// The left button was released on a link longer than one character (OnURLClick).
+    void urlClicked(const QString &url);
+    /// A context menu is asked for, by mouse or keyboard, at a point on the screen; the
+    /// control shows none of its own.
+    void contextMenuRequested(const QPoint &globalPos);
+    /// Local files were dropped on the text (a drag of text still moves or copies text).
+    void filesDropped(const QStringList &paths);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
+    /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
+    void selectRange(qint64 anchor, qint64 caret);
+    /// Font, margins, keys, scroll bars and link marking of a new control.
+    void setUpView();
+    void applyScrollBarPolicy();
+    /// Widens the horizontal bar to the width Scintilla found while painting.
+    void applyScrollWidth();
+    void moveCaret(int line, int column);
+    void updateUi(int updated);
+    /// The buffer is about to change: the primary selection follows it, and the next update
+    /// says that the text changed.
+    void bufferChanging(qint64 position, qint64 length, bool inserting);
+    bool filterKey(QKeyEvent *key);
+
+    QsciScintilla *m_editor = nullptr;
+    EditorBuffer *m_buffer = nullptr;
+    LinkMarker *m_links = nullptr;
+    PrimarySelection *m_primary = nullptr;
+    CaseUndo *m_caseUndo = nullptr;
+    std::unique_ptr<EditorKeys> m_keys;
+    ScrollBars m_scrollBars = ScrollBars::Both;
+    // The scroll width last given to Scintilla, in pixels.
+    long m_scrollWidth = 1;
+    // The text changed since the control last said so.
+    bool m_textChanged = false;
+    FileDrop m_fileDrop;
+};

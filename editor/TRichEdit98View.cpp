@@ -1,0 +1,201 @@
+#include "TRichEdit98.h"
+
+#include "editor/EditorBuffer.h"
+#include "editor/EditorKeys.h"
+#include "editor/LinkMarker.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <iterator>
+
+// The editing control as a widget: how it looks, which keys it leaves to the menus, its links
+// and its events. Its selection and lines are in TRichEdit98.cpp.
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+constexpr int selectionBarMargin = 1;
+constexpr int selectionBarWidth = 16;
+constexpr int marginCount = 5;
+constexpr int fontPixelSize = 13;
+// The room the horizontal bar is widened by beyond the widest line seen: about 16 characters.
+constexpr char scrollWidthRoom[] = "abcdefghijklmnop";
+
+} // namespace
+
+void TRichEdit98::setUpView()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Scintilla takes sizes in points.
+    font.setPointSizeF(fontPixelSize * 72.0 / m_editor->logicalDpiY());
+    font.setBold(true);
+    m_editor->setFont(font);
+    // Every style looks as the default one: styles only cut long lines into pieces.
+    sci(Sci::SCI_STYLECLEARALL);
+
+    m_keys = std::make_unique<EditorKeys>(*m_editor);
+    sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
+    sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
+    sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    // A paint that finds a line wider than the scroll width takes the new width, but
+    // Scintilla widens the bar only by a timer 50 ms later, and repaints the whole view then:
+    // a key on a line wider than the view was fully shown three frames late. Applied once
+    // the paint is over, that repaint follows the key's own at once.
+    connect(m_editor, &QsciScintillaBase::SCN_PAINTED, this, [this] {
+        if (sci(Sci::SCI_GETSCROLLWIDTH) != m_scrollWidth)
+            QMetaObject::invokeMethod(this, &TRichEdit98::applyScrollWidth, Qt::QueuedConnection);
+    });
+    sci(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
+    for (int margin = 0; margin < marginCount; ++margin)
+        sci(Sci::SCI_SETMARGINWIDTHN, margin, 0);
+    // A margin that is not click-sensitive selects whole lines when clicked.
+    sci(Sci::SCI_SETMARGINTYPEN, selectionBarMargin, Sci::SC_MARGIN_BACK);
+    sci(Sci::SCI_SETMARGINMASKN, selectionBarMargin, 0);
+    sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
+    setShowSelectionBar(true);
+    setScrollBars(ScrollBars::Both);
+    m_links = new LinkMarker(m_editor,
+                             [this](long start, long end) { return m_buffer->bytes(start, end); });
+    connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
+}
+
+bool TRichEdit98::wordWrap() const
+{
+    return sci(Sci::SCI_GETWRAPMODE) != Sci::SC_WRAP_NONE;
+}
+
+void TRichEdit98::setWordWrap(bool wrap)
+{
+    sci(Sci::SCI_SETWRAPMODE, wrap ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
+    applyScrollBarPolicy();
+    // Other lines come into view without a scroll, known once the lines are (un)wrapped.
+    m_links->updateAfterPaint();
+}
+
+void TRichEdit98::setScrollBars(ScrollBars bars)
+{
+    m_scrollBars = bars;
+    sci(Sci::SCI_SETHSCROLLBAR, bars == ScrollBars::Both ? 1 : 0);
+    sci(Sci::SCI_SETVSCROLLBAR, 1);
+    applyScrollBarPolicy();
+}
+
+// Scintilla shows its bars only as needed (and hides the horizontal one while wrapping)
+// whenever the wrap mode or the bars change; they are to stay.
+void TRichEdit98::applyScrollBarPolicy()
+{
+    m_editor->setHorizontalScrollBarPolicy(m_scrollBars == ScrollBars::Both
+                                               ? Qt::ScrollBarAlwaysOn
+                                               : Qt::ScrollBarAlwaysOff);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+// A new width repaints the whole view, which lays out every line in it again: with room for
+// a few more words, the next keys on the line repaint only the line. Scintilla goes on
+// tracking from the width given.
+void TRichEdit98::applyScrollWidth()
+{
+    const long found = sci(Sci::SCI_GETSCROLLWIDTH);
+    if (found == m_scrollWidth)
+        return;
+    const long room = m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, scrollWidthRoom);
+    m_scrollWidth = found + std::max(1L, room);
+    sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
+}
+
+bool TRichEdit98::showSelectionBar() const
+{
+    return sci(Sci::SCI_GETMARGINWIDTHN, selectionBarMargin) > 0;
+}
+
+void TRichEdit98::setShowSelectionBar(bool show)
+{
+    sci(Sci::SCI_SETMARGINWIDTHN, selectionBarMargin, show ? selectionBarWidth : 0);
+}
+
+bool TRichEdit98::autoUrlDetect() const
+{
+    return m_links->isEnabled();
+}
+
+void TRichEdit98::setAutoUrlDetect(bool detect)
+{
+    m_links->setEnabled(detect);
+}
+
+bool TRichEdit98::isLinkAt(qint64 position) const
+{
+    if (position < 0 || position >= m_buffer->length())
+        return false;
+    return m_links->isLinkAt(long(m_buffer->bytePosition(position)));
+}
+
+void TRichEdit98::takeFocus()
+{
+    m_editor->setFocus();
+}
+
+void TRichEdit98::repaintNow()
+{
+    m_editor->viewport()->repaint();
+}
+
+bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu
+        && (watched == m_editor || watched == m_editor->viewport())) {
+        emit contextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    // Files open as documents; a drag of text goes on to the control, which moves or
+    // copies it.
+    if (watched == m_editor->viewport()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+            || event->type() == QEvent::Drop)) {
+        const QStringList files = m_fileDrop.take(*static_cast<QDropEvent *>(event));
+        if (!files.isEmpty()) {
+            if (event->type() == QEvent::Drop)
+                emit filesDropped(files);
+            return true;
+        }
+    }
+    if (watched == m_editor && event->type() == QEvent::KeyPress
+        && filterKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (watched == m_editor->viewport()
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick))
+        emit mouseDown(static_cast<QMouseEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+// True when the key is taken here.
+bool TRichEdit98::filterKey(QKeyEvent *key)
+{
+    if (m_keys->sendWithoutText(*key))
+        return true;
+    emit keyDown(key);
+    // Scintilla's own Select All would copy the whole text for the primary selection; its
+    // Undo and Redo would leave a case conversion's bytes for later.
+    switch (m_keys->commandOf(*key)) {
+    case EditorKeys::Command::SelectAll:
+        selectAll();
+        return true;
+    case EditorKeys::Command::Undo:
+        undo();
+        return true;
+    case EditorKeys::Command::Redo:
+        redo();
+        return true;
+    case EditorKeys::Command::None:
+        break;
+    }
+    return false;
+}

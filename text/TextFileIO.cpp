@@ -1,0 +1,136 @@
+#include "TextFileIO.h"
+
+#include "platform/Errors.h"
+#include "platform/HugePages.h"
+#include "platform/RegularFile.h"
+#include "platform/SafeSave.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace {
+
+// Scintilla and QString positions are 32-bit here; the file is refused before reading.
+constexpr qint64 maxFileSize = 0x7FFFFFFF;
+
+QString cannotOpenMessage(const QString &fileName)
+{
+    return QString("Cannot open file %1").arg(fileName);
+}
+
+QString lineTooLongMessage(const QString &fileName)
+{
+    return QString("The file \"%1\" cannot be opened: a line in it is longer than 16 MB.")
+        .arg(fileName);
+}
+
+// The file in one buffer of its size: a buffer grown while reading copies the text on the way
+// and leaves the memory of the smaller ones behind.
+QByteArray readWhole(QFile &file)
+{
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    adviseHugePages(bytes.data(), size_t(bytes.size()));
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    // What a file that grew meanwhile, or one that tells no size (in /proc), holds besides.
+    if (const QByteArray rest = file.readAll(); !rest.isEmpty())
+        bytes += rest;
+    return bytes;
+}
+
+} // namespace
+
+TextFileReader::TextFileReader(const QString &fileName) : m_fileName(fileName)
+{
+    switch (const FileKind kind = openRegularFile(m_file, fileName)) {
+    case FileKind::Regular:
+        break;
+    case FileKind::Unreadable:
+        throw QuillnoteError(cannotOpenMessage(fileName));
+    default:
+        throw QuillnoteError(notRegularFileMessage(fileName, kind));
+    }
+    if (m_file.size() > maxFileSize)
+        throw QuillnoteError(tooLargeMessage());
+    if (!startsAsUtf16(m_file.peek(2)))
+        return;
+    try {
+        QByteArray bytes = readWhole(m_file);
+        if (m_file.error() != QFileDevice::NoError)
+            throw QuillnoteError(cannotOpenMessage(fileName));
+        m_decoded = decodeText(std::move(bytes));
+    } catch (const std::bad_alloc &) {
+        throw QuillnoteError(tooLargeMessage());
+    }
+    m_decodedWhole = true;
+    // A single-byte file can grow up to three times when decoded.
+    const QByteArray &utf8 = m_decoded.utf8;
+    if (utf8.size() > maxFileSize)
+        throw QuillnoteError(tooLargeMessage());
+    LineLengthWatch lines(longestTextLine);
+    for (qsizetype at = 0; at < utf8.size(); at += textPieceSize) {
+        if (!lines.fits(QByteArrayView(utf8).sliced(at, std::min(textPieceSize, utf8.size() - at))))
+            throw QuillnoteError(lineTooLongMessage(fileName));
+    }
+}
+
+qsizetype TextFileReader::sizeHint() const
+{
+    return m_decodedWhole ? m_decoded.utf8.size() : qsizetype(m_file.size());
+}
+
+QString TextFileReader::tooLargeMessage() const
+{
+    return QString("The file \"%1\" is too large to open.").arg(m_fileName);
+}
+
+TextFormat TextFileReader::read(const TextStreamSink &sink)
+{
+    if (m_decodedWhole) {
+        sink.append(std::exchange(m_decoded.utf8, QByteArray()));
+        return m_decoded.format;
+    }
+    // Streamed into the sink: the file is never held besides its text.
+    LineLengthWatch lines(longestTextLine);
+    qint64 length = 0;
+    const TextStreamSink bounded{
+        [&](QByteArrayView piece) {
+            if (length + piece.size() > maxFileSize)
+                throw QuillnoteError(tooLargeMessage());
+            if (!lines.fits(piece))
+                throw QuillnoteError(lineTooLongMessage(m_fileName));
+            sink.append(piece);
+            length += piece.size();
+        },
+        [&] {
+            lines = LineLengthWatch(longestTextLine);
+            length = 0;
+            sink.startOver();
+        }};
+    TextFormat format;
+    const bool read = decodeTextStream(
+        [this](char *buffer, qint64 size) { return m_file.read(buffer, size); },
+        [this] { return m_file.seek(0); }, bounded, textPieceSize, &format);
+    if (!read || m_file.error() != QFileDevice::NoError)
+        throw QuillnoteError(cannotOpenMessage(m_fileName));
+    return format;
+}
+
+TextFormat writeTextFile(const QString &fileName, QByteArrayView text, const TextFormat &format)
+{
+    TextFormat written = format;
+    const QString failure =
+        saveFileSafely(fileName, [&](const AtomicFile::ContentSink &sink) {
+            return encodeTextInPieces(text, format, sink, &written);
+        });
+    if (!failure.isEmpty())
+        throw QuillnoteError(failure);
+    return written;
+}
