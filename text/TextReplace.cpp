@@ -40,6 +40,18 @@ void Replacements::invert()
     m_growth = -m_growth;
 }
 
+void Replacements::truncate(qsizetype count)
+{
+    if (count >= this->count())
+        return;
+    m_starts.resize(size_t(count));
+    m_replacedEnds.resize(size_t(count));
+    m_replacementEnds.resize(size_t(count));
+    m_replaced.truncate(count > 0 ? m_replacedEnds.back() : 0);
+    m_replacements.truncate(count > 0 ? m_replacementEnds.back() : 0);
+    m_growth = count > 0 ? m_replacementEnds.back() - m_replacedEnds.back() : 0;
+}
+
 QByteArray Replacements::rewrite(QByteArrayView piece, qsizetype pieceStart, qsizetype first,
                                  qsizetype last) const
 {

@@ -25,6 +25,8 @@ public:
     /// The replacements that take the text they made back to the text before: the ranges of
     /// the replacements in the text after them, each becoming what it replaced.
     void invert();
+    /// Keeps the first `count` of them.
+    void truncate(qsizetype count);
 
     /// Of replacements [first, last), which all lie in the `piece` of the text that begins at
     /// `pieceStart`: the bytes that piece becomes.
