@@ -123,8 +123,9 @@ void DocumentSearch::step(qint64 from, bool backward, bool fromReplace)
     }
     const TextMatcher matcher(m_lastSearch, m_edit.buffer().literalBreaks());
     if (!matcher.isValid()) {
-        // The Replace dialog says what is wrong with the pattern.
-        showReplaceDialog();
+        // The Replace dialog says what is wrong with the pattern; a read-only document has
+        // the Find dialog alone, which searches for plain text.
+        m_readOnly ? showDialog() : showReplaceDialog();
         return;
     }
     const bool wrapSilently = fromReplace && m_lastSearch.wrapAround;
