@@ -320,6 +320,7 @@ void TMainChildForm::ShowCaretPosition()
 void TMainChildForm::showReadOnly(bool readOnly)
 {
     m_richEdit->setReadOnly(readOnly);
+    m_search->setReadOnly(readOnly);
     m_commands->itemOf(&TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick)
         ->setChecked(readOnly);
     if (readOnly) {

@@ -5,6 +5,7 @@
 #include "platform/Printing.h"
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
+#include "text/TextReplace.h"
 
 #include <QPoint>
 #include <QString>
@@ -21,8 +22,11 @@ class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
 class EditorKeys;
+class HitMarker;
 class LinkMarker;
 class PrimarySelection;
+class ReplaceUndo;
+struct SearchRequest;
 
 /// The editing control of a document window: a plain-text editor over QScintilla, the view
 /// of an EditorBuffer, which holds the text. With its link marking, its primary selection,
@@ -96,6 +100,17 @@ public:
     void undo();
     bool canRedo() const;
     void redo();
+
+    /// Replace All: makes the replacements (in bytes of the text) as one undo step, however
+    /// many; see ReplaceUndo. False, with the text as it was, when `between` stopped it.
+    bool replaceAll(Replacements replacements, const std::function<bool(qint64, qint64)> &between);
+    /// Marks every hit of the search in the lines on the screen, as they come into view, until
+    /// clearHits() or Escape.
+    void markHits(const SearchRequest &request);
+    void clearHits();
+    bool marksHits() const;
+    /// True when the character at `position` is marked as a hit.
+    bool isHitMarkedAt(qint64 position) const;
 
     /// 0-based line of the selection start; setting it keeps the column where the line is
     /// long enough.
@@ -186,6 +201,8 @@ private:
     LinkMarker *m_links = nullptr;
     PrimarySelection *m_primary = nullptr;
     CaseUndo *m_caseUndo = nullptr;
+    ReplaceUndo *m_replaceUndo = nullptr;
+    HitMarker *m_hits = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The scroll width last given to Scintilla, in pixels.

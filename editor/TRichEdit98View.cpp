@@ -182,6 +182,9 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     if (m_keys->sendWithoutText(*key))
         return true;
     emit keyDown(key);
+    // Escape ends the marking of a search's hits, and goes on to the control.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+        clearHits();
     // Scintilla's own Select All would copy the whole text for the primary selection; its
     // Undo and Redo would leave a case conversion's bytes for later.
     switch (m_keys->commandOf(*key)) {

@@ -71,7 +71,8 @@ class DialogsTest(unittest.TestCase):
             dialog = app.wait_for(lambda: app.dialog(FIND), what="the Find dialog")
             self.assertEqual(controls(app, dialog), [
                 ("label", "Find what:"), ("text", "Find what:"), ("check box", "Match case"),
-                ("push button", "Find Next"), ("push button", "Cancel")])
+                ("check box", "Whole word"), ("push button", "Find Next"),
+                ("push button", "Cancel")])
 
             # Find Next is the default button.
             p.key(find, *"green", "Return")

@@ -54,6 +54,8 @@ DIALOGS = {
     "MainMenu_Suchen_Suchen": "Find",
     "MainMenu_Suchen_Weitersuchen": "Find",  # nothing to search for yet: it asks for it
     "MainMenu_Suchen_GotoLine": "Go to Line",
+    "MainMenu_Suchen_Zuruecksuchen": "Find",  # nothing to search for yet: it asks for it
+    "MainMenu_Suchen_Ersetzen": "Replace",
 }
 
 Item = namedtuple("Item", "menu_name menu item caption key")
