@@ -1,5 +1,6 @@
 #include "Prompt.h"
 
+#include "ChecklistDialog.h"
 #include "PrintSetupDialog.h"
 
 #include <QApplication>
@@ -203,6 +204,13 @@ public:
         if (!runDialog(dialog))
             return std::nullopt;
         return dialog.intValue();
+    }
+
+    ChecklistAnswer checklist(const ChecklistPrompt &prompt) override
+    {
+        ChecklistDialog dialog(prompt, QApplication::activeWindow());
+        runDialog(dialog);
+        return dialog.answer();
     }
 
 private:
