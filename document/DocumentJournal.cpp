@@ -3,6 +3,37 @@
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
+#include "platform/Prompt.h"
+
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+// Said when it is first found, once a run for each folder: the user is typing, believing in
+// recovery. Said after the edit, which must not wait on a question.
+void tellLater(QObject *context, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QTimer::singleShot(0, context, [text] {
+        showMessage(QStringLiteral("Warning:"), text, PromptIcon::Warning);
+    });
+}
+
+void warnNoJournal(QObject *context, const QString &why)
+{
+    static QSet<QString> warned;
+    const QString folder = recoveryFolder();
+    if (warned.contains(folder))
+        return;
+    warned.insert(folder);
+    tellLater(context, QStringLiteral("Unsaved changes cannot be kept for recovery: %1. If "
+                                      "Quillnote ends before they are saved, they are lost.")
+                           .arg(why));
+}
+
+} // namespace
 
 DocumentJournal::DocumentJournal(TextDocument &document, TRichEdit98 &edit, QObject *parent)
     : QObject(parent), m_document(document), m_edit(edit)
@@ -34,8 +65,11 @@ void DocumentJournal::record(const TextEdit &edit)
         // file, of the length the text had before it.
         const JournalBase base{m_document.path(), m_document.diskStamp(), m_document.diskHash(),
                                m_edit.buffer().textView().size() - edit.inserted.size()};
-        if (!m_journal.start(base)) {
+        const bool started = m_journal.start(base);
+        tellLater(this, RecoveryFolder::takeNotice());
+        if (!started) {
             m_unavailable = true;
+            warnNoJournal(this, m_journal.failure());
             return;
         }
     }
@@ -58,12 +92,6 @@ void DocumentJournal::takeRecoveredText(const QByteArray &text)
     m_edit.buffer().flushEdits();
     m_journal.sync();
     m_document.setModified(true);
-}
-
-QString recoveredDocumentName(const OrphanJournal &journal)
-{
-    const QString path = journal.content().base.path;
-    return path.isEmpty() ? TextDocument::UntitledName : path;
 }
 
 bool fitsItsFile(const OrphanJournal &journal)
