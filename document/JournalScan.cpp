@@ -182,6 +182,13 @@ private:
         const int fd = makeJournalFile(*m_folder, readable, &salvaged);
         if (fd < 0)
             return;
+        // Offered in its place among the others: as old as the damaged one.
+        struct stat facts = {};
+        if (::fstatat(m_folder->fd(), QFile::encodeName(keptAs).constData(), &facts,
+                      AT_SYMLINK_NOFOLLOW) == 0) {
+            const timespec times[2] = {facts.st_atim, facts.st_mtim};
+            ::futimens(fd, times);
+        }
         m_result.journals.emplace_back(m_folder, salvaged, fd, content);
         ::close(fd);
     }

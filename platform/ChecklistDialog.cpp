@@ -21,7 +21,7 @@ ChecklistDialog::ChecklistDialog(const ChecklistPrompt &prompt, QWidget *parent)
     text->setBuddy(m_list);
 
     m_list->setObjectName(QStringLiteral("Checklist"));
-    m_list->setAccessibleName(prompt.caption);
+    m_list->setAccessibleName(prompt.text.section('\r', 0, 0));
     for (const QString &line : prompt.items) {
         auto *item = new QListWidgetItem(line, m_list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

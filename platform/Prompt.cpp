@@ -209,6 +209,11 @@ public:
     ChecklistAnswer checklist(const ChecklistPrompt &prompt) override
     {
         ChecklistDialog dialog(prompt, QApplication::activeWindow());
+        // Asked at the start, before the frame has been used: in front of it.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.raise();
+            dialog.activateWindow();
+        });
         runDialog(dialog);
         return dialog.answer();
     }

@@ -456,7 +456,7 @@ private slots:
     }
 
     // At the start, what was kept aside is said first, then what could be read is offered
-    // with the rest.
+    // with the rest, in its place among them (oldest first).
     void damagedJournalRecovered()
     {
         TempHome home;
@@ -474,7 +474,7 @@ private slots:
         QCOMPARE(prompts.asked.first().caption, "Warning:");
         QVERIFY(prompts.asked.first().text.contains(path + ".damaged"));
         QCOMPARE(prompts.checklists.first().items,
-                 (QStringList{"<Untitled>: \"other\"", "<Untitled>: \"kept\""}));
+                 (QStringList{"<Untitled>: \"kept\"", "<Untitled>: \"other\""}));
         QStringList texts;
         for (TMainChildForm *document : frame->documents())
             texts.append(document->richEdit()->buffer().text());
