@@ -5,32 +5,35 @@
 #include "editor/TRichEdit98.h"
 #include "platform/Prompt.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QTimer>
 
 namespace {
 
-// Said when it is first found, once a run for each folder: the user is typing, believing in
-// recovery. Said after the edit, which must not wait on a question.
-void tellLater(QObject *context, const QString &text)
+// Said after the edit, which must not wait on a question; said also when the document has
+// gone meanwhile.
+void tellLater(const QString &text)
 {
     if (text.isEmpty())
         return;
-    QTimer::singleShot(0, context, [text] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [text] {
         showMessage(QStringLiteral("Warning:"), text, PromptIcon::Warning);
     });
 }
 
-void warnNoJournal(QObject *context, const QString &why)
+// Once a run for each folder, when it is first found: the user is typing, believing in
+// recovery.
+void warnNoJournal(const QString &why)
 {
     static QSet<QString> warned;
     const QString folder = recoveryFolder();
     if (warned.contains(folder))
         return;
     warned.insert(folder);
-    tellLater(context, QStringLiteral("Unsaved changes cannot be kept for recovery: %1. If "
-                                      "Quillnote ends before they are saved, they are lost.")
-                           .arg(why));
+    tellLater(QStringLiteral("Unsaved changes cannot be kept for recovery: %1. If Quillnote "
+                             "ends before they are saved, they are lost.")
+                  .arg(why));
 }
 
 } // namespace
@@ -66,10 +69,10 @@ void DocumentJournal::record(const TextEdit &edit)
         const JournalBase base{m_document.path(), m_document.diskStamp(), m_document.diskHash(),
                                m_edit.buffer().textView().size() - edit.inserted.size()};
         const bool started = m_journal.start(base);
-        tellLater(this, RecoveryFolder::takeNotice());
+        tellLater(RecoveryFolder::takeNotice());
         if (!started) {
             m_unavailable = true;
-            warnNoJournal(this, m_journal.failure());
+            warnNoJournal(m_journal.failure());
             return;
         }
     }
