@@ -1,5 +1,6 @@
 #include "Prompt.h"
 
+#include "ChecklistDialog.h"
 #include "PrintSetupDialog.h"
 
 #include <QApplication>
@@ -203,6 +204,18 @@ public:
         if (!runDialog(dialog))
             return std::nullopt;
         return dialog.intValue();
+    }
+
+    ChecklistAnswer checklist(const ChecklistPrompt &prompt) override
+    {
+        ChecklistDialog dialog(prompt, QApplication::activeWindow());
+        // Asked at the start, before the frame has been used: in front of it.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.raise();
+            dialog.activateWindow();
+        });
+        runDialog(dialog);
+        return dialog.answer();
     }
 
 private:
