@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -203,6 +204,15 @@ public:
         if (!runDialog(dialog))
             return std::nullopt;
         return dialog.intValue();
+    }
+
+    std::optional<QFont> font(const FontPrompt &prompt) override
+    {
+        QFontDialog dialog(prompt.font, QApplication::activeWindow());
+        dialog.setWindowTitle(prompt.caption);
+        if (!runDialog(dialog))
+            return std::nullopt;
+        return dialog.selectedFont();
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QFont>
 #include <QString>
 
 #include <memory>
@@ -64,6 +65,13 @@ struct NumberPrompt
     int maximum = 0;
 };
 
+/// A question for a font: the dialog's caption and the font it starts with.
+struct FontPrompt
+{
+    QString caption;
+    QFont font;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -94,6 +102,9 @@ public:
 
     /// Asks for a number between the prompt's bounds; returns it, or nothing for Cancel.
     virtual std::optional<int> number(const NumberPrompt &prompt) = 0;
+
+    /// Asks for a font (family, style, size); returns it, or nothing for Cancel.
+    virtual std::optional<QFont> font(const FontPrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListView>
@@ -385,6 +387,50 @@ private slots:
         QCOMPARE(got.has_value(), answer.has_value());
         QCOMPARE(got.value_or(0), answer.value_or(0));
         QTEST(closedByReturn, "closedByReturn");
+    }
+
+    // The real font dialog starts with the font given; OK gives the font chosen in it,
+    // Escape none.
+    void realFontDialog_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Escape") << false;
+    }
+
+    void realFontDialog()
+    {
+        QFETCH(bool, ok);
+        const auto restore = realPrompts();
+        const QStringList families = QFontDatabase::families();
+        QVERIFY(!families.isEmpty());
+        const QFont start(families.first(), 11);
+        QString caption;
+        QFont shown;
+        const QFont chosen(families.last(), 23);
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            caption = dialog->windowTitle();
+            shown = dialog->currentFont();
+            dialog->setCurrentFont(chosen);
+            if (ok)
+                dialog->accept();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+
+        const std::optional<QFont> got = prompter().font({"Font", start});
+
+        QCOMPARE(caption, "Font");
+        QCOMPARE(shown.family(), start.family());
+        QCOMPARE(shown.pointSize(), 11);
+        QCOMPARE(got.has_value(), ok);
+        if (ok) {
+            QCOMPARE(got->family(), chosen.family());
+            QCOMPARE(got->pointSize(), 23);
+        }
     }
 };
 

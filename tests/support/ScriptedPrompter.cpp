@@ -146,3 +146,19 @@ std::optional<int> ScriptedPrompter::number(const NumberPrompt &prompt)
     failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
     return std::nullopt;
 }
+
+ScriptedPrompter &ScriptedPrompter::answerFont(std::optional<QFont> font)
+{
+    m_fonts.enqueue(font);
+    return *this;
+}
+
+std::optional<QFont> ScriptedPrompter::font(const FontPrompt &prompt)
+{
+    fontQuestions.append(prompt);
+    if (!m_fonts.isEmpty())
+        return m_fonts.dequeue();
+    ++unexpected;
+    failUnscriptedQuestion(QStringLiteral("font question \"%1\"").arg(prompt.caption));
+    return std::nullopt;
+}

@@ -70,6 +70,12 @@ public:
         failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
         return std::nullopt;
     }
+
+    std::optional<QFont> font(const FontPrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("font question \"%1\"").arg(prompt.caption));
+        return std::nullopt;
+    }
 };
 
 StrictPrompter strictPrompter;
