@@ -3,6 +3,7 @@
 #include "editor/CaseUndo.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
+#include "editor/Indentation.h"
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
 #include "editor/PrimarySelection.h"
