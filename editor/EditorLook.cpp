@@ -1,5 +1,6 @@
 #include "EditorLook.h"
 
+#include "platform/Contrast.h"
 #include "platform/ViewSettings.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -127,6 +128,13 @@ void EditorLook::textReplaced()
 {
     if (m_lineNumbers)
         updateLineNumberWidth();
+}
+
+int EditorLook::printColourMode() const
+{
+    const QColor text = editorColours(m_editor->palette()).text;
+    return contrastRatio(text, Qt::white) >= TextContrast ? Sci::SC_PRINT_COLOURONWHITE
+                                                          : Sci::SC_PRINT_BLACKONWHITE;
 }
 
 int EditorLook::zoom() const { return int(sci(Sci::SCI_GETZOOM)); }

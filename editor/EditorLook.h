@@ -39,6 +39,10 @@ public:
     /// the first paint.
     void textReplaced();
 
+    /// How Scintilla is to colour a printed page (a SC_PRINT_ mode): the screen's colours on
+    /// white paper, or, where the screen's text is light (a dark palette), black text.
+    int printColourMode() const;
+
     /// The font of the text, before zoom.
     QFont font() const { return m_font; }
     /// Points added to the font's size.

@@ -3,6 +3,7 @@
 #include "editor/CaseUndo.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
+#include "editor/EditorLook.h"
 #include "editor/Indentation.h"
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
@@ -289,7 +290,7 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
     // Words go whole to the next row where they can; a word wider than the page is broken
     // between characters, so nothing is ever cut at the right edge.
     sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
-    sci(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
+    sci(Sci::SCI_SETPRINTCOLOURMODE, m_look->printColourMode());
     sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
     return PagePrinter(*this, pages, between).print(printer, jobs);
 }

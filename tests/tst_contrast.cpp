@@ -6,6 +6,7 @@
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
+#include "editor/EditorBuffer.h"
 #include "editor/EditorLook.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Contrast.h"
@@ -19,11 +20,14 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -345,6 +349,33 @@ private slots:
         // The text stands on the palette's own background, not on the one it was made in.
         const QImage plain = window->grab(firstLine).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QColor::fromRgb(background(plain)), tested.color(QPalette::Base));
+    }
+
+    void printedText_data() { addPalettes(); }
+
+    // What a document prints is dark on the white paper, whatever the screen shows.
+    void printedText()
+    {
+        TRichEdit98 edit;
+        edit.buffer().setText("printed words\n");
+        QTemporaryDir out;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath("page.pdf"));
+        edit.print(printer, {{"1 - page", 1}}, {}, [](const PrintProgress &) { return true; });
+        QProcess render;
+        render.start("pdftoppm", {"-r", "72", "-png", "-singlefile", printer.outputFileName(),
+                                  out.filePath("page")});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QImage page(out.filePath("page.png"));
+        QVERIFY(!page.isNull());
+        QCOMPARE(QColor::fromRgb(background(page.convertToFormat(QImage::Format_RGB32))),
+                 QColor(Qt::white));
+        QLabel shown;
+        shown.setPixmap(QPixmap::fromImage(page));
+        shown.resize(page.size());
+        const double ratio = renderedContrast(&shown, shown.rect());
+        QVERIFY2(ratio >= TextContrast, qPrintable(describe("printed text", ratio)));
     }
 
     void statusBar_data() { addPalettes(); }
