@@ -75,6 +75,12 @@ ChecklistAnswer RecordingPrompter::checklist(const ChecklistPrompt &prompt)
     return {int(prompt.buttons.size()) - 1, QList<bool>(prompt.items.size(), false)};
 }
 
+std::optional<QFont> RecordingPrompter::font(const FontPrompt &prompt)
+{
+    record(prompt.caption);
+    return std::nullopt;
+}
+
 QString RecordingPrompter::takeQuestion() { return std::exchange(m_question, QString()); }
 
 void RecordingPrompter::record(const QString &question)

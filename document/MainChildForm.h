@@ -23,6 +23,7 @@ class PropertiesSource;
 class SaveSwitch;
 class TextDocument;
 class TRichEdit98;
+struct ViewSettings;
 
 /// What UpdateCommandState is told about a document.
 enum CommandState { StateModified = 10, StateUnchanged = 11, StateReadOnly = 20 };
@@ -81,6 +82,8 @@ public:
     const PropertiesSource &properties() const;
     /// The link settings the frame pushes into every open document.
     void applyUrlSettings(bool showSelectionBar, bool detectLinks);
+    /// The font, zoom, View marks and indentation the frame pushes into every open document.
+    void applyViewSettings(const ViewSettings &settings);
     /// Find and Search Again of this window, with the last search.
     DocumentSearch &search() const { return *m_search; }
 
@@ -176,6 +179,8 @@ signals:
     void lastClosing();
     /// The window closes (OnClose): its tab goes.
     void closed();
+    /// Ctrl and the wheel in the text asked for all text larger (steps > 0) or smaller.
+    void zoomRequested(int steps);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -5,7 +5,7 @@ class QsciScintilla;
 
 /// The keys of the editing control. A key QScintilla binds to a command of its own takes the
 /// key before the menus see it: those the program's menus use or may use are taken off
-/// QScintilla (line cut, case change, transposing lines and the like). Select All, Undo and
+/// QScintilla (line cut, case change, transposing lines, zoom and the like). Select All, Undo and
 /// Redo keys are the control's own, so that they work as its commands do.
 class EditorKeys
 {

@@ -1,6 +1,8 @@
 #include "HitMarker.h"
 
 #include "editor/EditorBuffer.h"
+#include "editor/EditorColours.h"
+#include "editor/EditorLook.h"
 #include "text/TextMatcher.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -13,8 +15,6 @@ using Sci = QsciScintillaBase;
 
 // Link marking has the first two of the container's indicators.
 constexpr int hitIndicator = Sci::INDIC_CONTAINER + 2;
-constexpr long hitColour = 0x00D7FF; // amber, as Scintilla reads colours (BGR)
-constexpr int hitAlpha = 110;
 constexpr long hitMarginLines = 2;
 // Of long lines only so much around the screen is searched.
 constexpr long hitReach = 256 * 1024;
@@ -22,13 +22,13 @@ constexpr long leadIn = 256;
 
 } // namespace
 
-HitMarker::HitMarker(QsciScintilla *editor, EditorBuffer &buffer)
+HitMarker::HitMarker(QsciScintilla *editor, EditorLook &look, EditorBuffer &buffer)
     : QObject(editor), m_editor(editor), m_buffer(buffer)
 {
     sci(Sci::SCI_INDICSETSTYLE, hitIndicator, Sci::INDIC_STRAIGHTBOX);
-    sci(Sci::SCI_INDICSETFORE, hitIndicator, hitColour);
-    sci(Sci::SCI_INDICSETALPHA, hitIndicator, hitAlpha);
-    sci(Sci::SCI_INDICSETOUTLINEALPHA, hitIndicator, hitAlpha);
+    look.colourIndicator(hitIndicator, IndicatorColour::SearchHit);
+    sci(Sci::SCI_INDICSETALPHA, hitIndicator, SearchHitAlpha);
+    sci(Sci::SCI_INDICSETOUTLINEALPHA, hitIndicator, SearchHitAlpha);
     sci(Sci::SCI_INDICSETUNDER, hitIndicator, 1);
 }
 

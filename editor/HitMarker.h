@@ -8,6 +8,7 @@
 
 class QsciScintilla;
 class EditorBuffer;
+class EditorLook;
 class TextMatcher;
 
 /// Marks every hit of the current search in the lines on the screen and a few around them,
@@ -19,7 +20,7 @@ class HitMarker : public QObject
     Q_OBJECT
 
 public:
-    HitMarker(QsciScintilla *editor, EditorBuffer &buffer);
+    HitMarker(QsciScintilla *editor, EditorLook &look, EditorBuffer &buffer);
     ~HitMarker() override;
 
     /// Marks the hits of `request` from now on, as the lines come into view.

@@ -3,7 +3,9 @@
 #include "editor/CaseUndo.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
+#include "editor/EditorLook.h"
 #include "editor/HitMarker.h"
+#include "editor/Indentation.h"
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
 #include "editor/PrimarySelection.h"
@@ -48,7 +50,6 @@ TRichEdit98::TRichEdit98(QWidget *parent)
         [this](qint64 start, qint64 end) { return m_buffer->bytes(start, end); }, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
     m_replaceUndo = new ReplaceUndo(*m_editor, *m_buffer);
-    m_hits = new HitMarker(m_editor, *m_buffer);
     connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
     // Undo and Redo of a conversion change the text, even where no byte changes.
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
@@ -57,6 +58,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
             [this] { m_primary->deleting(0, m_buffer->byteLength()); });
 
     setUpView();
+    m_hits = new HitMarker(m_editor, *m_look, *m_buffer);
     connect(m_buffer, &EditorBuffer::replaced, m_links, &LinkMarker::update);
     m_buffer->setText(QString());
 
@@ -316,7 +318,7 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
     // Words go whole to the next row where they can; a word wider than the page is broken
     // between characters, so nothing is ever cut at the right edge.
     sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
-    sci(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
+    sci(Sci::SCI_SETPRINTCOLOURMODE, m_look->printColourMode());
     sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
     return PagePrinter(*this, pages, between).print(printer, jobs);
 }

@@ -22,11 +22,14 @@ class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
 class EditorKeys;
+class EditorLook;
 class HitMarker;
+class Indentation;
 class LinkMarker;
 class PrimarySelection;
 class ReplaceUndo;
 struct SearchRequest;
+struct ViewSettings;
 
 /// The editing control of a document window: a plain-text editor over QScintilla, the view
 /// of an EditorBuffer, which holds the text. With its link marking, its primary selection,
@@ -160,6 +163,12 @@ public:
     void takeFocus();
     void repaintNow();
 
+    /// The font, zoom and View marks, and the tab width, Tab's blanks and auto-indent.
+    void applyViewSettings(const ViewSettings &settings);
+    /// How the text is shown: font, zoom, colours, margins.
+    const EditorLook &look() const { return *m_look; }
+    const Indentation &indentation() const { return *m_indentation; }
+
 signals:
     /// The text changed (OnChange).
     void changed();
@@ -176,6 +185,9 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
     /// Local files were dropped on the text (a drag of text still moves or copies text).
     void filesDropped(const QStringList &paths);
+    /// Ctrl and the mouse wheel asked for all text larger (steps > 0) or smaller; the
+    /// control itself keeps its zoom until it is told another.
+    void zoomRequested(int steps);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -184,7 +196,7 @@ private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
     void selectRange(qint64 anchor, qint64 caret);
-    /// Font, margins, keys, scroll bars and link marking of a new control.
+    /// Look, margins, keys, indentation, scroll bars and link marking of a new control.
     void setUpView();
     void applyScrollBarPolicy();
     /// Widens the horizontal bar to the width Scintilla found while painting.
@@ -204,6 +216,8 @@ private:
     ReplaceUndo *m_replaceUndo = nullptr;
     HitMarker *m_hits = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
+    EditorLook *m_look = nullptr;
+    std::unique_ptr<Indentation> m_indentation;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The scroll width last given to Scintilla, in pixels.
     long m_scrollWidth = 1;

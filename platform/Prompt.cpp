@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -216,6 +217,15 @@ public:
         });
         runDialog(dialog);
         return dialog.answer();
+    }
+
+    std::optional<QFont> font(const FontPrompt &prompt) override
+    {
+        QFontDialog dialog(prompt.font, QApplication::activeWindow());
+        dialog.setWindowTitle(prompt.caption);
+        if (!runDialog(dialog))
+            return std::nullopt;
+        return dialog.selectedFont();
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QList>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +86,13 @@ struct ChecklistAnswer
     QList<bool> ticked;
 };
 
+/// A question for a font: the dialog's caption and the font it starts with.
+struct FontPrompt
+{
+    QString caption;
+    QFont font;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -118,6 +126,8 @@ public:
 
     /// Shows the list with its tick boxes and returns the button chosen and the lines ticked.
     virtual ChecklistAnswer checklist(const ChecklistPrompt &prompt) = 0;
+    /// Asks for a font (family, style, size); returns it, or nothing for Cancel.
+    virtual std::optional<QFont> font(const FontPrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

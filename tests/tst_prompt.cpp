@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListView>
@@ -456,6 +458,50 @@ private slots:
         QTEST(answer.button, "button");
         QTEST(answer.ticked, "ticked");
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // The real font dialog starts with the font given; OK gives the font chosen in it,
+    // Escape none.
+    void realFontDialog_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Escape") << false;
+    }
+
+    void realFontDialog()
+    {
+        QFETCH(bool, ok);
+        const auto restore = realPrompts();
+        const QStringList families = QFontDatabase::families();
+        QVERIFY(!families.isEmpty());
+        const QFont start(families.first(), 11);
+        QString caption;
+        QFont shown;
+        const QFont chosen(families.last(), 23);
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            caption = dialog->windowTitle();
+            shown = dialog->currentFont();
+            dialog->setCurrentFont(chosen);
+            if (ok)
+                dialog->accept();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+
+        const std::optional<QFont> got = prompter().font({"Font", start});
+
+        QCOMPARE(caption, "Font");
+        QCOMPARE(shown.family(), start.family());
+        QCOMPARE(shown.pointSize(), 11);
+        QCOMPARE(got.has_value(), ok);
+        if (ok) {
+            QCOMPARE(got->family(), chosen.family());
+            QCOMPARE(got->pointSize(), 23);
+        }
     }
 };
 

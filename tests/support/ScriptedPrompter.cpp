@@ -166,3 +166,19 @@ ChecklistAnswer ScriptedPrompter::checklist(const ChecklistPrompt &prompt)
         answer.ticked = QList<bool>(prompt.items.size(), true);
     return answer;
 }
+
+ScriptedPrompter &ScriptedPrompter::answerFont(std::optional<QFont> font)
+{
+    m_fonts.enqueue(font);
+    return *this;
+}
+
+std::optional<QFont> ScriptedPrompter::font(const FontPrompt &prompt)
+{
+    fontQuestions.append(prompt);
+    if (!m_fonts.isEmpty())
+        return m_fonts.dequeue();
+    ++unexpected;
+    failUnscriptedQuestion(QStringLiteral("font question \"%1\"").arg(prompt.caption));
+    return std::nullopt;
+}
