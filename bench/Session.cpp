@@ -132,6 +132,13 @@ double openAndSettle(const QString &path, const QString &expected)
     return secondsBetween(start, idle);
 }
 
+void compareWithAsciiText(benchmark::State &state, const std::string &group, const QString &path,
+                          double seconds)
+{
+    if (path == setup->files.text || path == setup->files.nonAsciiText)
+        compareWithReference(state, group, path == setup->files.text, "ascii", seconds);
+}
+
 bool openAlone(benchmark::State &state, const QString &path)
 {
     closeDocuments();
