@@ -121,8 +121,14 @@ void TRichEdit98::setSelStart(qint64 position)
 
 qint64 TRichEdit98::selLength() const
 {
-    if (!sci(Sci::SCI_SELECTIONISRECTANGLE))
-        return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+    if (!sci(Sci::SCI_SELECTIONISRECTANGLE)) {
+        const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
+        const qint64 end = sci(Sci::SCI_GETSELECTIONEND);
+        // On one line, as every caret is, its characters are counted: no index of the lines.
+        if (m_buffer->lineOfByte(start) == m_buffer->lineOfByte(end))
+            return m_buffer->charactersIn(start, end);
+        return m_buffer->characterPosition(end) - m_buffer->characterPosition(start);
+    }
     // No line break lies inside a line's piece: Scintilla counts its characters.
     qint64 length = 0;
     for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {

@@ -1,6 +1,9 @@
 #include "text/TextFile.h"
+#include "text/Utf8Validation.h"
 
 #include <QTest>
+
+#include <random>
 
 Q_DECLARE_METATYPE(TextEncoding)
 Q_DECLARE_METATYPE(LineBreak)
@@ -535,6 +538,73 @@ private slots:
         QTEST(traits.ascii, "ascii");
         QTEST(traits.nul, "nul");
         QTEST(isAscii(text), "ascii");
+    }
+
+    // The fast check says what Qt's says, wherever a character falls against its blocks of
+    // 32 bytes: at the start, across the end of one, cut off at the very end.
+    void utf8Validation_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("firstInvalid");
+
+        QTest::newRow("empty") << QByteArray() << qsizetype(-1);
+        QTest::newRow("ASCII") << QByteArray("plain text") << qsizetype(-1);
+        QTest::newRow("two bytes") << QByteArray("\xC3\xA4") << qsizetype(-1);
+        QTest::newRow("three bytes") << QByteArray("\xE2\x82\xAC") << qsizetype(-1);
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << qsizetype(-1);
+        QTest::newRow("highest") << QByteArray("\xF4\x8F\xBF\xBF") << qsizetype(-1);
+        QTest::newRow("noncharacter") << QByteArray("\xEF\xBF\xBF") << qsizetype(-1);
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << qsizetype(-1);
+        QTest::newRow("lone continuation") << QByteArray("a\x80") << qsizetype(1);
+        QTest::newRow("two continuations") << QByteArray("\xC3\xA4\xA4") << qsizetype(2);
+        QTest::newRow("overlong two") << QByteArray("\xC1\xBF") << qsizetype(0);
+        QTest::newRow("overlong three") << QByteArray("x\xE0\x9F\xBF") << qsizetype(1);
+        QTest::newRow("overlong four") << QByteArray("\xF0\x8F\xBF\xBF") << qsizetype(0);
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << qsizetype(0);
+        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << qsizetype(0);
+        QTest::newRow("F5") << QByteArray("\xF5\x80\x80\x80") << qsizetype(0);
+        QTest::newRow("FF") << QByteArray("ab\xFF") << qsizetype(2);
+        QTest::newRow("lead then ASCII") << QByteArray("\xE2\x82x") << qsizetype(0);
+        QTest::newRow("cut off, two") << QByteArray("ab\xC3") << qsizetype(2);
+        QTest::newRow("cut off, three") << QByteArray("ab\xE2\x82") << qsizetype(2);
+        QTest::newRow("cut off, four") << QByteArray("\xF0\x9F\x98") << qsizetype(0);
+        QTest::newRow("Shift-JIS") << QByteArray("\x93\xfa\x96\x7b") << qsizetype(0);
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9") << qsizetype(3);
+    }
+
+    void utf8Validation()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, firstInvalid);
+        for (int before = 0; before <= 40; ++before) {
+            for (const int after : {0, 1, 29, 31, 32, 33}) {
+                const QByteArray text = QByteArray(before, 'x') + bytes + QByteArray(after, 'y');
+                QCOMPARE(isUtf8(text), QByteArrayView(text).isValidUtf8());
+                QCOMPARE(isUtf8(text), firstInvalid < 0);
+                if (after == 0)
+                    QCOMPARE(firstInvalidUtf8(text), firstInvalid < 0 ? -1 : before + firstInvalid);
+            }
+        }
+    }
+
+    // Random runs of good and bad characters, against Qt's check.
+    void utf8ValidationAgreesWithQt()
+    {
+        const QByteArray pieces[] = {"a", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                     "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",
+                                     "\xE0\x80\xAF", "\xEF\xBF\xBF", "\xC2", "\xE2\x82", "\xFF",
+                                     "\xF5\x80\x80", "\xE0\xA0\x80", "\xED\x9F\xBF"};
+        std::mt19937 random(24);
+        for (int round = 0; round < 20000; ++round) {
+            QByteArray text(int(random() % 70), 'x');
+            for (int i = int(random() % 40); i > 0; --i)
+                text += pieces[random() % std::size(pieces)];
+            if (random() % 4 == 0 && !text.isEmpty())
+                text[random() % text.size()] = char(random());
+            const bool valid = QByteArrayView(text).isValidUtf8();
+            QCOMPARE(isUtf8(text), valid);
+            QCOMPARE(firstInvalidUtf8(text) < 0, valid);
+        }
     }
 };
 

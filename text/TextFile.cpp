@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include "text/Utf8Validation.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -531,7 +533,7 @@ DecodedText decodeText(QByteArray &&fileBytes)
     }
     const bool hasBom = fileBytes.startsWith(utf8Bom);
     const qsizetype offset = hasBom ? utf8Bom.size() : 0;
-    if (QByteArrayView(fileBytes).sliced(offset).isValidUtf8()) {
+    if (isUtf8(QByteArrayView(fileBytes).sliced(offset))) {
         format.encoding = hasBom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
         result.utf8 = settleLineBreaks(std::move(fileBytes), offset, &format);
     } else {
@@ -563,7 +565,7 @@ bool encodeTextInPieces(QByteArrayView utf8, const TextFormat &format,
     // Looked at before anything is written: a character found late still makes the whole
     // file UTF-8.
     if ((used.encoding == TextEncoding::Windows1252 && !fitsCp1252(p, end))
-        || (isUtf16(used.encoding) && !utf8.isValidUtf8()))
+        || (isUtf16(used.encoding) && !isUtf8(utf8)))
         used.encoding = TextEncoding::Utf8;
     if (written)
         *written = used;

@@ -1,6 +1,7 @@
 #include "TextStream.h"
 
 #include "platform/HugePages.h"
+#include "text/Utf8Validation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,7 +113,7 @@ bool TextStreamDecoder::decodeBody(QByteArrayView body, QByteArray &text)
         body = body.sliced(utf8Bom.size());
         m_read += utf8Bom.size();
     }
-    if (!m_mode.windows1252 && !body.isValidUtf8()) {
+    if (!m_mode.windows1252 && !isUtf8(body)) {
         m_mode.windows1252 = true;
         return false;
     }
