@@ -53,9 +53,9 @@ public:
     using Filler = std::function<TextFormat(const TextStreamSink &sink)>;
     void fill(qsizetype sizeHint, const Filler &fill);
     /// Reads the whole file, replacing the text, and returns its encoding and line-break
-    /// convention, which saving needs. Throws QuillnoteError as readTextFile does; the text
-    /// before stays then.
-    TextFormat loadFile(const QString &fileName);
+    /// convention, which saving needs: in the encoding found for it, or in the one `chosen`.
+    /// Throws QuillnoteError as TextFileReader does; the text before stays then.
+    TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt);
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document) so that the old content is never lost, sets the save point and returns the
     /// format written. Throws QuillnoteError with a sentence for the user on failure.

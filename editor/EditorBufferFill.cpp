@@ -172,9 +172,9 @@ void EditorBuffer::setText(const QString &text)
     });
 }
 
-TextFormat EditorBuffer::loadFile(const QString &fileName)
+TextFormat EditorBuffer::loadFile(const QString &fileName, std::optional<TextEncoding> chosen)
 {
-    TextFileReader file(fileName);
+    TextFileReader file(fileName, chosen);
     TextFormat format;
     try {
         fill(file.sizeHint(), [&](const TextStreamSink &sink) { return format = file.read(sink); });

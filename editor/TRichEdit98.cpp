@@ -280,7 +280,10 @@ bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
     return true;
 }
 
-TextFormat TRichEdit98::loadFile(const QString &fileName) { return m_buffer->loadFile(fileName); }
+TextFormat TRichEdit98::loadFile(const QString &fileName, std::optional<TextEncoding> chosen)
+{
+    return m_buffer->loadFile(fileName, chosen);
+}
 
 TextFormat TRichEdit98::saveFile(const QString &fileName, const TextFormat &format)
 {

@@ -124,7 +124,7 @@ public:
     bool applyEdits(const QList<TextEdit> &edits);
 
     /// Reads the whole file into the text; see EditorBuffer::loadFile.
-    TextFormat loadFile(const QString &fileName);
+    TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt);
     /// Writes the text to the file; see EditorBuffer::saveFile.
     TextFormat saveFile(const QString &fileName, const TextFormat &format);
 

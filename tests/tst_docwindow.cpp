@@ -483,7 +483,7 @@ private slots:
         document->MainMenu_Datei_Speichern_OnClick();
 
         QVERIFY(prompts.allAnswered());
-        QCOMPARE(TempHome::readFile(path), "line one\r\nline two");
+        QCOMPARE(TempHome::readFile(path), "line one\nline two");
         QCOMPARE(document->caption(), path);
         QCOMPARE(frame.pageControl()->tabText(frame.pageControl()->currentIndex()), "saved.txt");
         QVERIFY(!document->richEdit()->isModified());

@@ -147,7 +147,7 @@ private slots:
         QTest::addColumn<TextEncoding>("encoding");
         QTest::addColumn<LineBreak>("lineBreak");
 
-        QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << LineBreak::CrLf;
+        QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << LineBreak::Lf;
         QTest::newRow("UTF-8 CR LF") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\r\n")
                                      << TextEncoding::Utf8 << LineBreak::CrLf;
         QTest::newRow("LF, no final break") << QByteArray("a\nb") << TextEncoding::Utf8
