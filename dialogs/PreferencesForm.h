@@ -7,11 +7,13 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-/// The Preferences dialog: the two file-dialog filters and the five on/off preferences.
+/// The Preferences dialog: the two file-dialog filters, the five on/off preferences, and
+/// what new documents are saved with (their line breaks, a break at the end).
 /// OK writes all of them to the settings file and takes them into memory, announcing the
 /// link settings for the open documents on the way; Cancel leaves everything as it was.
 class TPreferencesForm : public QDialog
@@ -43,6 +45,7 @@ protected:
 private:
     QWidget *createAssociationsPage();
     QWidget *createGeneralPage();
+    QWidget *createNewDocumentsBox();
     void store();
 
     QTabWidget *m_pages;
@@ -53,6 +56,8 @@ private:
     QCheckBox *m_startWithNew;
     QCheckBox *m_readOnly;
     QCheckBox *m_autoSave;
+    QComboBox *m_lineBreaks;
+    QCheckBox *m_finalBreak;
     QPushButton *m_ok;
     QPushButton *m_cancel;
     std::optional<WaitCursor> m_busy;

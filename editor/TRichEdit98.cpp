@@ -1,6 +1,7 @@
 #include "TRichEdit98.h"
 
 #include "editor/CaseUndo.h"
+#include "editor/LineBreakSteps.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
 #include "editor/LinkMarker.h"
@@ -44,6 +45,9 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     m_primary = new PrimarySelection(
         [this](qint64 start, qint64 end) { return m_buffer->bytes(start, end); }, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
+    m_lineBreaks = new LineBreakSteps(*m_editor, *m_buffer);
+    connect(m_lineBreaks, &LineBreakSteps::lineBreaksChanged, this,
+            &TRichEdit98::lineBreaksChanged);
     connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
     // Undo and Redo of a conversion change the text, even where no byte changes.
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
@@ -198,6 +202,7 @@ void TRichEdit98::undo()
 {
     m_buffer->undo();
     m_caseUndo->applyReachedSteps();
+    m_lineBreaks->applyReachedSteps();
 }
 
 bool TRichEdit98::canRedo() const { return m_buffer->canRedo(); }
@@ -206,6 +211,12 @@ void TRichEdit98::redo()
 {
     m_buffer->redo();
     m_caseUndo->applyReachedSteps();
+    m_lineBreaks->applyReachedSteps();
+}
+
+void TRichEdit98::convertLineBreaks(LineBreak from, bool fromMixed, LineBreak to)
+{
+    m_lineBreaks->convert(from, fromMixed, to);
 }
 
 int TRichEdit98::caretLine() const

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -21,6 +22,7 @@ class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
 class EditorKeys;
+class LineBreakSteps;
 class LinkMarker;
 class PrimarySelection;
 
@@ -123,6 +125,11 @@ public:
     /// caret where the last one ended.
     bool applyEdits(const QList<TextEdit> &edits);
 
+    /// Makes every line break of the text `to`, as one undo step; `from` and `fromMixed` are
+    /// its breaks before (see LineBreakSteps). lineBreaksChanged says so, and again at its
+    /// Undo and Redo.
+    void convertLineBreaks(LineBreak from, bool fromMixed, LineBreak to);
+
     /// Reads the whole file into the text; see EditorBuffer::loadFile.
     TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt);
     /// Writes the text to the file; see EditorBuffer::saveFile.
@@ -161,6 +168,8 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
     /// Local files were dropped on the text (a drag of text still moves or copies text).
     void filesDropped(const QStringList &paths);
+    /// The text's breaks are of this kind now (see convertLineBreaks).
+    void lineBreaksChanged(LineBreak lineBreak, bool mixed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -186,6 +195,7 @@ private:
     LinkMarker *m_links = nullptr;
     PrimarySelection *m_primary = nullptr;
     CaseUndo *m_caseUndo = nullptr;
+    LineBreakSteps *m_lineBreaks = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The scroll width last given to Scintilla, in pixels.

@@ -2,8 +2,7 @@
 #include "text/TextFile.h"
 #include "text/Utf8Validation.h"
 
-#include <QDir>
-#include <QFile>
+#include "Corpus.h"
 
 #include <QTest>
 
@@ -73,14 +72,6 @@ QString manyPieces(const QString &late = QString())
     QString text = filler.repeated(encodePieceSize / 64 - 1) + QString(63, 'x');
     text += QString("\u20AC\u00FC\u00DF\n").repeated(encodePieceSize / 4);
     return text + late + "\u00E9nde\n";
-}
-
-QByteArray corpusFile(const QString &name)
-{
-    QFile file(QDir(QStringLiteral(QUILLNOTE_ROUND_TRIP_CORPUS)).filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no corpus file %s", qPrintable(name));
-    return file.readAll();
 }
 
 // The text in Windows-1252, for characters of Latin-1 and the euro sign.

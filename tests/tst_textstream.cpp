@@ -2,6 +2,8 @@
 
 #include "text/Encodings.h"
 
+#include "Corpus.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -45,14 +47,6 @@ Streamed streamed(const QByteArray &bytes, qsizetype pieceSize,
     if (result.decoding == StreamDecoding::ReadFailed)
         qFatal("reading from memory failed");
     return result;
-}
-
-QByteArray corpusFile(const QString &name)
-{
-    QFile file(QDir(QStringLiteral(QUILLNOTE_ROUND_TRIP_CORPUS)).filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no corpus file %s", qPrintable(name));
-    return file.readAll();
 }
 
 } // namespace
