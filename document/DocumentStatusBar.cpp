@@ -64,6 +64,8 @@ DocumentStatusBar::DocumentStatusBar()
         m_panelBox->addPanel(label, declared.width == 0);
         m_panels[i] = label;
     }
+    // In a narrow window the caret's place stays, and whether the text is modified.
+    m_panelBox->setLeftOut({4, 2, 0, 1});
     addWidget(m_panelBox, 1);
     showSingleText(QString());
 }

@@ -9,7 +9,8 @@ class StatusPanelRow;
 /// insert or overwrite, the caret, and the file's encoding and line breaks), or one text
 /// across the whole bar instead while longer work runs. It starts with an empty single text.
 /// The fourth panel takes what the others leave; in a window too narrow for all of them the
-/// last ones are left out, so that none is drawn over another.
+/// panels are as wide as their texts, and then the fifth, the third and the first are left
+/// out, so that none is drawn over another.
 class DocumentStatusBar : public QStatusBar
 {
     Q_OBJECT

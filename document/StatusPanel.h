@@ -19,7 +19,7 @@ public:
 
     /// The width it is to have; 0 for the panel that takes the rest.
     int wantedWidth() const;
-    /// The least width of the panel that takes the rest: its text, whole.
+    /// The least width it may have where room is short: its text, whole.
     int leastWidth() const { return sizeHint().width(); }
     /// Runs whenever its wanted width changes with its font or style.
     void setWidthChanged(const std::function<void()> &widthChanged) { m_widthChanged = widthChanged; }

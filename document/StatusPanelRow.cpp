@@ -7,23 +7,32 @@
 #include <algorithm>
 #include <numeric>
 
-QList<int> statusPanelWidths(const QList<int> &wanted, int fill, int fillLeast, int available)
+QList<int> statusPanelWidths(const QList<int> &wanted, const QList<int> &least, int fill,
+                             const QList<int> &leftOut, int available)
 {
+    const auto sum = [](const QList<int> &widths) {
+        return std::accumulate(widths.cbegin(), widths.cend(), 0);
+    };
+    // The filling one is counted at its least, and gets the rest at the end.
     QList<int> widths = wanted;
-    if (fill >= 0)
-        widths[fill] = 0;
-    const int least = fill >= 0 ? fillLeast : 0;
-    int fixed = std::accumulate(widths.cbegin(), widths.cend(), 0);
-    for (qsizetype last = widths.size() - 1; last >= 0 && fixed + least > available; --last) {
-        fixed -= widths[last];
-        widths[last] = 0;
+    widths[fill] = least[fill];
+    if (sum(widths) > available) {
+        widths = least;
+        for (qsizetype i = 0; i < leftOut.size() && sum(widths) > available; ++i)
+            widths[leftOut[i]] = 0;
     }
-    if (fill >= 0)
-        widths[fill] = std::max(0, available - fixed);
+    widths[fill] = 0;
+    widths[fill] = std::max(0, available - sum(widths));
     return widths;
 }
 
 StatusPanelRow::StatusPanelRow() = default;
+
+void StatusPanelRow::setLeftOut(const QList<int> &order)
+{
+    m_leftOut = order;
+    placePanels();
+}
 
 void StatusPanelRow::addPanel(StatusPanel *panel, bool fills)
 {
@@ -37,11 +46,15 @@ void StatusPanelRow::addPanel(StatusPanel *panel, bool fills)
 
 void StatusPanelRow::placePanels()
 {
+    if (m_fill < 0)
+        return;
     QList<int> wanted;
-    for (const StatusPanel *panel : std::as_const(m_panels))
+    QList<int> least;
+    for (const StatusPanel *panel : std::as_const(m_panels)) {
         wanted.append(panel->wantedWidth());
-    const int fillLeast = m_fill >= 0 ? m_panels[m_fill]->leastWidth() : 0;
-    const QList<int> widths = statusPanelWidths(wanted, m_fill, fillLeast, width());
+        least.append(panel->leastWidth());
+    }
+    const QList<int> widths = statusPanelWidths(wanted, least, m_fill, m_leftOut, width());
     int x = 0;
     for (qsizetype i = 0; i < m_panels.size(); ++i) {
         StatusPanel *panel = m_panels[i];

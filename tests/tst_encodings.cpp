@@ -464,24 +464,29 @@ private slots:
         QVERIFY(bar->panel(3)->isVisibleTo(bar));
     }
 
-    // The panels' widths: all as wanted where they fit, the last ones left out where not.
+    // The panels' widths: all as wanted where they fit, as wide as their texts where not,
+    // then left out in their order where even that is too much.
     void panelWidths_data()
     {
         QTest::addColumn<int>("available");
         QTest::addColumn<QList<int>>("widths");
 
         QTest::newRow("room for all") << 500 << QList<int>{150, 65, 55, 110, 120};
-        QTest::newRow("the fourth at its least") << 430 << QList<int>{150, 65, 55, 40, 120};
-        QTest::newRow("the fifth left out") << 429 << QList<int>{150, 65, 55, 159, 0};
-        QTest::newRow("207 wide") << 207 << QList<int>{150, 0, 0, 57, 0};
-        QTest::newRow("narrower than the first") << 100 << QList<int>{0, 0, 0, 100, 0};
+        QTest::newRow("the fourth at its least") << 420 << QList<int>{150, 65, 55, 30, 120};
+        QTest::newRow("as wide as their texts") << 419 << QList<int>{110, 60, 45, 124, 80};
+        QTest::newRow("just so") << 325 << QList<int>{110, 60, 45, 30, 80};
+        QTest::newRow("the fifth left out") << 324 << QList<int>{110, 60, 45, 109, 0};
+        QTest::newRow("then the third") << 244 << QList<int>{110, 60, 0, 74, 0};
+        QTest::newRow("207 wide: then the first") << 199 << QList<int>{0, 60, 0, 139, 0};
+        QTest::newRow("narrower than the second") << 50 << QList<int>{0, 0, 0, 50, 0};
         QTest::newRow("nothing") << 0 << QList<int>{0, 0, 0, 0, 0};
     }
 
     void panelWidths()
     {
         QFETCH(int, available);
-        const QList<int> widths = statusPanelWidths({150, 65, 55, 0, 120}, 3, 40, available);
+        const QList<int> widths = statusPanelWidths({150, 65, 55, 0, 120}, {110, 60, 45, 30, 80},
+                                                    3, {4, 2, 0, 1}, available);
         QTEST(widths, "widths");
         QVERIFY(std::accumulate(widths.cbegin(), widths.cend(), 0) <= available);
     }
