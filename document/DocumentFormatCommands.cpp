@@ -100,8 +100,11 @@ void DocumentFormatCommands::checkCurrent()
         // A document without a file has nothing to read again.
         item->setEnabled(hasFile);
     }
-    for (QAction *item : m_lineBreaks->actions())
+    for (QAction *item : m_lineBreaks->actions()) {
         item->setChecked(!format.mixedBreaks && item->data().toInt() == int(format.lineBreak));
+        // Making the breaks alike is an edit, which read-only mode forbids.
+        item->setEnabled(!m_document.isReadOnly());
+    }
 }
 
 void DocumentFormatCommands::saveWithEncoding()
@@ -126,6 +129,8 @@ void DocumentFormatCommands::reopen(TextEncoding encoding) { m_file.reopen(encod
 
 void DocumentFormatCommands::convertLineBreaks(LineBreak lineBreak)
 {
+    if (m_document.isReadOnly())
+        return;
     const TextFormat format = m_document.format();
     m_edit.convertLineBreaks(format.lineBreak, format.mixedBreaks, lineBreak);
 }

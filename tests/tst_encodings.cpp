@@ -380,6 +380,19 @@ private slots:
         QCOMPARE(TempHome::readFile(pathOf("file.txt")), after);
     }
 
+    // Read-only mode forbids the edit.
+    void lineBreaksNotInReadOnlyMode()
+    {
+        startFrame();
+        TMainChildForm *document = open("file.txt", "a\nb\n");
+        document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
+        emit document->formatCommands().lineBreaksMenu()->aboutToShow();
+        QVERIFY(!document->action("MainMenu_Datei_LineBreaks_CrLf")->isEnabled());
+        document->formatCommands().convertLineBreaks(LineBreak::CrLf);
+        QCOMPARE(formatPanel(*document), "UTF-8 \u00B7 LF");
+        QVERIFY(!document->document()->isModified());
+    }
+
     // New documents: the preferences' line breaks and final break; files that exist keep
     // their own, and a file without a break gets the new documents' kind.
     void newDocuments_data()
