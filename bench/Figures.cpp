@@ -130,6 +130,21 @@ void setBaselineCounters(benchmark::State &state, const QString &path, double se
     state.counters["x_baseline"] = seconds / baseline;
 }
 
+void compareWithReference(benchmark::State &state, const std::string &group, bool reference,
+                          const char *name, double seconds)
+{
+    static std::map<std::string, double> references;
+    if (reference) {
+        references[group] = seconds;
+        return;
+    }
+    const auto found = references.find(group);
+    if (found == references.end())
+        return;
+    state.counters[std::string(name) + "_ms"] = found->second * 1e3;
+    state.counters[std::string("x_") + name] = seconds / found->second;
+}
+
 // The least a save that keeps the old content safe must do.
 double writeAndSync(const QString &path, const QByteArray &bytes)
 {

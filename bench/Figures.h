@@ -8,6 +8,7 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <string>
 #include <vector>
 
 // What every figure is made of: the clock, the memory of this process, and the baselines a
@@ -50,6 +51,12 @@ qint64 readAndCountLines(const QString &path);
 extern std::map<QString, double> baselines;
 double baselineSeconds(const QString &path);
 void setBaselineCounters(benchmark::State &state, const QString &path, double seconds);
+
+/// A figure measured against the same figure on another file of the same run: `reference`
+/// keeps the seconds of the figure `group` on the file it is given first; a later figure of
+/// that group gets `<name>_ms` and `x_<name>`, its seconds divided by those.
+void compareWithReference(benchmark::State &state, const std::string &group, bool reference,
+                          const char *name, double seconds);
 
 /// The baseline of saving: the bytes written to a new file in the same folder and synced.
 /// Returns the seconds, -1 when it failed.

@@ -41,8 +41,10 @@ void benchOpen(benchmark::State &state, const QString &path, const QString &note
         closeDocuments();
     }
     closeDocuments();
-    if (state.iterations() > 0)
+    if (state.iterations() > 0) {
         setBaselineCounters(state, path, total / state.iterations());
+        compareWithAsciiText(state, "Open", path, total / state.iterations());
+    }
 }
 
 void benchResidentMemory(benchmark::State &state, const QString &path)

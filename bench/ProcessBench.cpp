@@ -34,6 +34,7 @@ void benchProcess(benchmark::State &state, const QString &path, int giveUpSecond
         state.counters["rss_x_file"] = double(resident) / fileSize(path);
         state.counters["peak_x_file"] = double(peak) / fileSize(path);
         setBaselineCounters(state, path, total / state.iterations());
+        compareWithAsciiText(state, "Process", path, total / state.iterations());
     } else if (state.iterations() > 0) {
         setBaselineCounters(state, setup->files.text, total / state.iterations());
     }

@@ -81,6 +81,12 @@ std::optional<QFont> RecordingPrompter::font(const FontPrompt &prompt)
     return std::nullopt;
 }
 
+std::optional<int> RecordingPrompter::choice(const ChoicePrompt &prompt)
+{
+    record(prompt.caption);
+    return std::nullopt;
+}
+
 QString RecordingPrompter::takeQuestion() { return std::exchange(m_question, QString()); }
 
 void RecordingPrompter::record(const QString &question)
@@ -143,6 +149,13 @@ double openAndSettle(const QString &path, const QString &expected)
     if (activity->paints == paintsBefore)
         throw std::runtime_error("the document window was never painted");
     return secondsBetween(start, idle);
+}
+
+void compareWithAsciiText(benchmark::State &state, const std::string &group, const QString &path,
+                          double seconds)
+{
+    if (path == setup->files.text || path == setup->files.nonAsciiText)
+        compareWithReference(state, group, path == setup->files.text, "ascii", seconds);
 }
 
 bool openAlone(benchmark::State &state, const QString &path)

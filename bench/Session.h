@@ -50,6 +50,7 @@ public:
     std::optional<int> number(const NumberPrompt &prompt) override;
     ChecklistAnswer checklist(const ChecklistPrompt &prompt) override;
     std::optional<QFont> font(const FontPrompt &prompt) override;
+    std::optional<int> choice(const ChoicePrompt &prompt) override;
 
     QString takeQuestion();
 
@@ -101,6 +102,11 @@ extern const QString BinaryNote;
 /// program idle; returns the seconds that took, or throws with the reason it failed. A
 /// question is a failure, but for the one expected (a caption and the start of the text).
 double openAndSettle(const QString &path, const QString &expected = QString());
+
+/// A figure on the non-ASCII text gets `x_ascii`: its seconds against those of the same
+/// `group` on the ASCII text of the same run, which runs first.
+void compareWithAsciiText(benchmark::State &state, const std::string &group, const QString &path,
+                          double seconds);
 
 /// Every document window closed, then the file opened alone in a new one, painted, the
 /// program idle; false, the benchmark spoilt with the reason, when that failed.

@@ -20,6 +20,8 @@ const Budget Budgets[] = {
     {"Process/text-100MB", nullptr, 300, "open to idle window < 300 ms"},
     {"Process/text-100MB", "rss_x_file", 1.4, "resident < 1.4 x file"},
     {"Process/text-100MB", "peak_x_file", 1.5, "peak < 1.5 x file"},
+    {"Process/text-utf8-100MB", "x_ascii", 1.3, "non-ASCII < 1.3 x the ASCII file"},
+    {"Open/text-utf8-100MB", "x_ascii", 1.3, "non-ASCII < 1.3 x the ASCII file"},
     {"Process/no-file", nullptr, 400, "start to idle window < 400 ms"},
     {"Process/single-line-1MB", nullptr, 3000, "open to idle < 3 s"},
     {"Process/single-line-10MB", nullptr, 3000, "open to idle < 3 s"},

@@ -35,6 +35,13 @@ const char *const Words[] = {
     "measured", "resident",  "memory",  "whatever", "perhaps",   "although", "because",
 };
 
+// Words of several scripts: most of their characters take two or three bytes in UTF-8.
+const char *const NonAsciiWords[] = {
+    "редактор", "строка", "окно",    "κείμενο", "γραμμή", "Straße", "über", "München",
+    "naïve",    "café",   "fenêtre", "日本語",  "文字",   "テキスト", "編集", "中文",
+    "مستند",    "טקסט",   "ça",      "€",       "—",
+};
+
 class TextMaker
 {
 public:
@@ -47,9 +54,14 @@ public:
     {
         if (number(6) == 0)
             out += std::to_string(number(100000));
+        else if (m_nonAscii)
+            out += NonAsciiWords[number(std::size(NonAsciiWords))];
         else
             out += Words[number(std::size(Words))];
     }
+
+    /// Words of other scripts instead of English ones.
+    void useNonAsciiWords() { m_nonAscii = true; }
 
     void appendLink(std::string &out)
     {
@@ -90,6 +102,7 @@ public:
 
 private:
     std::mt19937_64 m_random;
+    bool m_nonAscii = false;
 };
 
 class OutputFile
@@ -128,9 +141,12 @@ private:
 
 // Lines of at least `shortest` to `shortest + spread - 1` bytes of words, the last word running
 // over, and the CR LF.
-void writeText(const QString &path, int lines, size_t shortest = 32, unsigned spread = 53)
+void writeText(const QString &path, int lines, size_t shortest = 32, unsigned spread = 53,
+               bool nonAscii = false)
 {
     TextMaker maker;
+    if (nonAscii)
+        maker.useNonAsciiWords();
     OutputFile file(path);
     std::string chunk;
     chunk.reserve(ChunkBytes + 256);
@@ -212,7 +228,9 @@ TestFiles generateTestFiles(const QString &folder, bool large)
     files.linkControl = dir.absoluteFilePath(QStringLiteral("links-control.txt"));
     files.shortLines = dir.absoluteFilePath(QStringLiteral("short-lines.txt"));
     files.wideLines = dir.absoluteFilePath(QStringLiteral("wide-lines.txt"));
+    files.nonAsciiText = dir.absoluteFilePath(QStringLiteral("text-utf8-100MB.txt"));
     writeText(files.text, TextLines);
+    writeText(files.nonAsciiText, TextLines, 32, 53, true);
     writeText(files.shortText, ShortTextLines);
     writeSingleLine(files.singleLine, 10 * 1024 * 1024);
     writeSingleLine(files.singleLine1MB, 1024 * 1024);

@@ -27,6 +27,9 @@ struct TestFiles
     QString shortLines;
     /// 20 lines of about 1.3 KB, each wider than the view.
     QString wideLines;
+    /// About 100 MB of lines like those of `text`, in words of other scripts: most of its
+    /// characters take two or three bytes in UTF-8.
+    QString nonAsciiText;
 
     // Written only when asked for (large files):
     /// About 1 GB of lines like those of `text`, 16 million of them.

@@ -175,6 +175,7 @@ void registerEditing(const TestFiles &files)
         QString path;
         QString note;
     } opened[] = {{"text-100MB", files.text, QString()},
+                  {"text-utf8-100MB", files.nonAsciiText, QString()},
                   {"single-line-10MB", files.singleLine, QString()},
                   {"binary-10MB", files.binary, BinaryNote}};
     const QString &text = files.text;
@@ -233,6 +234,7 @@ void registerProcesses(const TestFiles &files, bool large)
 {
     measure("Process/no-file", 3, benchProcess, QString(), 60, false);
     measure("Process/text-100MB", 3, benchProcess, files.text, 60, false);
+    measure("Process/text-utf8-100MB", 3, benchProcess, files.nonAsciiText, 60, false);
     measure("Process/single-line-1MB", 1, benchProcess, files.singleLine1MB, 300, true);
     measure("Process/single-line-10MB", 1, benchProcess, files.singleLine, 300, true);
     if (large) {

@@ -6,6 +6,8 @@
 #include "platform/ViewSettings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -66,6 +71,13 @@ QCheckBox *checkBox(const char *name, const QString &caption)
     return box;
 }
 
+// The kinds of line break new documents can have: as shown, as the settings file holds them.
+const std::pair<const char *, const char *> LineBreakChoices[] = {
+    {"LF", "LF"},
+    {"CR LF", "CRLF"},
+    {"CR", "CR"},
+};
+
 // The settings file holds a value on one line; memory must hold what the file holds.
 QString filterText(const QPlainTextEdit *memo)
 {
@@ -115,8 +127,26 @@ QWidget *TPreferencesForm::createGeneralPage()
     generalLayout->addWidget(m_readOnly);
     generalLayout->addWidget(url);
     generalLayout->addWidget(m_autoSave);
+    generalLayout->addWidget(createNewDocumentsBox());
     generalLayout->addStretch();
     return general;
+}
+
+// Files that exist keep their own breaks and end: these are for documents saved first.
+QWidget *TPreferencesForm::createNewDocumentsBox()
+{
+    m_lineBreaks = new QComboBox;
+    m_lineBreaks->setObjectName(QStringLiteral("ComboBox_NewDocumentLineBreaks"));
+    for (const auto &[shown, stored] : LineBreakChoices)
+        m_lineBreaks->addItem(QString::fromUtf8(shown), QString::fromUtf8(stored));
+    m_finalBreak = checkBox("CheckBox_FinalLineBreak", QStringLiteral("End with a line break;"));
+    auto *box = new QGroupBox(QStringLiteral("New documents "));
+    auto *form = new QFormLayout(box);
+    auto *label = new QLabel(QStringLiteral("&Line breaks:"));
+    label->setBuddy(m_lineBreaks);
+    form->addRow(label, m_lineBreaks);
+    form->addRow(m_finalBreak);
+    return box;
 }
 
 TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
@@ -152,10 +182,12 @@ TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
 
     for (QPlainTextEdit *memo : {m_filterOpen, m_filterSave})
         connect(memo, &QPlainTextEdit::textChanged, this, &TPreferencesForm::OnChange);
-    for (QCheckBox *box : {m_activeLinks, m_autoUrl, m_startWithNew, m_readOnly, m_autoSave})
+    for (QCheckBox *box :
+         {m_activeLinks, m_autoUrl, m_startWithNew, m_readOnly, m_autoSave, m_finalBreak})
         // Toggled, not clicked: a screen reader changes a box without a click.
         connect(box, &QCheckBox::toggled, this, &TPreferencesForm::OnChange);
     connect(m_editorPage, &EditorPage::changed, this, &TPreferencesForm::OnChange);
+    connect(m_lineBreaks, &QComboBox::currentIndexChanged, this, &TPreferencesForm::OnChange);
     connect(m_ok, &QPushButton::clicked, this, &TPreferencesForm::Button_Ok_OnClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -191,6 +223,9 @@ void TPreferencesForm::OnActivate()
     m_readOnly->setChecked(settings.OpenAsReadOnlyIfIsReadOnly);
     m_autoSave->setChecked(settings.AutoSaveSettings);
     m_editorPage->fill(viewSettings());
+    m_lineBreaks->setCurrentIndex(
+        std::max(0, m_lineBreaks->findData(settings.NewDocumentLineBreaks)));
+    m_finalBreak->setChecked(settings.FinalLineBreak);
     m_ok->setEnabled(false);
     m_busy.reset();
 }
@@ -212,7 +247,8 @@ void TPreferencesForm::store()
     const Preferences preferences{filterText(m_filterOpen),       filterText(m_filterSave),
                                   m_activeLinks->isChecked(),     m_autoUrl->isChecked(),
                                   m_startWithNew->isChecked(),    m_readOnly->isChecked(),
-                                  m_autoSave->isChecked()};
+                                  m_autoSave->isChecked(),        m_lineBreaks->currentData().toString(),
+                                  m_finalBreak->isChecked()};
     writePreferences(appSettings(), preferences, [this](const Settings &settings) {
         emit urlSettingsStored(settings.ActiveUrlLinks, settings.AutoUrlDetection);
     });

@@ -8,14 +8,16 @@
 
 class EditorPage;
 class QCheckBox;
+class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-/// The Preferences dialog: the two file-dialog filters, the five on/off preferences and the
-/// Editor page's tab width, Tab's blanks and auto-indent. OK writes all of them to the
-/// settings file and takes them into memory, announcing the link settings and then the
-/// Editor page's for the open documents on the way; Cancel leaves everything as it was.
+/// The Preferences dialog: the two file-dialog filters, the five on/off preferences, what
+/// new documents are saved with (their line breaks, a break at the end) and the Editor
+/// page's tab width, Tab's blanks and auto-indent. OK writes all of them to the settings file
+/// and takes them into memory, announcing the link settings and then the Editor page's for
+/// the open documents on the way; Cancel leaves everything as it was.
 class TPreferencesForm : public QDialog
 {
     Q_OBJECT
@@ -47,6 +49,7 @@ protected:
 private:
     QWidget *createAssociationsPage();
     QWidget *createGeneralPage();
+    QWidget *createNewDocumentsBox();
     void store();
 
     QTabWidget *m_pages;
@@ -58,6 +61,8 @@ private:
     QCheckBox *m_readOnly;
     QCheckBox *m_autoSave;
     EditorPage *m_editorPage;
+    QComboBox *m_lineBreaks;
+    QCheckBox *m_finalBreak;
     QPushButton *m_ok;
     QPushButton *m_cancel;
     std::optional<WaitCursor> m_busy;

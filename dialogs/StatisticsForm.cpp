@@ -207,6 +207,8 @@ TStatisticsForm::TStatisticsForm(QWidget *parent, const PropertiesSource &docume
     m_path = pathLabel("Label_Dateiname", 223);
     m_size = valueLabel("Label_DateiGroesse");
     m_attributes = valueLabel("Label_DateiAttribute");
+    m_encoding = valueLabel("Label_Zeichensatz");
+    m_lineBreaks = valueLabel("Label_Zeilenumbrueche");
     m_created = valueLabel("Label_Erstellungszeit");
     m_modified = valueLabel("Label_ZuletztGespeichert");
     m_accessed = valueLabel("Label_LetzterZugriff");
@@ -214,6 +216,8 @@ TStatisticsForm::TStatisticsForm(QWidget *parent, const PropertiesSource &docume
     QGridLayout *generalRows = pageLayout(general, m_image1, m_path);
     addRow(generalRows, QStringLiteral("Size:"), m_size);
     addRow(generalRows, QStringLiteral("Attributes:"), m_attributes);
+    addRow(generalRows, QStringLiteral("Encoding:"), m_encoding);
+    addRow(generalRows, QStringLiteral("Line breaks:"), m_lineBreaks);
     generalRows->addWidget(separator(), generalRows->rowCount(), 0, 1, 2);
     addRow(generalRows, QStringLiteral("Created:"), m_created);
     addRow(generalRows, QStringLiteral("Modified:"), m_modified);
@@ -309,6 +313,9 @@ void TStatisticsForm::showFileFacts()
     const QString unknown = QStringLiteral("?");
     m_size->setText(facts.exists ? fileSizeText(facts.size) : unknown);
     m_attributes->setText(facts.exists ? facts.attributes : unknown);
+    // What the text is saved with, a file or not yet.
+    m_encoding->setText(m_document.encoding());
+    m_lineBreaks->setText(m_document.lineBreaks());
     m_created->setText(facts.exists ? FormatFileTime(facts.created) : unknown);
     m_modified->setText(facts.exists ? FormatFileTime(facts.modified) : unknown);
     m_accessed->setText(facts.exists ? FormatFileTime(facts.accessed) : unknown);

@@ -48,6 +48,9 @@ public:
     /// "\n", or CR LF, LF and CR as they are where literalBreaks() says so.
     virtual QByteArrayView text() const = 0;
     virtual bool literalBreaks() const { return false; }
+    /// The encoding and the line breaks the document is saved with ("UTF-8", "CR LF").
+    virtual QString encoding() const = 0;
+    virtual QString lineBreaks() const = 0;
 };
 
 /// The Properties dialog of a document: its file's facts and the counts of its text.
@@ -83,6 +86,8 @@ private:
     QLabel *m_path;
     QLabel *m_size;
     QLabel *m_attributes;
+    QLabel *m_encoding;
+    QLabel *m_lineBreaks;
     QLabel *m_created;
     QLabel *m_modified;
     QLabel *m_accessed;

@@ -1,5 +1,6 @@
 #include "DocumentFile.h"
 
+#include "document/DocumentFormat.h"
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
@@ -8,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
+#include "platform/Settings.h"
 #include "platform/WaitCursor.h"
 
 #include <QFile>
@@ -60,12 +62,16 @@ QString DocumentFile::warnAfterOpen()
     return QString();
 }
 
-void DocumentFile::load(const QString &path)
+void DocumentFile::load(const QString &path, std::optional<TextEncoding> chosen)
 {
     // Taken before the read: a change while reading shows as a change afterwards.
     const FileStamp stamp = FileStamp::of(path);
     const QByteArray hash = fileSampleHash(path);
-    m_document.setFormat(m_edit.loadFile(path));
+    TextFormat format = m_edit.loadFile(path, chosen);
+    // No break to keep: the first one typed is the kind new documents get.
+    if (m_edit.buffer().byteLines() == 1)
+        format.lineBreak = newDocumentFormat(appSettings()).lineBreak;
+    m_document.setFormat(format);
     m_document.setDisk(stamp, hash);
     m_document.setPath(path);
 }
@@ -105,25 +111,47 @@ bool DocumentFile::offerReload()
         QStringLiteral("Warning!"),
         QStringLiteral("The file \"%1\" has been changed by another program. Reload it?").arg(name),
         PromptIcon::Question, PromptButton::Yes | PromptButton::No);
-    if (reload != PromptButton::Yes)
+    if (reload != PromptButton::Yes || !mayDiscardChanges())
         return false;
-    if (m_document.isModified()
-        && showMessage(QStringLiteral("Warning!"),
-                       QStringLiteral("The text in the \"%1\" file has changed.\rDo you want to "
-                                      "discard the changes?")
-                           .arg(name),
-                       PromptIcon::Question, PromptButton::Yes | PromptButton::No)
-               != PromptButton::Yes)
-        return false;
+    readAgain(std::nullopt);
+    return true;
+}
+
+bool DocumentFile::mayDiscardChanges()
+{
+    return !m_document.isModified()
+           || showMessage(QStringLiteral("Warning!"),
+                          QStringLiteral("The text in the \"%1\" file has changed.\rDo you "
+                                         "want to discard the changes?")
+                              .arg(m_document.displayName()),
+                          PromptIcon::Question, PromptButton::Yes | PromptButton::No)
+                  == PromptButton::Yes;
+}
+
+void DocumentFile::readAgain(std::optional<TextEncoding> chosen)
+{
     const int line = m_edit.caretLine();
     {
         const WaitCursor hourglass;
         emit workStarted(QStringLiteral("Loading file..."));
         const auto ended = qScopeGuard([this] { emit workEnded(); });
-        load(m_document.path());
+        load(m_document.path(), chosen);
     }
     emit reloaded();
     m_edit.goToLine(line);
+}
+
+bool DocumentFile::reopen(TextEncoding encoding)
+{
+    if (!exists() || !mayDiscardChanges())
+        return false;
+    try {
+        readAgain(encoding);
+    } catch (const QuillnoteError &failure) {
+        showMessage(QStringLiteral("Error:"), failure.message(), PromptIcon::Error,
+                    PromptButton::Ok);
+        return false;
+    }
     return true;
 }
 
@@ -170,19 +198,44 @@ DocumentFile::SaveResult DocumentFile::mayWriteReadOnly(const QString &name)
     return SaveResult::Saved;
 }
 
-DocumentFile::SaveResult DocumentFile::save(const QString &name)
+DocumentFile::SaveResult DocumentFile::save(const QString &name,
+                                            std::optional<TextEncoding> encoding)
 {
-    if (!mayOverwrite(name))
+    // Asked first: the questions after it may change the file's attributes.
+    TextFormat wanted = m_document.format();
+    if (encoding)
+        wanted.encoding = *encoding;
+    const std::optional<TextFormat> format = formatToWrite(name, wanted);
+    if (!format || !mayOverwrite(name))
         return SaveResult::NotSaved;
     if (const SaveResult mayWrite = mayWriteReadOnly(name); mayWrite != SaveResult::Saved)
         return mayWrite;
     const WaitCursor hourglass;
     emit workStarted(QStringLiteral("Saving file..."));
     const auto ended = qScopeGuard([this] { emit workEnded(); });
-    return write(name) ? SaveResult::Saved : SaveResult::NotSaved;
+    return write(name, *format) ? SaveResult::Saved : SaveResult::NotSaved;
 }
 
-bool DocumentFile::write(const QString &name)
+std::optional<TextFormat> DocumentFile::formatToWrite(const QString &name, TextFormat format)
+{
+    const EditorBuffer &buffer = m_edit.buffer();
+    const std::optional<Unencodable> found = [&] {
+        const WaitCursor hourglass;
+        return firstUnencodable(buffer.textView(), format.encoding);
+    }();
+    if (!found)
+        return format;
+    const qint64 line = buffer.lineOfByte(found->offset) + 1;
+    if (showMessage(QStringLiteral("Warning!"),
+                    unencodableQuestion(name, format.encoding, found->character, line),
+                    PromptIcon::Question, PromptButton::Yes | PromptButton::Cancel)
+        != PromptButton::Yes)
+        return std::nullopt;
+    format.encoding = TextEncoding::Utf8;
+    return format;
+}
+
+bool DocumentFile::write(const QString &name, const TextFormat &format)
 {
     const auto error = [](const QString &text) {
         showMessage(QStringLiteral("Error!"), text, PromptIcon::Error, PromptButton::Ok);
@@ -198,7 +251,10 @@ bool DocumentFile::write(const QString &name)
     }
     try {
         // Sets the buffer's save point: the document is unchanged from here.
-        m_document.setFormat(m_edit.saveFile(name, m_document.format()));
+        TextFormat saved = m_edit.saveFile(name, format);
+        // Breaks made alike stay alike to the user, however the text holds them.
+        saved.mixedBreaks = format.mixedBreaks;
+        m_document.setFormat(saved);
     } catch (const QuillnoteError &failure) {
         return error(failure.message());
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "text/TextFile.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class TextDocument;
 class TRichEdit98;
@@ -23,9 +26,10 @@ public:
     /// regular file, is told to the user; a named pipe or a device is never opened, so that
     /// nothing waits on it or reads it without end.
     static bool mayOpen(const QString &name);
-    /// Reads the file (a full path) into the text: the document is then that file,
-    /// unchanged. Throws QuillnoteError when the file cannot be read.
-    void load(const QString &path);
+    /// Reads the file (a full path) into the text, in the encoding found for it or the one
+    /// `chosen`: the document is then that file, unchanged. A file without a line break
+    /// gets those of new documents. Throws QuillnoteError when the file cannot be read.
+    void load(const QString &path, std::optional<TextEncoding> chosen = std::nullopt);
     /// What the user is to know of a file just opened: that it looks binary, and that its
     /// last save did not finish. Returns the backup of that save when the user would open
     /// it too, else empty.
@@ -40,11 +44,18 @@ public:
         /// The file is read only and the user would rather save under another name.
         SaveElsewhere,
     };
-    /// SaveDocument's work on the file `name` (a full path): asks before overwriting a file
-    /// another program changed and before writing a read-only one, tests that it can be
-    /// written, writes the text and makes the document that file, unchanged. What fails is
-    /// told to the user; the document is then as it was.
-    SaveResult save(const QString &name);
+    /// SaveDocument's work on the file `name` (a full path): asks before writing in an
+    /// encoding that cannot hold the text, before overwriting a file another program
+    /// changed and before writing a read-only one, tests that it can be written, writes the
+    /// text and makes the document that file, unchanged. `encoding` is the one to save in
+    /// instead of the document's (Save with Encoding). What fails is told to the user; the
+    /// document is then as it was.
+    SaveResult save(const QString &name, std::optional<TextEncoding> encoding = std::nullopt);
+
+    /// Reads the file again in the encoding chosen (Reopen with Encoding), after asking
+    /// whether to discard the changes of a modified document; a file that is no text of it
+    /// is told, and the document stays as it was. True when it was read again.
+    bool reopen(TextEncoding encoding);
 
     /// Looks at the file once: changed by another program, the user is asked whether to
     /// reload it; deleted or moved away, the document becomes modified and the user is told.
@@ -64,11 +75,18 @@ private:
     /// Asks whether to reload the file another program changed; reloads on Yes, after
     /// asking whether to discard the changes of a modified document. True when it reloaded.
     bool offerReload();
+    /// True for a document that is not modified, or whose changes the user would discard.
+    bool mayDiscardChanges();
+    /// Reads the file again with the caret on its line, showing the work.
+    void readAgain(std::optional<TextEncoding> chosen);
+    /// The format to write in: `format`, or UTF-8 where it cannot hold the text and the
+    /// user agrees; nothing when the user would rather not save.
+    std::optional<TextFormat> formatToWrite(const QString &name, TextFormat format);
     /// Before the file is written over: false when the user would rather not.
     bool mayOverwrite(const QString &name);
     /// False when the user answered Cancel, or the attribute could not be cleared.
     SaveResult mayWriteReadOnly(const QString &name);
-    bool write(const QString &name);
+    bool write(const QString &name, const TextFormat &format);
 
     TextDocument &m_document;
     TRichEdit98 &m_edit;

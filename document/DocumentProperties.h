@@ -20,6 +20,8 @@ public:
     int lineCount() const override;
     QByteArrayView text() const override;
     bool literalBreaks() const override;
+    QString encoding() const override;
+    QString lineBreaks() const override;
 
 private:
     const TextDocument &m_document;

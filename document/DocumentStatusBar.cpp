@@ -1,8 +1,8 @@
 #include "DocumentStatusBar.h"
 
 #include "document/StatusPanel.h"
+#include "document/StatusPanelRow.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
@@ -16,12 +16,14 @@ struct PanelSpec
     QFrame::Shape shape;
 };
 
-// The first three widths add up to 270; the fourth panel takes the rest of the bar.
+// The first three widths add up to 270; the fourth panel takes the rest of the bar, but for
+// the fifth, which is as wide as its text.
 const PanelSpec Panels[] = {
     {"StatusPanel_Selection", "0 Character/s Selected.", 150, Qt::AlignLeft, QFrame::NoFrame},
     {"StatusPanel_Modified", "Unchanged", 65, Qt::AlignCenter, QFrame::Panel},
     {"StatusPanel_Insert", "Insert", 55, Qt::AlignLeft, QFrame::Panel},
     {"StatusPanel_Caret", "0:0", 0, Qt::AlignLeft, QFrame::Panel},
+    {"StatusPanel_Format", "", StatusPanel::FitsText, Qt::AlignLeft, QFrame::Panel},
 };
 
 // Every text a panel shows, so that it can be as wide as the longest.
@@ -53,18 +55,17 @@ DocumentStatusBar::DocumentStatusBar()
     m_singleText = new QLabel;
     m_singleText->setObjectName(QStringLiteral("StatusText"));
     addWidget(m_singleText, 1);
-    m_panelBox = new QWidget;
-    auto *panelLayout = new QHBoxLayout(m_panelBox);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
+    m_panelBox = new StatusPanelRow;
+    for (int i = 0; i < PanelCount; ++i) {
         const PanelSpec &declared = Panels[i];
         auto *label = new StatusPanel(QString::fromUtf8(declared.text), declared.width,
                                       panelTexts(i), declared.alignment, declared.shape);
         label->setObjectName(QString::fromUtf8(declared.name));
-        panelLayout->addWidget(label, declared.width > 0 ? 0 : 1);
+        m_panelBox->addPanel(label, declared.width == 0);
         m_panels[i] = label;
     }
+    // In a narrow window the caret's place stays, and whether the text is modified.
+    m_panelBox->setLeftOut({4, 2, 0, 1});
     addWidget(m_panelBox, 1);
     showSingleText(QString());
 }
@@ -90,3 +91,21 @@ void DocumentStatusBar::showPanels()
 }
 
 bool DocumentStatusBar::isSingleTextShown() const { return !m_singleText->isHidden(); }
+
+void DocumentStatusBar::setFormatText(const QString &text)
+{
+    m_format = text;
+    showFormat();
+}
+
+void DocumentStatusBar::setFormatSuffix(const QString &suffix)
+{
+    m_formatSuffix = suffix;
+    showFormat();
+}
+
+void DocumentStatusBar::showFormat()
+{
+    m_panels[4]->setText(m_format + m_formatSuffix);
+    m_panelBox->placePanels();
+}

@@ -2,6 +2,8 @@
 
 #include "document/DocumentCommandItems.h"
 #include "document/DocumentFile.h"
+#include "document/DocumentFormat.h"
+#include "document/DocumentFormatCommands.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentJournal.h"
 #include "document/DocumentProperties.h"
@@ -13,6 +15,7 @@
 #include "editor/TRichEdit98.h"
 #include "platform/ErrorReport.h"
 #include "platform/Globals.h"
+#include "platform/MenuTable.h"
 #include "platform/Prompt.h"
 #include "platform/Settings.h"
 
@@ -52,6 +55,12 @@ TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidg
     layout->addWidget(m_statusBar);
 
     m_commands = std::make_unique<DocumentCommandItems>(*this, m_host.reopenMenu());
+    m_formatCommands =
+        new DocumentFormatCommands(*this, *m_document, *m_file, *m_richEdit, *m_statusBar);
+    QMenu *fileMenu = m_commands->menus().first();
+    insertMenuAfter(fileMenu, m_host.reopenMenu()->menuAction(), m_formatCommands->reopenMenu());
+    insertMenuAfter(fileMenu, m_commands->itemOf(&TMainChildForm::MainMenu_Datei_SaveWithEncoding_OnClick),
+                    m_formatCommands->lineBreaksMenu());
     setWindowTitle(m_document->windowTitle());
     connectFileAndText();
 }
@@ -107,6 +116,12 @@ void TMainChildForm::runCommand(Handler handler)
         reportErrors([this, handler] { (this->*handler)(); });
 }
 
+void TMainChildForm::runCommand(const std::function<void()> &command)
+{
+    if (!isBusy())
+        reportErrors(command);
+}
+
 bool TMainChildForm::isCurrent() const
 {
     const auto *window = qobject_cast<const QMdiSubWindow *>(parentWidget());
@@ -135,6 +150,8 @@ void TMainChildForm::applyViewSettings(const ViewSettings &settings)
 void TMainChildForm::OnCreate()
 {
     const Settings &settings = appSettings();
+    // What a file read gives it instead.
+    m_document->setFormat(newDocumentFormat(settings));
     m_richEdit->setShowSelectionBar(settings.ActiveUrlLinks);
     if (!settings.AutoUrlDetection)
         m_richEdit->setAutoUrlDetect(false);
@@ -219,19 +236,19 @@ void TMainChildForm::MainMenu_Datei_Speichern_OnClick()
 // The tab follows the document's path, whichever way a save gives it a new one.
 void TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick() { SaveDocumentAs(caption()); }
 
-bool TMainChildForm::SaveDocumentAs(const QString &name)
+bool TMainChildForm::SaveDocumentAs(const QString &name, std::optional<TextEncoding> encoding)
 {
     const QString chosen = m_host.askSaveFileName(folderPart(name), namePart(name));
     if (chosen.isEmpty())
         return false;
-    return SaveDocument(QFileInfo(chosen).absoluteFilePath());
+    return SaveDocument(QFileInfo(chosen).absoluteFilePath(), encoding);
 }
 
-bool TMainChildForm::SaveDocument(const QString &name)
+bool TMainChildForm::SaveDocument(const QString &name, std::optional<TextEncoding> encoding)
 {
-    switch (m_file->save(name)) {
+    switch (m_file->save(name, encoding)) {
     case DocumentFile::SaveResult::SaveElsewhere:
-        return SaveDocumentAs(name);
+        return SaveDocumentAs(name, encoding);
     case DocumentFile::SaveResult::NotSaved:
         return false;
     case DocumentFile::SaveResult::Saved:

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "text/CommandState.h"
+#include "text/TextFile.h"
 
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
 class DocumentCommandItems;
 class DocumentFile;
+class DocumentFormatCommands;
 class DocumentHost;
 class DocumentJournal;
 class DocumentSearch;
@@ -69,6 +73,9 @@ public:
     /// Runs a command of this window, from its menus or a frame button, and shows any error it
     /// raises; while the window is busy the command does nothing.
     void runCommand(Handler handler);
+    /// The same for a command that takes what its item stands for (an encoding, a kind of
+    /// line break).
+    void runCommand(const std::function<void()> &command);
 
     TRichEdit98 *richEdit() const { return m_richEdit; }
     DocumentStatusBar *statusBar() const { return m_statusBar; }
@@ -109,9 +116,14 @@ public:
     void MainMenu_Datei_DruckerEinrichten_OnClick();
     /// Asks for a file name, starting at `name`'s folder and name when that folder exists,
     /// and saves there. True only when the text was written.
-    bool SaveDocumentAs(const QString &name);
-    /// Writes the text to the file `name` (a full path). True only when it was written.
-    bool SaveDocument(const QString &name);
+    bool SaveDocumentAs(const QString &name, std::optional<TextEncoding> encoding = std::nullopt);
+    /// Writes the text to the file `name` (a full path): in the document's encoding, or in
+    /// `encoding` (Save with Encoding). True only when it was written.
+    bool SaveDocument(const QString &name, std::optional<TextEncoding> encoding = std::nullopt);
+    /// Save with Encoding: asks for an encoding and saves in it.
+    void MainMenu_Datei_SaveWithEncoding_OnClick();
+    /// Reopen with Encoding, Save with Encoding, Line Breaks.
+    DocumentFormatCommands &formatCommands() const { return *m_formatCommands; }
 
     // Command state and status bar.
     void UpdateCommandState(int state);
@@ -211,6 +223,7 @@ private:
     DocumentStatusBar *m_statusBar;
     std::unique_ptr<DocumentSearch> m_search;
     std::unique_ptr<DocumentCommandItems> m_commands;
+    DocumentFormatCommands *m_formatCommands = nullptr;
     int m_tag = 0;
     // The print dialog of this window offers the number of copies chosen last time here.
     int m_printCopies = 1;

@@ -2,6 +2,7 @@
 
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentCommandItems.h"
+#include "document/DocumentFormatCommands.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentPrinting.h"
 #include "document/DocumentSearch.h"
@@ -42,6 +43,11 @@ void TMainChildForm::MainMenu_Datei_Beenden_OnClick()
 {
     parentWidget()->close();
     m_host.closeFrame();
+}
+
+void TMainChildForm::MainMenu_Datei_SaveWithEncoding_OnClick()
+{
+    m_formatCommands->saveWithEncoding();
 }
 
 void TMainChildForm::MainMenu_Datei_Statistik_OnClick()

@@ -17,6 +17,14 @@ void TextDocument::setPath(const QString &path)
     emit pathChanged(m_path);
 }
 
+void TextDocument::setFormat(const TextFormat &format)
+{
+    if (format == m_format)
+        return;
+    m_format = format;
+    emit formatChanged(m_format);
+}
+
 QString TextDocument::displayName() const
 {
     return m_path.isEmpty() ? UntitledName : m_path;

@@ -37,7 +37,7 @@ public:
     /// they are mixed) as it was loaded or last saved, kept for saving. How the editing
     /// control holds the breaks is the control's own (TRichEdit98::literalBreaks).
     TextFormat format() const { return m_format; }
-    void setFormat(const TextFormat &format) { m_format = format; }
+    void setFormat(const TextFormat &format);
 
     /// True while the text differs from the file: the text changed since the buffer's save
     /// point, or was marked modified (a file gone from the disk, recovered edits). Held once,
@@ -62,6 +62,8 @@ public:
 
 signals:
     void pathChanged(const QString &path);
+    /// The encoding or the line breaks the document is saved with changed.
+    void formatChanged(const TextFormat &format);
     /// isModified() turned: by an edit or Undo, a load, a save or a mark.
     void modifiedChanged(bool modified);
     void readOnlyChanged(bool readOnly);

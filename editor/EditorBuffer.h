@@ -55,9 +55,9 @@ public:
     using Filler = std::function<TextFormat(const TextStreamSink &sink)>;
     void fill(qsizetype sizeHint, const Filler &fill);
     /// Reads the whole file, replacing the text, and returns its encoding and line-break
-    /// convention, which saving needs. Throws QuillnoteError as readTextFile does; the text
-    /// before stays then.
-    TextFormat loadFile(const QString &fileName);
+    /// convention, which saving needs: in the encoding found for it, or in the one `chosen`.
+    /// Throws QuillnoteError as TextFileReader does; the text before stays then.
+    TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt);
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document) so that the old content is never lost, sets the save point and returns the
     /// format written. Throws QuillnoteError with a sentence for the user on failure.
@@ -67,6 +67,9 @@ public:
 
     /// Changed since the save point, or marked so.
     bool isModified() const;
+    /// Says modifiedChanged where isModified() turned: after a step of the control's own,
+    /// which leaves the save point without a change of the bytes.
+    void tellModified();
     /// False sets the save point; true marks the text changed until the next save point.
     void setModified(bool modified);
     bool isReadOnly() const;
@@ -95,6 +98,9 @@ public:
     /// Text as it goes into this buffer: a break of its own is kept where the text keeps its
     /// breaks as they are, and becomes "\n" otherwise.
     QByteArray bytesOf(const QString &text) const;
+    /// The break that Enter, pasted text and insertLine put in: "\n" where the text holds it
+    /// for every break, and a kind of the file's where it holds them as they are.
+    void setTypedBreak(LineBreak lineBreak);
 
     /// The position of the first occurrence of `text` at or after `from`, or -1. Without
     /// `matchCase` only the ASCII letters match in either case. The text is searched in pieces
@@ -172,15 +178,13 @@ private:
     QByteArray rawText() const;
     /// The document's format for this text: its breaks are written as the text holds them.
     TextFormat heldFormat(const TextFormat &format) const;
-    /// The break that Enter and pasted text put in.
-    void setTypedBreak(LineBreak lineBreak);
+
     /// The notices before each change, undo and redo included (QScintilla passes on the
     /// notice before an insertion without its bytes: they are read once they are in).
     void noticeChange(int position, int type, int length, int token);
     /// Styles the text up to `position` in short pieces, for a text that has them.
     void styleSegments(long position);
     void useStyles();
-    void tellModified();
 
     QsciScintillaBase &m_editor;
     TextPositions m_positions;

@@ -97,13 +97,13 @@ public:
         b.watchChanges();
     }
 
-    void restore(bool literalBreaks, bool segmented)
+    void restore(bool literalBreaks, bool segmented, bool multiByte)
     {
         EditorBuffer &b = m_buffer;
         m_editor.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, m_old);
         b.m_segmented = segmented;
         b.useStyles();
-        b.m_positions.reset(b.byteLength(), literalBreaks, false);
+        b.m_positions.reset(b.byteLength(), literalBreaks, multiByte);
         b.watchChanges();
     }
 
@@ -141,6 +141,7 @@ void EditorBuffer::fill(qsizetype sizeHint, const Filler &fill)
     const bool readOnly = isReadOnly();
     const bool literalBefore = literalBreaks();
     const bool segmentedBefore = m_segmented;
+    const bool multiByteBefore = m_positions.multiByte();
     // Settles the last insertion into the old text, which stays should the new one fail.
     m_positions.indexPendingInsertion();
     flushEdits();
@@ -152,7 +153,7 @@ void EditorBuffer::fill(qsizetype sizeHint, const Filler &fill)
             filling.createDocument();
             filling.finish(fill(filling.sink()));
         } catch (...) {
-            filling.restore(literalBefore, segmentedBefore);
+            filling.restore(literalBefore, segmentedBefore, multiByteBefore);
             throw;
         }
     }
@@ -171,9 +172,9 @@ void EditorBuffer::setText(const QString &text)
     });
 }
 
-TextFormat EditorBuffer::loadFile(const QString &fileName)
+TextFormat EditorBuffer::loadFile(const QString &fileName, std::optional<TextEncoding> chosen)
 {
-    TextFileReader file(fileName);
+    TextFileReader file(fileName, chosen);
     TextFormat format;
     try {
         fill(file.sizeHint(), [&](const TextStreamSink &sink) { return format = file.read(sink); });

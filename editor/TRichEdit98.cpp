@@ -1,6 +1,7 @@
 #include "TRichEdit98.h"
 
 #include "editor/CaseUndo.h"
+#include "editor/LineBreakSteps.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorLook.h"
@@ -50,6 +51,9 @@ TRichEdit98::TRichEdit98(QWidget *parent)
         [this](qint64 start, qint64 end) { return m_buffer->bytes(start, end); }, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
     m_replaceUndo = new ReplaceUndo(*m_editor, *m_buffer);
+    m_lineBreaks = new LineBreakSteps(*m_editor, *m_buffer);
+    connect(m_lineBreaks, &LineBreakSteps::lineBreaksChanged, this,
+            &TRichEdit98::lineBreaksChanged);
     connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
     // Undo and Redo of a conversion change the text, even where no byte changes.
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
@@ -130,8 +134,14 @@ void TRichEdit98::setSelStart(qint64 position)
 
 qint64 TRichEdit98::selLength() const
 {
-    if (!sci(Sci::SCI_SELECTIONISRECTANGLE))
-        return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+    if (!sci(Sci::SCI_SELECTIONISRECTANGLE)) {
+        const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
+        const qint64 end = sci(Sci::SCI_GETSELECTIONEND);
+        // On one line, as every caret is, its characters are counted: no index of the lines.
+        if (m_buffer->lineOfByte(start) == m_buffer->lineOfByte(end))
+            return m_buffer->charactersIn(start, end);
+        return m_buffer->characterPosition(end) - m_buffer->characterPosition(start);
+    }
     // No line break lies inside a line's piece: Scintilla counts its characters.
     qint64 length = 0;
     for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {
@@ -202,6 +212,7 @@ void TRichEdit98::undo()
     m_buffer->undo();
     m_caseUndo->applyReachedSteps();
     m_replaceUndo->applyReachedSteps();
+    m_lineBreaks->applyReachedSteps();
 }
 
 bool TRichEdit98::canRedo() const { return m_buffer->canRedo(); }
@@ -211,6 +222,7 @@ void TRichEdit98::redo()
     m_buffer->redo();
     m_caseUndo->applyReachedSteps();
     m_replaceUndo->applyReachedSteps();
+    m_lineBreaks->applyReachedSteps();
 }
 
 bool TRichEdit98::replaceAll(Replacements replacements,
@@ -230,6 +242,11 @@ bool TRichEdit98::isHitMarkedAt(qint64 position) const
     if (position < 0 || position >= m_buffer->length())
         return false;
     return m_hits->isMarkedAt(m_buffer->bytePosition(position));
+}
+
+void TRichEdit98::convertLineBreaks(LineBreak from, bool fromMixed, LineBreak to)
+{
+    m_lineBreaks->convert(from, fromMixed, to);
 }
 
 int TRichEdit98::caretLine() const
@@ -304,7 +321,10 @@ bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
     return true;
 }
 
-TextFormat TRichEdit98::loadFile(const QString &fileName) { return m_buffer->loadFile(fileName); }
+TextFormat TRichEdit98::loadFile(const QString &fileName, std::optional<TextEncoding> chosen)
+{
+    return m_buffer->loadFile(fileName, chosen);
+}
 
 TextFormat TRichEdit98::saveFile(const QString &fileName, const TextFormat &format)
 {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -25,6 +26,7 @@ class EditorKeys;
 class EditorLook;
 class HitMarker;
 class Indentation;
+class LineBreakSteps;
 class LinkMarker;
 class PrimarySelection;
 class ReplaceUndo;
@@ -141,8 +143,13 @@ public:
     /// caret where the last one ended.
     bool applyEdits(const QList<TextEdit> &edits);
 
+    /// Makes every line break of the text `to`, as one undo step; `from` and `fromMixed` are
+    /// its breaks before (see LineBreakSteps). lineBreaksChanged says so, and again at its
+    /// Undo and Redo.
+    void convertLineBreaks(LineBreak from, bool fromMixed, LineBreak to);
+
     /// Reads the whole file into the text; see EditorBuffer::loadFile.
-    TextFormat loadFile(const QString &fileName);
+    TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt);
     /// Writes the text to the file; see EditorBuffer::saveFile.
     TextFormat saveFile(const QString &fileName, const TextFormat &format);
 
@@ -188,6 +195,8 @@ signals:
     /// Ctrl and the mouse wheel asked for all text larger (steps > 0) or smaller; the
     /// control itself keeps its zoom until it is told another.
     void zoomRequested(int steps);
+    /// The text's breaks are of this kind now (see convertLineBreaks).
+    void lineBreaksChanged(LineBreak lineBreak, bool mixed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -215,6 +224,7 @@ private:
     CaseUndo *m_caseUndo = nullptr;
     ReplaceUndo *m_replaceUndo = nullptr;
     HitMarker *m_hits = nullptr;
+    LineBreakSteps *m_lineBreaks = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
     EditorLook *m_look = nullptr;
     std::unique_ptr<Indentation> m_indentation;

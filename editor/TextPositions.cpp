@@ -1,6 +1,7 @@
 #include "TextPositions.h"
 
 #include "text/TextFile.h"
+#include "text/Utf8Validation.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -28,16 +29,16 @@ void TextPositions::reset(qint64 length, bool literalBreaks, bool needsIndex)
     m_literalBreaks = literalBreaks;
     m_crLfPairs.reset(length);
     m_pendingInsertion = Range();
-    // Built in one pass over the text: cheaper than keeping it up to date while filling.
-    if (needsIndex && !hasCharacterIndex())
-        sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
+    // Built in one pass over the text when a position first needs it: cheaper than keeping
+    // it up to date while filling, and never at all for a file only read and typed in.
+    m_indexOwed = needsIndex && !hasCharacterIndex();
 }
 
 void TextPositions::inserting(qint64 position, qint64 length)
 {
     // The insertion before this one is still where it went in.
     indexPendingInsertion();
-    if (!hasCharacterIndex())
+    if (!m_indexOwed && !hasCharacterIndex())
         m_pendingInsertion = {position, length};
     if (m_literalBreaks)
         m_crLfPairs.inserting(position, length);
@@ -55,6 +56,21 @@ bool TextPositions::hasCharacterIndex() const
     return (sci(Sci::SCI_GETLINECHARACTERINDEX) & utf32Index) != 0;
 }
 
+bool TextPositions::multiByte() const
+{
+    indexPendingInsertion();
+    return m_indexOwed || hasCharacterIndex();
+}
+
+bool TextPositions::characterIndex() const
+{
+    if (!multiByte())
+        return false;
+    if (std::exchange(m_indexOwed, false))
+        sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
+    return true;
+}
+
 void TextPositions::indexPendingInsertion() const
 {
     if (m_pendingInsertion.length <= 0)
@@ -67,7 +83,7 @@ void TextPositions::indexPendingInsertion() const
     const auto *bytes = reinterpret_cast<const char *>(
         sci(Sci::SCI_GETRANGEPOINTER, inserted.start, length));
     if (!bytes || !isAscii(QByteArrayView(bytes, length)))
-        sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, utf32Index);
+        m_indexOwed = true;
 }
 
 qint64 TextPositions::bytePosition(qint64 characterPosition) const
@@ -90,15 +106,14 @@ qint64 TextPositions::characterPosition(qint64 bytePosition) const
 // Within a line, which may be megabytes long: Scintilla counts a byte at a time.
 qint64 TextPositions::charactersIn(qint64 start, qint64 end) const
 {
-    indexPendingInsertion();
-    if (!hasCharacterIndex() || end <= start)
+    if (end <= start || !multiByte())
         return std::max<qint64>(end - start, 0);
     const QByteArrayView bytes(
         reinterpret_cast<const char *>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
         end - start);
     // Characters start at every byte but those that continue one; Scintilla counts a byte
     // that is no part of a valid character as one of its own.
-    if (!bytes.isValidUtf8())
+    if (!isUtf8(bytes))
         return sci(Sci::SCI_COUNTCHARACTERS, start, end);
     return std::count_if(bytes.begin(), bytes.end(),
                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
@@ -106,8 +121,7 @@ qint64 TextPositions::charactersIn(qint64 start, qint64 end) const
 
 qint64 TextPositions::lineOfCharacter(qint64 characterPosition) const
 {
-    indexPendingInsertion();
-    const qint64 line = hasCharacterIndex()
+    const qint64 line = characterIndex()
         ? sci(Sci::SCI_LINEFROMINDEXPOSITION, characterPosition, utf32Index)
         : sci(Sci::SCI_LINEFROMPOSITION, characterPosition);
     if (!m_literalBreaks)
@@ -128,9 +142,11 @@ qint64 TextPositions::lineOfCharacter(qint64 characterPosition) const
 
 qint64 TextPositions::lineCharacterStart(qint64 line) const
 {
-    indexPendingInsertion();
     const qint64 start = sci(Sci::SCI_POSITIONFROMLINE, line);
-    const qint64 characters = hasCharacterIndex()
+    // The first line starts at 0 whatever the text holds: no index for a caret there.
+    if (start == 0)
+        return 0;
+    const qint64 characters = characterIndex()
         ? sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, utf32Index)
         : start;
     return characters - crLfPairsBefore(start);

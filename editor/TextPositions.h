@@ -17,7 +17,9 @@ class QsciScintillaBase;
 /// same. So a text of such characters alone gets no index. Instead it is told before every
 /// insertion (undo and redo included, but not what went in: QScintilla passes only its place)
 /// and looks at its bytes before anything else changes or a position is asked for; the first
-/// character of more than one byte brings the index.
+/// character of more than one byte makes the index owed. An owed index is built when a
+/// position first needs it: counts within a line (the caret's column, a selection on one line)
+/// and the first line never do.
 class TextPositions
 {
 public:
@@ -33,6 +35,8 @@ public:
     /// The index follows the text lazily: looks at the bytes of the last insertion into a
     /// text without one, which every question about positions does first.
     void indexPendingInsertion() const;
+    /// The text holds characters of more than one byte: its index is there or owed.
+    bool multiByte() const;
 
     qint64 bytePosition(qint64 characterPosition) const;
     qint64 characterPosition(qint64 bytePosition) const;
@@ -44,6 +48,8 @@ public:
 private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     bool hasCharacterIndex() const;
+    /// Builds an owed index; true when the text has one.
+    bool characterIndex() const;
     qint64 crLfPairsBefore(qint64 bytePosition) const;
 
     QsciScintillaBase &m_editor;
@@ -57,4 +63,5 @@ private:
     };
     // The last insertion into a text without a character index, until its bytes are seen.
     mutable Range m_pendingInsertion;
+    mutable bool m_indexOwed = false;
 };

@@ -228,6 +228,21 @@ public:
         return dialog.selectedFont();
     }
 
+    std::optional<int> choice(const ChoicePrompt &prompt) override
+    {
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(prompt.caption);
+        dialog.setLabelText(prompt.label);
+        dialog.setComboBoxItems(prompt.items);
+        dialog.setComboBoxEditable(false);
+        if (prompt.current >= 0 && prompt.current < prompt.items.size())
+            dialog.setTextValue(prompt.items.at(prompt.current));
+        if (!runDialog(dialog))
+            return std::nullopt;
+        const qsizetype chosen = prompt.items.indexOf(dialog.textValue());
+        return chosen < 0 ? std::nullopt : std::optional<int>(int(chosen));
+    }
+
 private:
     static bool runDialog(QDialog &dialog)
     {

@@ -93,6 +93,16 @@ struct FontPrompt
     QFont font;
 };
 
+/// A question for one of a list: the dialog's caption, the text above the list, the items
+/// and the one chosen when it opens.
+struct ChoicePrompt
+{
+    QString caption;
+    QString label;
+    QStringList items;
+    int current = 0;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -128,6 +138,8 @@ public:
     virtual ChecklistAnswer checklist(const ChecklistPrompt &prompt) = 0;
     /// Asks for a font (family, style, size); returns it, or nothing for Cancel.
     virtual std::optional<QFont> font(const FontPrompt &prompt) = 0;
+    /// Asks for one of the items; returns its index, or nothing for Cancel.
+    virtual std::optional<int> choice(const ChoicePrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

@@ -12,6 +12,15 @@ namespace {
 const QString MainWindowSection = QStringLiteral("MainWindow");
 const QString GeneralSection = QStringLiteral("General");
 
+// "LF", "CRLF" or "CR" in any case, "CR LF" too; anything else keeps `value`.
+QString lineBreaksSetting(const QString &stored, const QString &value)
+{
+    const QString compact = stored.toUpper().remove(QLatin1Char(' '));
+    const bool known = compact == QLatin1String("LF") || compact == QLatin1String("CRLF")
+                       || compact == QLatin1String("CR");
+    return known ? compact : value;
+}
+
 bool isFileIn(const QString &folder, const QString &name)
 {
     return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile();
@@ -73,6 +82,11 @@ void loadSettings(Settings &s)
                                                      "OpenAsReadOnlyIfIsReadOnly",
                                                      s.OpenAsReadOnlyIfIsReadOnly);
 
+    s.NewDocumentLineBreaks = lineBreaksSetting(
+        Profile::readString(file, GeneralSection, "NewDocumentLineBreaks", QString()),
+        s.NewDocumentLineBreaks);
+    s.FinalLineBreak = Profile::readBool(file, GeneralSection, "FinalLineBreak", s.FinalLineBreak);
+
     s.OpenFilter = Profile::readString(file, "Open", "Filter", s.OpenFilter);
     s.SaveFilter = Profile::readString(file, "Save", "Filter", s.SaveFilter);
 }
@@ -117,4 +131,7 @@ void writePreferences(Settings &s, const Preferences &p,
     writeFlag("OpenAsReadOnlyIfIsReadOnly", p.openAsReadOnlyIfIsReadOnly,
               s.OpenAsReadOnlyIfIsReadOnly);
     writeFlag("AutoSaveSettings", p.autoSaveSettings, s.AutoSaveSettings);
+    s.NewDocumentLineBreaks = lineBreaksSetting(p.newDocumentLineBreaks, s.NewDocumentLineBreaks);
+    Profile::writeString(file, GeneralSection, "NewDocumentLineBreaks", s.NewDocumentLineBreaks);
+    writeFlag("FinalLineBreak", p.finalLineBreak, s.FinalLineBreak);
 }

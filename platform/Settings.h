@@ -36,6 +36,10 @@ struct Settings
     bool AutoUrlDetection = false;
     bool OpenAsReadOnlyIfIsReadOnly = false;
     bool AutoSaveSettings = true;
+    /// What new documents are saved with: their line breaks ("LF", "CRLF" or "CR", as the
+    /// settings file holds them) and a line break at the end of their text.
+    QString NewDocumentLineBreaks = QStringLiteral("LF");
+    bool FinalLineBreak = true;
     QString OpenFilter = DefaultOpenFilter;
     QString SaveFilter = DefaultSaveFilter;
 };
@@ -90,10 +94,12 @@ struct Preferences
     bool startWithNewDoc = false;
     bool openAsReadOnlyIfIsReadOnly = false;
     bool autoSaveSettings = true;
+    QString newDocumentLineBreaks = QStringLiteral("LF");
+    bool finalLineBreak = true;
 };
 
-/// Writes the filter and preference keys in their fixed order, whatever AutoSaveSettings
-/// says, taking each value into memory as it is written. `applyUrlSettings`, when given,
+/// Writes the filter and preference keys in their fixed order (the keys of new documents
+/// last), whatever AutoSaveSettings says, taking each value into memory as it is written. `applyUrlSettings`, when given,
 /// runs right after AutoUrlDetection is written, before the remaining keys. A refused write
 /// throws and stops there; the values up to it, the refused one included, stay in memory.
 void writePreferences(Settings &settings, const Preferences &preferences,

@@ -17,6 +17,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -56,7 +57,8 @@ const char *const StatisticsValues[] = {"Label_Dateiname",       "Label_DateiGro
                                         "Label_ZuletztGespeichert", "Label_LetzterZugriff",
                                         "FileNameLabel",         "Label_Zeilenanzahl",
                                         "Label_Wortanzahl",      "Label_AnzahlLeerzeichen",
-                                        "Label_Zeichenanzahl"};
+                                        "Label_Zeichenanzahl",   "Label_Zeichensatz",
+                                        "Label_Zeilenumbrueche"};
 
 } // namespace
 
@@ -183,8 +185,12 @@ private slots:
         };
         for (const char *name : {"CheckBox_ShowMarkleiste", "CheckBox_AutoUrl",
                                  "CheckBox_StartWithNew", "CheckBox_ReadOnlyFilesNurLesen",
-                                 "CheckBox_AutoSaveSettings"})
+                                 "CheckBox_AutoSaveSettings", "CheckBox_FinalLineBreak"})
             QTest::newRow(name) << click(name);
+        QTest::newRow("line breaks of new documents")
+            << std::function<void(TPreferencesForm &)>([](TPreferencesForm &dialog) {
+                   dialog.findChild<QComboBox *>("ComboBox_NewDocumentLineBreaks")->setCurrentIndex(2);
+               });
         QTest::newRow("tick and untick") << std::function<void(TPreferencesForm &)>(
             [](TPreferencesForm &dialog) {
                 box(dialog, "CheckBox_AutoUrl")->click();
@@ -312,7 +318,7 @@ private slots:
                      + "\n\n[General]\nActiveUrlLinks=" + flag[activeLinks]
                      + "\nAutoUrlDetection=" + flag[autoDetection]
                      + "\nStartWithNewDoc=1\nOpenAsReadOnlyIfIsReadOnly=0\n"
-                       "AutoSaveSettings=1\n"
+                       "AutoSaveSettings=1\nNewDocumentLineBreaks=LF\nFinalLineBreak=1\n"
                        "\n[Editor]\nTabWidth=8\nInsertSpaces=0\nAutoIndent=0\n");
         const Settings &settings = appSettings();
         QCOMPARE(settings.OpenFilter, "A|*.a B|*.b");
@@ -323,6 +329,33 @@ private slots:
             QCOMPARE(edit->showSelectionBar(), activeLinks);
             QCOMPARE(edit->autoUrlDetect(), autoDetection);
         }
+    }
+
+    // The General page shows what new documents get, and OK stores it for the next ones.
+    void newDocumentPreferences()
+    {
+        TMainForm &frame = startFrame();
+        appSettings().NewDocumentLineBreaks = "CRLF";
+        appSettings().FinalLineBreak = false;
+        QString shown;
+        bool finalShown = true;
+        usePreferences(frame, [&](TPreferencesForm &dialog) {
+            auto *lineBreaks = dialog.findChild<QComboBox *>("ComboBox_NewDocumentLineBreaks");
+            QCheckBox *finalBreak = box(dialog, "CheckBox_FinalLineBreak");
+            shown = lineBreaks->currentText();
+            finalShown = finalBreak->isChecked();
+            lineBreaks->setCurrentIndex(lineBreaks->findText("CR"));
+            finalBreak->click();
+            QTest::mouseClick(button(dialog, "Button_Ok"), Qt::LeftButton);
+        });
+
+        QCOMPARE(shown, "CR LF");
+        QVERIFY(!finalShown);
+        const QByteArray written = TempHome::readFile(settingsFile());
+        QVERIFY2(written.contains("\nNewDocumentLineBreaks=CR\nFinalLineBreak=1\n"), written);
+        QCOMPARE(appSettings().NewDocumentLineBreaks, "CR");
+        QVERIFY(appSettings().FinalLineBreak);
+        QCOMPARE(newDocument()->document()->format().lineBreak, LineBreak::Cr);
     }
 
     void refusedWriteIsReportedAndTheDialogCloses()
@@ -394,6 +427,9 @@ private slots:
                                  "Label_Erstellungszeit", "Label_ZuletztGespeichert",
                                  "Label_LetzterZugriff"})
             QCOMPARE(labelText(dialog, name), "?");
+        // What it is to be saved in.
+        QCOMPARE(labelText(dialog, "Label_Zeichensatz"), "UTF-8");
+        QCOMPARE(labelText(dialog, "Label_Zeilenumbrueche"), "LF");
         QCOMPARE((QStringList{labelText(dialog, "Label_Zeilenanzahl"),
                               labelText(dialog, "Label_Wortanzahl"),
                               labelText(dialog, "Label_AnzahlLeerzeichen"),
@@ -433,6 +469,7 @@ private slots:
                               labelText(dialog, "Label_AnzahlLeerzeichen"),
                               labelText(dialog, "Label_Zeichenanzahl")}),
                  counts);
+        QCOMPARE(labelText(dialog, "Label_Zeilenumbrueche"), "Mixed");
     }
 
     void propertiesOfAFile()
@@ -458,6 +495,7 @@ private slots:
         QCOMPARE(labelText(dialog, "FileNameLabel"), path);
         QCOMPARE(labelText(dialog, "Label_DateiGroesse"), "1.234 Bytes.");
         QCOMPARE(labelText(dialog, "Label_DateiAttribute"), "Read only ");
+        QCOMPARE(labelText(dialog, "Label_Zeichensatz"), "UTF-8");
         QCOMPARE(labelText(dialog, "Label_ZuletztGespeichert"), "5.3.2000 9:7:3");
         QCOMPARE(labelText(dialog, "Label_LetzterZugriff"), "7.6.2001 22:0:0");
         // Not every file system records when a file was made.

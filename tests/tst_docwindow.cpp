@@ -346,6 +346,8 @@ private slots:
         TMainForm &frame = startFrame();
         frame.resize(1000, 600);
         TMainChildForm *document = newDocument();
+        // Room for every panel: a narrow window leaves some out (panelsNeverOverlap).
+        document->parentWidget()->showMaximized();
         QFont font(family);
         font.setPixelSize(pixelSize);
         font.setBold(bold);
@@ -377,9 +379,13 @@ private slots:
                                         .arg(shown.sizeHint().width())));
             }
         }
+        // The fourth takes what the others leave; the fifth, as wide as its text, ends the bar.
         const QLabel *fourth = document->statusBar()->panel(3);
-        QTRY_COMPARE(fourth->x() + fourth->width(), fourth->parentWidget()->width());
+        const QLabel *fifth = document->statusBar()->panel(4);
+        QTRY_COMPARE(fourth->x() + fourth->width(), fifth->x());
+        QCOMPARE(fifth->x() + fifth->width(), fifth->parentWidget()->width());
         QVERIFY(fourth->width() > 0);
+        QCOMPARE(fifth->width(), fifth->sizeHint().width());
     }
 
     void insertKeyTogglesTheThirdPanel_data()
@@ -483,7 +489,7 @@ private slots:
         document->MainMenu_Datei_Speichern_OnClick();
 
         QVERIFY(prompts.allAnswered());
-        QCOMPARE(TempHome::readFile(path), "line one\r\nline two");
+        QCOMPARE(TempHome::readFile(path), "line one\nline two\n");
         QCOMPARE(document->caption(), path);
         QCOMPARE(frame.pageControl()->tabText(frame.pageControl()->currentIndex()), "saved.txt");
         QVERIFY(!document->richEdit()->isModified());

@@ -375,7 +375,8 @@ private slots:
         const char *const names[] = {
             "[MainWindow]", "Width", "Height", "State", "[General]", "ActiveUrlLinks",
             "AutoUrlDetection", "StartWithNewDoc", "AutoSaveSettings",
-            "OpenAsReadOnlyIfIsReadOnly", "[Open]", "[Save]", "Filter",
+            "OpenAsReadOnlyIfIsReadOnly", "NewDocumentLineBreaks", "FinalLineBreak", "[Open]",
+            "[Save]", "Filter",
             "ToolbarPositionToolbar_File", "ToolbarPositionToolbar_Edit",
             "ToolbarPositionToolbar_Selection", "ToolbarPositionToolbar_Search",
             "ToolbarPositionToolbar_Options", "ToolbarPositionToolbar_Windows",

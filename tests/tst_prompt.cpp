@@ -503,6 +503,51 @@ private slots:
             QCOMPARE(got->pointSize(), 23);
         }
     }
+
+    // The real choice: a list that opens on the current item; the keys move along it.
+    void realChoiceDialog_data()
+    {
+        QTest::addColumn<QList<int>>("keys"); // then Return; empty: Escape
+        QTest::addColumn<std::optional<int>>("answer");
+        QTest::newRow("Escape") << QList<int>() << std::optional<int>();
+        QTest::newRow("as it opens") << QList<int>{0} << std::optional<int>(1);
+        QTest::newRow("one down") << QList<int>{Qt::Key_Down} << std::optional<int>(2);
+        QTest::newRow("to the first") << QList<int>{Qt::Key_Home} << std::optional<int>(0);
+    }
+
+    void realChoiceDialog()
+    {
+        Prompter *const strict = setPrompter(nullptr);
+        const auto restore = qScopeGuard([strict] { setPrompter(strict); });
+        QFETCH(QList<int>, keys);
+        QString caption, shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            caption = dialog->windowTitle();
+            shown = dialog->textValue();
+            auto *list = dialog->findChild<QComboBox *>();
+            if (!list || keys.isEmpty()) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            for (const int key : std::as_const(keys)) {
+                if (key != 0)
+                    QTest::keyClick(list, Qt::Key(key));
+            }
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+
+        const std::optional<int> got =
+            prompter().choice({"Save with Encoding", "Encoding:", {"UTF-8", "KOI8-R", "Big5"}, 1});
+
+        QCOMPARE(caption, "Save with Encoding");
+        QCOMPARE(shown, "KOI8-R");
+        QFETCH(std::optional<int>, answer);
+        QCOMPARE(got.has_value(), answer.has_value());
+        QCOMPARE(got.value_or(-1), answer.value_or(-1));
+    }
 };
 
 QTEST_MAIN(TestPrompt)

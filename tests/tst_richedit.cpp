@@ -147,7 +147,7 @@ private slots:
         QTest::addColumn<TextEncoding>("encoding");
         QTest::addColumn<LineBreak>("lineBreak");
 
-        QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << LineBreak::CrLf;
+        QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << LineBreak::Lf;
         QTest::newRow("UTF-8 CR LF") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\r\n")
                                      << TextEncoding::Utf8 << LineBreak::CrLf;
         QTest::newRow("LF, no final break") << QByteArray("a\nb") << TextEncoding::Utf8
@@ -448,6 +448,8 @@ private slots:
         QTest::newRow("after the first umlaut") << umlauts << 1LL << 3LL << 1LL << 3LL
                                                 << "\u00F6\u00FC\n";
         QTest::newRow("second line") << umlauts << 4LL << 1LL << 4LL << 1LL << "x";
+        QTest::newRow("within a later line") << "ab\n\u00E4\u00F6\u00FC\u00DF" << 4LL << 2LL
+                                             << 4LL << 2LL << "\u00F6\u00FC";
         QTest::newRow("start past the end") << umlauts << 99LL << 0LL << 5LL << 0LL << "";
         QTest::newRow("length past the end") << umlauts << 2LL << 99LL << 2LL << 3LL
                                              << "\u00FC\nx";
@@ -1146,7 +1148,8 @@ private slots:
         if (isNamedPipe(fileName))
             unblocker.emplace(fileName);
         TRichEdit98 edit;
-        edit.loadFile(writeFile(m_dir.filePath("before.txt"), "keep me\n"));
+        const QString before = "k\u00E9\u00E9p\nm\u00E9\n";
+        edit.loadFile(writeFile(m_dir.filePath("before.txt"), before.toUtf8()));
         const qint64 peakBefore = peakResidentKb();
         try {
             edit.loadFile(fileName);
@@ -1155,7 +1158,12 @@ private slots:
             QCOMPARE(error.message(), message.arg(fileName));
         }
         QVERIFY(peakResidentKb() - peakBefore < 256 * 1024);
-        QCOMPARE(edit.buffer().text(), "keep me\n");
+        QCOMPARE(edit.buffer().text(), before);
+        // Its positions count its characters still, as those of a text of several bytes.
+        edit.setSelStart(6);
+        QCOMPARE(edit.caretLine(), 1);
+        QCOMPARE(edit.caretColumn(), 1);
+        QCOMPARE(edit.selStart(), qint64(6));
     }
 
     void saveError()

@@ -239,7 +239,8 @@ private slots:
         Settings settings;
         settings.AutoSaveSettings = false;
         settings.SettingsFileName = DefaultSettingsFileName; // bare: the configuration folder
-        const Preferences preferences{"O|*.o", "S|*.s", true, false, true, true, false};
+        const Preferences preferences{"O|*.o", "S|*.s", true,    false, true,
+                                      true,    false,   "CRLF", false};
 
         // The link settings reach the documents after their own keys, before the rest.
         QByteArray fileWhenApplied;
@@ -253,12 +254,46 @@ private slots:
         QCOMPARE(TempHome::readFile(home.configFolder() + "/Quillnote.ini"),
                  "[Open]\nFilter=O|*.o\n\n[Save]\nFilter=S|*.s\n\n[General]\n"
                  "ActiveUrlLinks=1\nAutoUrlDetection=0\nStartWithNewDoc=1\n"
-                 "OpenAsReadOnlyIfIsReadOnly=1\nAutoSaveSettings=0\n");
+                 "OpenAsReadOnlyIfIsReadOnly=1\nAutoSaveSettings=0\n"
+                 "NewDocumentLineBreaks=CRLF\nFinalLineBreak=0\n");
         QCOMPARE(settings.OpenFilter, "O|*.o");
         QCOMPARE(settings.SaveFilter, "S|*.s");
         QVERIFY(settings.ActiveUrlLinks && !settings.AutoUrlDetection);
         QVERIFY(settings.StartWithNewDoc && settings.OpenAsReadOnlyIfIsReadOnly);
         QVERIFY(!settings.AutoSaveSettings);
+        QCOMPARE(settings.NewDocumentLineBreaks, "CRLF");
+        QVERIFY(!settings.FinalLineBreak);
+    }
+
+    // What new documents get: what the file says where it names a kind of line break, LF and
+    // a final break otherwise.
+    void newDocumentKeys_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("lineBreaks");
+        QTest::addColumn<bool>("finalBreak");
+
+        QTest::newRow("none") << QByteArray("[General]\n") << "LF" << true;
+        QTest::newRow("CR LF, no final break")
+            << QByteArray("[General]\nNewDocumentLineBreaks=CRLF\nFinalLineBreak=0\n") << "CRLF"
+            << false;
+        QTest::newRow("with a blank, in small letters")
+            << QByteArray("[general]\nnewdocumentlinebreaks=cr lf\n") << "CRLF" << true;
+        QTest::newRow("CR") << QByteArray("[General]\nNewDocumentLineBreaks=CR\n") << "CR" << true;
+        QTest::newRow("unknown kind, garbage flag")
+            << QByteArray("[General]\nNewDocumentLineBreaks=Unix\nFinalLineBreak=sure\n") << "LF"
+            << true;
+    }
+
+    void newDocumentKeys()
+    {
+        QFETCH(QByteArray, file);
+        TempHome home;
+        Settings settings;
+        settings.SettingsFileName = home.writeFile(home.workFolder() + "/Quillnote.ini", file);
+        loadSettings(settings);
+        QTEST(settings.NewDocumentLineBreaks, "lineBreaks");
+        QTEST(settings.FinalLineBreak, "finalBreak");
     }
 
     // Preferences confirmed without a change leave the file as it was, byte for byte.
@@ -268,7 +303,8 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         const QByteArray general = "[General]\nActiveUrlLinks=0\nAutoUrlDetection=0\n"
                                    "StartWithNewDoc=0\nOpenAsReadOnlyIfIsReadOnly=0\n"
-                                   "AutoSaveSettings=1\n";
+                                   "AutoSaveSettings=1\nNewDocumentLineBreaks=LF\n"
+                                   "FinalLineBreak=1\n";
         const QByteArray latin1 = "[Open]\nFilter=Caf\xe9 [*.txt]|*.txt\n\n[Save]\n"
                                   "Filter=Th\xe9 [*.txt]|*.txt\n\n" + general;
         QTest::newRow("filters in Latin-1") << latin1 << latin1;
@@ -300,7 +336,9 @@ private slots:
                                     settings.AutoUrlDetection,
                                     settings.StartWithNewDoc,
                                     settings.OpenAsReadOnlyIfIsReadOnly,
-                                    settings.AutoSaveSettings};
+                                    settings.AutoSaveSettings,
+                                    settings.NewDocumentLineBreaks,
+                                    settings.FinalLineBreak};
 
         writePreferences(settings, unchanged);
 

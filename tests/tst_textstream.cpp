@@ -1,9 +1,15 @@
 #include "text/TextStream.h"
 
+#include "text/Encodings.h"
+
+#include "Corpus.h"
+
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 Q_DECLARE_METATYPE(TextFormat)
+Q_DECLARE_METATYPE(TextEncoding)
 
 namespace {
 
@@ -12,14 +18,16 @@ struct Streamed
     QByteArray text;
     TextFormat format;
     int startsOver = 0;
+    StreamDecoding decoding = StreamDecoding::Decoded;
 };
 
 // The bytes decoded the streamed way, read `pieceSize` bytes at a time.
-Streamed streamed(const QByteArray &bytes, qsizetype pieceSize)
+Streamed streamed(const QByteArray &bytes, qsizetype pieceSize,
+                  std::optional<TextEncoding> chosen = std::nullopt)
 {
     Streamed result;
     qsizetype at = 0;
-    const bool read = decodeTextStream(
+    result.decoding = decodeTextStream(
         [&](char *buffer, qint64 size) {
             const qint64 got = std::min<qint64>(size, bytes.size() - at);
             std::memcpy(buffer, bytes.constData() + at, size_t(got));
@@ -35,8 +43,8 @@ Streamed streamed(const QByteArray &bytes, qsizetype pieceSize)
              result.text.clear();
              ++result.startsOver;
          }},
-        pieceSize, &result.format);
-    if (!read)
+        pieceSize, &result.format, chosen);
+    if (result.decoding == StreamDecoding::ReadFailed)
         qFatal("reading from memory failed");
     return result;
 }
@@ -84,6 +92,16 @@ private slots:
             return all.repeated(3);
         }() << 2;
         QTest::newRow("NUL bytes") << QByteArray("a\0b\r\nc", 6) << 0;
+        // Read again in the encoding the detector finds; again as Windows-1252 where a late
+        // byte is no text of it.
+        const QByteArray japanese = corpusFile("shift-jis.txt");
+        QTest::newRow("Shift-JIS after ASCII lines") << lines + japanese << 1;
+        QTest::newRow("Shift-JIS, then a byte that is none") << lines + japanese + "\xFF" << 2;
+        QTest::newRow("Shift-JIS, a lone LF late") << japanese + "x\ny" << 2;
+        QTest::newRow("Shift-JIS cut off at the end") << japanese + "\x93" << 2;
+        QTest::newRow("KOI8-R") << corpusFile("koi8-r.txt") << 1;
+        QTest::newRow("GB18030, CR breaks")
+            << corpusFile("gb18030.txt").replace('\n', '\r') << 1;
     }
 
     void sameAsWhole()
@@ -96,6 +114,40 @@ private slots:
             QCOMPARE(result.format, whole.format);
             if (pieceSize == 1)
                 QTEST(result.startsOver, "startsOver");
+        }
+    }
+
+    // Read in the encoding the user chose, in pieces of any size, a file is what decoding it
+    // whole in that encoding makes of it, or no text of it.
+    void chosenSameAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("chosen");
+
+        const QByteArray japanese = corpusFile("shift-jis.txt");
+        QTest::newRow("Shift-JIS") << japanese << TextEncoding::ShiftJis;
+        QTest::newRow("Shift-JIS as Windows-1252") << japanese << TextEncoding::Windows1252;
+        QTest::newRow("Shift-JIS as UTF-8") << japanese << TextEncoding::Utf8;
+        QTest::newRow("Shift-JIS as EUC-JP") << japanese << TextEncoding::EucJp;
+        QTest::newRow("Shift-JIS, mixed breaks") << japanese + "a\rb" << TextEncoding::ShiftJis;
+        QTest::newRow("ISO-2022-JP") << corpusFile("iso-2022-jp.txt") << TextEncoding::Iso2022Jp;
+        QTest::newRow("UTF-8 with BOM") << corpusFile("utf8-bom-crlf.txt") << TextEncoding::Utf8;
+        QTest::newRow("ISO-8859-15 as KOI8-R") << corpusFile("iso-8859-15.txt")
+                                               << TextEncoding::Koi8R;
+    }
+
+    void chosenSameAsWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(TextEncoding, chosen);
+        const std::optional<DecodedText> whole = decodeTextAs(bytes, chosen);
+        for (const qsizetype pieceSize : {1, 3, 64, 1 << 20}) {
+            const Streamed result = streamed(bytes, pieceSize, chosen);
+            QCOMPARE(result.decoding, whole ? StreamDecoding::Decoded : StreamDecoding::NotInEncoding);
+            if (whole) {
+                QCOMPARE(result.text, whole->utf8);
+                QCOMPARE(result.format, whole->format);
+            }
         }
     }
 
@@ -128,8 +180,7 @@ private slots:
         }
     }
 
-    // The files of the round-trip corpus, but those with a UTF-16 byte-order mark, which are
-    // decoded whole.
+    // The files of the round-trip corpus, but those in UTF-16, which are decoded whole.
     void corpusSameAsWhole()
     {
         const QDir corpus(QStringLiteral(QUILLNOTE_ROUND_TRIP_CORPUS));
@@ -138,7 +189,7 @@ private slots:
             QFile file(corpus.filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            if (startsAsUtf16(bytes))
+            if (decodedWhole(bytes))
                 continue;
             const DecodedText whole = decodeText(bytes);
             for (const qsizetype pieceSize : {1, 5, 4096}) {

@@ -1,5 +1,10 @@
 #include "TextFile.h"
 
+#include "text/EncodingDetection.h"
+#include "text/Encodings.h"
+#include "text/LegacyCodec.h"
+#include "text/Utf8Validation.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -74,7 +79,8 @@ LineBreak firstLineBreak(const char *p, qsizetype size)
         std::memchr(p, '\r', size_t((lf ? lf : end) - p)));
     if (cr)
         return cr + 1 < end && cr[1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
-    return lf ? LineBreak::Lf : LineBreak::CrLf;
+    // No break at all: the kind a new document gets.
+    return lf ? LineBreak::Lf : TextFormat().lineBreak;
 }
 
 // Each "\n" of text[begin, end) back to the CR LF it was folded from, writing backwards so
@@ -143,7 +149,6 @@ QByteArray settleLineBreaks(QByteArray &&text, qsizetype offset, TextFormat *for
             text.replace('\r', '\n');
         break;
     case LineBreak::CrLf:
-        // No break at all reads as CR LF, the kind a new document gets.
         if (anyCr) {
             format->mixedBreaks = !foldCrLfPairs(text, offset);
             return std::move(text);
@@ -260,9 +265,9 @@ bool decodeUtf16(QByteArrayView bytes, bool bigEndian, QByteArray *utf8)
     return true;
 }
 
-// Copies UTF-8 text to `o` with each "\n" replaced by the line break; returns the end of the
-// output.
-char *encodeUtf8(const char *p, const char *end, QByteArrayView breakBytes, char *o)
+// Copies bytes in which a LF is always a line break (UTF-8, the legacy encodings) to `o`
+// with each "\n" replaced by the line break; returns the end of the output.
+char *putWithBreaks(const char *p, const char *end, QByteArrayView breakBytes, char *o)
 {
     while (p < end) {
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
@@ -316,24 +321,6 @@ char32_t decodeUtf8Char(const unsigned char *p, const unsigned char *end, int *l
     const bool valid = utf8Length(code) == trail + 1 && !isSurrogate(code) && code <= 0x10FFFF;
     *length = valid ? trail + 1 : 0;
     return code;
-}
-
-// Whether every character of the UTF-8 text has a byte in Windows-1252; reads ASCII runs
-// many bytes at a time, so that the usual text costs little more than a look at it.
-bool fitsCp1252(const unsigned char *p, const unsigned char *end)
-{
-    while (p < end) {
-        if (end - p >= 16 && isAscii(QByteArrayView(p, 16))) {
-            p += 16;
-            continue;
-        }
-        int length;
-        const char32_t code = decodeUtf8Char(p, end, &length);
-        if (length == 0 || unicodeToCp1252(code) < 0)
-            return false;
-        p += length;
-    }
-    return true;
 }
 
 // The UTF-8 text in Windows-1252 at `o`; the end of the output, or null when a character has
@@ -400,9 +387,13 @@ char *encodeUtf16(const unsigned char *p, const unsigned char *end, LineBreak li
     return o;
 }
 
-bool isUtf16(TextEncoding encoding)
+// Where a piece that should end at `stop` really ends: not inside a character. A run of
+// continuation bytes longer than any character is no character, and is cut anywhere.
+const unsigned char *pieceEnd(const unsigned char *stop, const unsigned char *end)
 {
-    return encoding == TextEncoding::Utf16LeWithBom || encoding == TextEncoding::Utf16BeWithBom;
+    for (int i = 0; i < 3 && stop < end && (*stop & 0xC0) == 0x80; ++i)
+        ++stop;
+    return stop;
 }
 
 QByteArrayView byteOrderMark(TextEncoding encoding)
@@ -414,20 +405,155 @@ QByteArrayView byteOrderMark(TextEncoding encoding)
         return utf16LeBom;
     case TextEncoding::Utf16BeWithBom:
         return utf16BeBom;
-    case TextEncoding::Utf8:
-    case TextEncoding::Windows1252:
-        break;
+    default:
+        return {};
     }
-    return {};
 }
 
-// Where a piece that should end at `stop` really ends: not inside a character. A run of
-// continuation bytes longer than any character is no character, and is cut anywhere.
-const unsigned char *pieceEnd(const unsigned char *stop, const unsigned char *end)
+// The text in UTF-8, UTF-16 or Windows-1252, each "\n" as the line break, to the sink a
+// piece at a time; UTF-8 with LF breaks goes as it is, in one piece.
+bool encodePieces(QByteArrayView utf8, TextEncoding encoding, LineBreak lineBreak,
+                  const std::function<bool(QByteArrayView)> &sink)
 {
-    for (int i = 0; i < 3 && stop < end && (*stop & 0xC0) == 0x80; ++i)
-        ++stop;
-    return stop;
+    const bool utf16 = isUtf16(encoding);
+    const bool cp1252 = encoding == TextEncoding::Windows1252;
+    if (!utf16 && !cp1252 && lineBreak == LineBreak::Lf)
+        return utf8.isEmpty() || sink(utf8);
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = p + utf8.size();
+    const QByteArrayView breakBytes = lineBreakBytes(lineBreak);
+    // The most bytes one byte of text can become: two in UTF-16, twice that for a "\n"
+    // that becomes a CR LF. One buffer serves every piece.
+    const qsizetype growth = (utf16 ? 2 : 1) * (lineBreak == LineBreak::CrLf ? 2 : 1);
+    QByteArray buffer;
+    while (p < end) {
+        const unsigned char *stop =
+            pieceEnd(p + std::min<qsizetype>(end - p, encodePieceSize), end);
+        const qsizetype room = growth * (stop - p);
+        if (buffer.size() < room)
+            buffer.resize(room);
+        char *o = nullptr;
+        if (utf16) {
+            o = encodeUtf16(p, stop, lineBreak, isBigEndian(encoding), buffer.data());
+        } else if (cp1252) {
+            o = encodeCp1252(p, stop, lineBreak, buffer.data());
+        } else {
+            o = putWithBreaks(reinterpret_cast<const char *>(p),
+                           reinterpret_cast<const char *>(stop), breakBytes, buffer.data());
+        }
+        if (!o || !sink(QByteArrayView(buffer.constData(), o)))
+            return false;
+        p = stop;
+    }
+    return true;
+}
+
+// The same through ICU; the line breaks are put into the bytes it makes, where a LF is
+// always a LF.
+bool encodeLegacyPieces(QByteArrayView utf8, TextEncoding encoding, LineBreak lineBreak,
+                        const std::function<bool(QByteArrayView)> &sink)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = p + utf8.size();
+    LegacyEncoder encoder(encoding);
+    QByteArray encoded;
+    QByteArray withBreaks;
+    do {
+        const unsigned char *stop =
+            pieceEnd(p + std::min<qsizetype>(end - p, encodePieceSize), end);
+        encoded.resize(0);
+        if (!encoder.encode(QByteArrayView(p, stop), stop == end, encoded))
+            return false;
+        QByteArrayView bytes = encoded;
+        if (lineBreak != LineBreak::Lf) {
+            withBreaks.resize(2 * encoded.size());
+            bytes = QByteArrayView(withBreaks.constData(),
+                                   putWithBreaks(encoded.constData(), encoded.constEnd(),
+                                              lineBreakBytes(lineBreak), withBreaks.data()));
+        }
+        if (!bytes.isEmpty() && !sink(bytes))
+            return false;
+        p = stop;
+    } while (p < end);
+    return true;
+}
+
+// The text of a legacy file: its breaks found in its own bytes (CR and LF are themselves in
+// every legacy encoding, and never part of another character), the rest through ICU.
+std::optional<DecodedText> decodeLegacyText(const QByteArray &fileBytes, TextEncoding encoding)
+{
+    DecodedText result;
+    result.format.encoding = encoding;
+    const QByteArray folded = settleLineBreaks(QByteArray(fileBytes), 0, &result.format);
+    std::optional<QByteArray> utf8 = decodeLegacy(folded, encoding);
+    if (!utf8)
+        return std::nullopt;
+    result.utf8 = std::move(*utf8);
+    return result;
+}
+
+std::optional<DecodedText> decodeUtf16Text(QByteArrayView bytes, TextEncoding encoding)
+{
+    DecodedText result;
+    result.format.encoding = encoding;
+    QByteArray utf8;
+    if (!decodeUtf16(bytes.sliced(byteOrderMark(encoding).size()), isBigEndian(encoding), &utf8))
+        return std::nullopt;
+    result.utf8 = settleLineBreaks(std::move(utf8), 0, &result.format);
+    return result;
+}
+
+// UTF-16 after its byte-order mark, or without one where its NULs say so.
+std::optional<TextEncoding> utf16Encoding(QByteArrayView bytes)
+{
+    if (bytes.startsWith(utf16LeBom))
+        return TextEncoding::Utf16LeWithBom;
+    if (bytes.startsWith(utf16BeBom))
+        return TextEncoding::Utf16BeWithBom;
+    return utf16WithoutBom(bytes.first(std::min(bytes.size(), detectionSampleSize)));
+}
+
+// Where the character that the encoding cannot hold lies among the UTF-8 of Windows-1252
+// text; the text is looked at many bytes at a time while it is ASCII.
+std::optional<Unencodable> unencodableInCp1252(QByteArrayView utf8)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = begin + utf8.size();
+    for (const unsigned char *p = begin; p < end;) {
+        if (end - p >= 16 && isAscii(QByteArrayView(p, 16))) {
+            p += 16;
+            continue;
+        }
+        int length;
+        const char32_t code = decodeUtf8Char(p, end, &length);
+        if (length == 0)
+            return Unencodable{p - begin, 0xFFFD};
+        if (unicodeToCp1252(code) < 0)
+            return Unencodable{p - begin, code};
+        p += length;
+    }
+    return std::nullopt;
+}
+
+std::optional<Unencodable> unencodableInLegacy(QByteArrayView utf8, TextEncoding encoding)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = begin + utf8.size();
+    LegacyEncoder encoder(encoding);
+    QByteArray scratch;
+    for (const unsigned char *p = begin; p < end;) {
+        const unsigned char *stop =
+            pieceEnd(p + std::min<qsizetype>(end - p, encodePieceSize), end);
+        scratch.resize(0);
+        if (!encoder.encode(QByteArrayView(p, stop), stop == end, scratch)) {
+            // The first character it cannot hold lies in this piece: pieces end between two.
+            const char32_t c = encoder.failedCharacter();
+            const qsizetype found = utf8.indexOf(QString::fromUcs4(&c, 1).toUtf8(), p - begin);
+            return Unencodable{found < 0 ? p - begin : found, c};
+        }
+        p = stop;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -516,30 +642,82 @@ DecodedText decodeText(const QByteArray &fileBytes)
 
 DecodedText decodeText(QByteArray &&fileBytes)
 {
-    DecodedText result;
-    TextFormat &format = result.format;
-    const bool littleEndian = fileBytes.startsWith(utf16LeBom);
-    if (littleEndian || fileBytes.startsWith(utf16BeBom)) {
-        QByteArray utf8;
-        if (decodeUtf16(QByteArrayView(fileBytes).sliced(2), !littleEndian, &utf8)) {
+    if (const std::optional<TextEncoding> utf16 = utf16Encoding(fileBytes)) {
+        if (std::optional<DecodedText> decoded = decodeUtf16Text(fileBytes, *utf16)) {
             fileBytes = QByteArray();
-            format.encoding = littleEndian ? TextEncoding::Utf16LeWithBom
-                                           : TextEncoding::Utf16BeWithBom;
-            result.utf8 = settleLineBreaks(std::move(utf8), 0, &format);
-            return result;
+            return std::move(*decoded);
         }
     }
+    DecodedText result;
+    TextFormat &format = result.format;
     const bool hasBom = fileBytes.startsWith(utf8Bom);
     const qsizetype offset = hasBom ? utf8Bom.size() : 0;
-    if (QByteArrayView(fileBytes).sliced(offset).isValidUtf8()) {
+    const QByteArrayView body = QByteArrayView(fileBytes).sliced(offset);
+    if (isUtf8(body)) {
         format.encoding = hasBom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
         result.utf8 = settleLineBreaks(std::move(fileBytes), offset, &format);
-    } else {
-        format.encoding = TextEncoding::Windows1252;
-        result.utf8 = decodeCp1252(std::exchange(fileBytes, QByteArray()), &format);
+        return result;
     }
+    const qsizetype notUtf8At = offset + firstInvalidUtf8(body);
+    const TextEncoding guess = detectLegacyEncoding(
+        QByteArrayView(fileBytes).sliced(notUtf8At).first(
+            std::min(detectionSampleSize, fileBytes.size() - notUtf8At)));
+    if (isLegacy(guess)) {
+        if (std::optional<DecodedText> decoded = decodeLegacyText(fileBytes, guess))
+            return std::move(*decoded);
+    }
+    format.encoding = TextEncoding::Windows1252;
+    result.utf8 = decodeCp1252(std::exchange(fileBytes, QByteArray()), &format);
     return result;
 }
+
+std::optional<DecodedText> decodeTextAs(const QByteArray &fileBytes, TextEncoding encoding)
+{
+    switch (readingEncoding(encoding)) {
+    case TextEncoding::Utf8: {
+        const bool hasBom = fileBytes.startsWith(utf8Bom);
+        const qsizetype offset = hasBom ? utf8Bom.size() : 0;
+        if (!isUtf8(QByteArrayView(fileBytes).sliced(offset)))
+            return std::nullopt;
+        DecodedText result;
+        result.format.encoding = hasBom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
+        result.utf8 = settleLineBreaks(QByteArray(fileBytes), offset, &result.format);
+        return result;
+    }
+    case TextEncoding::Utf16Le:
+        return decodeUtf16Text(fileBytes, fileBytes.startsWith(utf16LeBom)
+                                              ? TextEncoding::Utf16LeWithBom
+                                              : TextEncoding::Utf16Le);
+    case TextEncoding::Utf16Be:
+        return decodeUtf16Text(fileBytes, fileBytes.startsWith(utf16BeBom)
+                                              ? TextEncoding::Utf16BeWithBom
+                                              : TextEncoding::Utf16Be);
+    case TextEncoding::Windows1252: {
+        DecodedText result;
+        result.format.encoding = TextEncoding::Windows1252;
+        result.utf8 = decodeCp1252(fileBytes, &result.format);
+        return result;
+    }
+    default:
+        return decodeLegacyText(fileBytes, encoding);
+    }
+}
+
+std::optional<Unencodable> firstUnencodable(QByteArrayView utf8, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Windows1252)
+        return unencodableInCp1252(utf8);
+    if (isLegacy(encoding))
+        return unencodableInLegacy(utf8, encoding);
+    // UTF-8 is written as it is; UTF-16 takes any valid UTF-8.
+    if (isUtf16(encoding) && !isUtf8(utf8)) {
+        const qsizetype at = firstInvalidUtf8(utf8);
+        return Unencodable{at < 0 ? 0 : at, 0xFFFD};
+    }
+    return std::nullopt;
+}
+
+bool decodedWhole(QByteArrayView start) { return utf16Encoding(start).has_value(); }
 
 QByteArray encodeText(QByteArrayView utf8, const TextFormat &format, TextFormat *written)
 {
@@ -557,13 +735,10 @@ QByteArray encodeText(QByteArrayView utf8, const TextFormat &format, TextFormat 
 bool encodeTextInPieces(QByteArrayView utf8, const TextFormat &format,
                         const std::function<bool(QByteArrayView)> &sink, TextFormat *written)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
-    const auto *end = p + utf8.size();
     TextFormat used = format;
     // Looked at before anything is written: a character found late still makes the whole
     // file UTF-8.
-    if ((used.encoding == TextEncoding::Windows1252 && !fitsCp1252(p, end))
-        || (isUtf16(used.encoding) && !utf8.isValidUtf8()))
+    if (firstUnencodable(utf8, used.encoding))
         used.encoding = TextEncoding::Utf8;
     if (written)
         *written = used;
@@ -572,36 +747,17 @@ bool encodeTextInPieces(QByteArrayView utf8, const TextFormat &format,
         return false;
     // Mixed breaks are in the text as they are to be written.
     const LineBreak lineBreak = used.mixedBreaks ? LineBreak::Lf : used.lineBreak;
-    const bool utf16 = isUtf16(used.encoding);
-    if (!utf16 && used.encoding != TextEncoding::Windows1252 && lineBreak == LineBreak::Lf)
-        return utf8.isEmpty() || sink(utf8);
-
-    const QByteArrayView breakBytes = lineBreakBytes(lineBreak);
-    // The most bytes one byte of text can become: two in UTF-16, twice that for a "\n"
-    // that becomes a CR LF. One buffer serves every piece.
-    const qsizetype growth = (utf16 ? 2 : 1) * (lineBreak == LineBreak::CrLf ? 2 : 1);
-    QByteArray buffer;
-    while (p < end) {
-        const unsigned char *stop =
-            pieceEnd(p + std::min<qsizetype>(end - p, encodePieceSize), end);
-        const qsizetype room = growth * (stop - p);
-        if (buffer.size() < room)
-            buffer.resize(room);
-        char *o = nullptr;
-        if (utf16) {
-            o = encodeUtf16(p, stop, lineBreak, used.encoding == TextEncoding::Utf16BeWithBom,
-                            buffer.data());
-        } else if (used.encoding == TextEncoding::Windows1252) {
-            o = encodeCp1252(p, stop, lineBreak, buffer.data());
-        } else {
-            o = encodeUtf8(reinterpret_cast<const char *>(p),
-                           reinterpret_cast<const char *>(stop), breakBytes, buffer.data());
-        }
-        if (!o || !sink(QByteArrayView(buffer.constData(), o)))
-            return false;
-        p = stop;
-    }
-    return true;
+    const bool body = isLegacy(used.encoding) ? encodeLegacyPieces(utf8, used.encoding, lineBreak, sink)
+                                              : encodePieces(utf8, used.encoding, lineBreak, sink);
+    if (!body)
+        return false;
+    const bool ended = utf8.isEmpty() || utf8.back() == '\n' || utf8.back() == '\r';
+    if (!used.finalBreak || ended)
+        return true;
+    // A break of the text's own kind, in the encoding's units.
+    const QByteArray lastBreak = encodeText(lineBreakBytes(LineBreak::Lf),
+                                            {readingEncoding(used.encoding), used.lineBreak});
+    return sink(lastBreak);
 }
 
 QByteArray withLfBreaks(QByteArray bytes)

@@ -4,14 +4,41 @@
 #include <QByteArrayView>
 
 #include <functional>
+#include <optional>
 
-/// How a file's characters are stored.
+/// How a file's characters are stored. Encodings.h names them and tells which of them go
+/// through a converter of ICU.
 enum class TextEncoding {
     Utf8,           ///< valid UTF-8 without a byte-order mark
     Utf8WithBom,    ///< valid UTF-8 after a byte-order mark
-    Windows1252,    ///< anything else: one byte per character
+    Windows1252,    ///< one byte per character, every byte one: what nothing else fits
     Utf16LeWithBom, ///< UTF-16, low byte first, after a byte-order mark
     Utf16BeWithBom, ///< UTF-16, high byte first, after a byte-order mark
+    Utf16Le,        ///< UTF-16, low byte first, without a byte-order mark
+    Utf16Be,        ///< UTF-16, high byte first, without a byte-order mark
+    // The legacy encodings of other languages and scripts.
+    Iso8859_1,
+    Iso8859_15,
+    Windows1250,
+    Iso8859_2,
+    Windows1251,
+    Koi8R,
+    Koi8U,
+    Iso8859_5,
+    Windows1253,
+    Iso8859_7,
+    Windows1254,
+    Iso8859_9,
+    Windows1255,
+    Windows1256,
+    Windows1257,
+    Windows874,
+    ShiftJis,
+    EucJp,
+    Iso2022Jp,
+    Gb18030,
+    Big5,
+    EucKr,
 };
 
 /// A kind of line break.
@@ -25,11 +52,14 @@ struct TextFormat
     TextEncoding encoding = TextEncoding::Utf8;
     /// The file's first line break: the one every break is saved as, and the one new lines
     /// get when the breaks are mixed.
-    LineBreak lineBreak = LineBreak::CrLf;
+    LineBreak lineBreak = LineBreak::Lf;
     /// The file's line breaks are not all alike. The text then holds each as it is in the
     /// file (CR LF, LF or CR), and they are saved as they are; otherwise the text holds "\n"
     /// for every break.
     bool mixedBreaks = false;
+    /// A text that does not end in a line break gets one when it is written (new documents,
+    /// as the preference says); a file read keeps its end as it is.
+    bool finalBreak = false;
     bool operator==(const TextFormat &) const = default;
 };
 
@@ -41,17 +71,38 @@ struct DecodedText
 };
 
 /// Decodes a file's bytes. Nothing is lost, whatever the bytes: encodeText(decodeText(b))
-/// gives b back. UTF-16 is taken as such only after its byte-order mark and where it comes
-/// back byte for byte (an even length, no unpaired surrogate).
+/// gives b back. UTF-16 is taken as such after its byte-order mark, or without one where its
+/// NULs say so (utf16WithoutBom), and only where it comes back byte for byte (an even length,
+/// no unpaired surrogate). Bytes that are no UTF-8 go to the detector, and are read in the
+/// encoding it finds where that gives them back byte for byte; else one byte is one
+/// character of Windows-1252.
 DecodedText decodeText(const QByteArray &fileBytes);
 /// The same, reusing the bytes' own buffer for the text where it can (UTF-8: line breaks are
 /// folded in place), so that a large file is not held twice; the bytes are used up.
 DecodedText decodeText(QByteArray &&fileBytes);
+/// Decodes the bytes in the encoding the user chose: UTF-8 and UTF-16 after their own
+/// byte-order mark or without; nothing when they are no text of it, or would not come back
+/// byte for byte.
+std::optional<DecodedText> decodeTextAs(const QByteArray &fileBytes, TextEncoding encoding);
+/// Whether a file beginning with these bytes (the first detectionSampleSize of them, or all)
+/// is UTF-16, which is decoded whole rather than streamed.
+bool decodedWhole(QByteArrayView start);
+
+/// A character the encoding cannot hold, and where it lies among the bytes of the text.
+struct Unencodable
+{
+    qsizetype offset;
+    char32_t character;
+};
+/// The first character of the UTF-8 text that the encoding cannot hold, if any.
+std::optional<Unencodable> firstUnencodable(QByteArrayView utf8, TextEncoding encoding);
 
 /// Encodes editor text (UTF-8, line breaks as the format says) for a file of the given
-/// format. A character that the format's encoding cannot hold makes the whole text UTF-8
-/// instead, so no character is ever lost; `written`, when given, receives the format
-/// actually used. Any bytes are taken: what is not UTF-8 is written as UTF-8, as it is.
+/// format, with a final break where the format asks for one and the text has none. A
+/// character that the format's encoding cannot hold makes the whole text UTF-8 instead, so
+/// no character is ever lost (the document asks the user before, see firstUnencodable);
+/// `written`, when given, receives the format actually used. Any bytes are taken: what is
+/// not UTF-8 is written as UTF-8, as it is.
 QByteArray encodeText(QByteArrayView utf8, const TextFormat &format,
                       TextFormat *written = nullptr);
 

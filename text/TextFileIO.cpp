@@ -4,6 +4,8 @@
 #include "platform/HugePages.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
+#include "text/EncodingDetection.h"
+#include "text/Encodings.h"
 
 #include <algorithm>
 #include <new>
@@ -60,7 +62,8 @@ QByteArray readWhole(QFile &file)
 
 } // namespace
 
-TextFileReader::TextFileReader(const QString &fileName) : m_fileName(fileName)
+TextFileReader::TextFileReader(const QString &fileName, std::optional<TextEncoding> chosen)
+    : m_fileName(fileName), m_chosen(chosen)
 {
     switch (const FileKind kind = openRegularFile(m_file, fileName)) {
     case FileKind::Regular:
@@ -72,13 +75,23 @@ TextFileReader::TextFileReader(const QString &fileName) : m_fileName(fileName)
     }
     if (m_file.size() > maxFileSize)
         throw QuillnoteError(tooLargeMessage());
-    if (!startsAsUtf16(m_file.peek(2)))
-        return;
+    if (chosen ? isUtf16(*chosen) : decodedWhole(m_file.peek(detectionSampleSize)))
+        decodeWhole(chosen);
+}
+
+void TextFileReader::decodeWhole(std::optional<TextEncoding> chosen)
+{
     try {
         QByteArray bytes = readWhole(m_file);
         if (m_file.error() != QFileDevice::NoError)
-            throw QuillnoteError(readFailedMessage(m_file, fileName));
-        m_decoded = decodeText(std::move(bytes));
+            throw QuillnoteError(readFailedMessage(m_file, m_fileName));
+        if (!chosen) {
+            m_decoded = decodeText(std::move(bytes));
+        } else if (std::optional<DecodedText> decoded = decodeTextAs(bytes, *chosen)) {
+            m_decoded = std::move(*decoded);
+        } else {
+            throw QuillnoteError(notInEncodingMessage());
+        }
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage());
     }
@@ -90,8 +103,16 @@ TextFileReader::TextFileReader(const QString &fileName) : m_fileName(fileName)
     LineLengthWatch lines(longestTextLine);
     for (qsizetype at = 0; at < utf8.size(); at += textPieceSize) {
         if (!lines.fits(QByteArrayView(utf8).sliced(at, std::min(textPieceSize, utf8.size() - at))))
-            throw QuillnoteError(lineTooLongMessage(fileName));
+            throw QuillnoteError(lineTooLongMessage(m_fileName));
     }
+}
+
+QString TextFileReader::notInEncodingMessage() const
+{
+    const QString encoding = encodingName(*m_chosen);
+    return QString("The file \"%1\" cannot be read as %2: some of its bytes are no %2 "
+                   "characters, or would not be saved back as they are.")
+        .arg(m_fileName, encoding);
 }
 
 qsizetype TextFileReader::sizeHint() const
@@ -128,10 +149,12 @@ TextFormat TextFileReader::read(const TextStreamSink &sink)
             sink.startOver();
         }};
     TextFormat format;
-    const bool read = decodeTextStream(
+    const StreamDecoding decoding = decodeTextStream(
         [this](char *buffer, qint64 size) { return m_file.read(buffer, size); },
-        [this] { return m_file.seek(0); }, bounded, textPieceSize, &format);
-    if (!read || m_file.error() != QFileDevice::NoError)
+        [this] { return m_file.seek(0); }, bounded, textPieceSize, &format, m_chosen);
+    if (decoding == StreamDecoding::NotInEncoding)
+        throw QuillnoteError(notInEncodingMessage());
+    if (decoding != StreamDecoding::Decoded || m_file.error() != QFileDevice::NoError)
         throw QuillnoteError(readFailedMessage(m_file, m_fileName));
     return format;
 }

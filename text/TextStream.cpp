@@ -1,6 +1,10 @@
 #include "TextStream.h"
 
 #include "platform/HugePages.h"
+#include "text/EncodingDetection.h"
+#include "text/Encodings.h"
+#include "text/LegacyCodec.h"
+#include "text/Utf8Validation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +47,27 @@ void foldBreaks(QByteArrayView bytes, LineBreak lineBreak, Put put)
     }
 }
 
+// The bytes from `at` on that the detector is given, read anew from the start.
+bool readSample(const std::function<qint64(char *, qint64)> &read,
+                const std::function<bool()> &rewind, qint64 at, QByteArray &buffer,
+                QByteArray *sample)
+{
+    if (!rewind())
+        return false;
+    for (qint64 done = 0; sample->size() < detectionSampleSize;) {
+        const qint64 got = read(buffer.data(), buffer.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        const qint64 from = std::clamp<qint64>(at - done, 0, got);
+        sample->append(buffer.constData() + from,
+                       std::min<qint64>(got - from, detectionSampleSize - sample->size()));
+        done += got;
+    }
+    return true;
+}
+
 } // namespace
 
 bool LineLengthWatch::fits(QByteArrayView piece)
@@ -67,10 +92,13 @@ bool LineLengthWatch::fits(QByteArrayView piece)
     return true;
 }
 
-bool startsAsUtf16(QByteArrayView bytes)
+TextStreamDecoder::TextStreamDecoder(Mode mode)
+    : m_mode(mode),
+      m_legacy(isLegacy(mode.encoding) ? std::make_unique<LegacyDecoder>(mode.encoding) : nullptr)
 {
-    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
+
+TextStreamDecoder::~TextStreamDecoder() = default;
 
 bool TextStreamDecoder::decode(QByteArrayView piece, QByteArray &text)
 {
@@ -91,7 +119,7 @@ bool TextStreamDecoder::decode(QByteArrayView piece, QByteArray &text)
     // A LF may follow a CR at the end.
     if (end > 0 && bytes[end - 1] == '\r')
         --end;
-    if (!m_mode.windows1252)
+    if (m_mode.encoding == TextEncoding::Utf8)
         end = characterBoundary(bytes, end);
     const QByteArray held = bytes.sliced(end).toByteArray();
     const bool decoded = decodeBody(bytes.first(end), text);
@@ -102,18 +130,25 @@ bool TextStreamDecoder::decode(QByteArrayView piece, QByteArray &text)
 bool TextStreamDecoder::finish(QByteArray &text)
 {
     text.resize(0);
-    return decodeBody(std::exchange(m_held, QByteArray()), text);
+    if (!decodeBody(std::exchange(m_held, QByteArray()), text))
+        return false;
+    if (m_legacy && !m_legacy->finish(text)) {
+        m_notInEncoding = true;
+        return false;
+    }
+    return true;
 }
 
 bool TextStreamDecoder::decodeBody(QByteArrayView body, QByteArray &text)
 {
-    if (m_read == 0 && !m_mode.windows1252 && body.startsWith(utf8Bom)) {
+    const bool utf8 = m_mode.encoding == TextEncoding::Utf8;
+    if (m_read == 0 && utf8 && body.startsWith(utf8Bom)) {
         m_bom = true;
         body = body.sliced(utf8Bom.size());
         m_read += utf8Bom.size();
     }
-    if (!m_mode.windows1252 && !body.isValidUtf8()) {
-        m_mode.windows1252 = true;
+    if (utf8 && !isUtf8(body)) {
+        m_notUtf8At = m_read + firstInvalidUtf8(body);
         return false;
     }
     if (!settleBreaks(body)) {
@@ -122,8 +157,10 @@ bool TextStreamDecoder::decodeBody(QByteArrayView body, QByteArray &text)
     }
     m_read += body.size();
     const bool fold = !m_mode.literalBreaks && m_anyBreak && m_firstBreak != LineBreak::Lf;
+    if (m_legacy)
+        return decodeLegacyBody(body, fold, text);
     const auto put = [this, &text](QByteArrayView bytes) {
-        if (m_mode.windows1252)
+        if (m_mode.encoding == TextEncoding::Windows1252)
             appendWindows1252(bytes, text);
         else
             text.append(bytes);
@@ -133,6 +170,20 @@ bool TextStreamDecoder::decodeBody(QByteArrayView body, QByteArray &text)
     else
         put(body);
     return true;
+}
+
+// The breaks folded first, so that the converter takes the body in one piece.
+bool TextStreamDecoder::decodeLegacyBody(QByteArrayView body, bool fold, QByteArray &text)
+{
+    if (fold) {
+        m_folded.resize(0);
+        foldBreaks(body, m_firstBreak, [this](QByteArrayView bytes) { m_folded.append(bytes); });
+        body = m_folded;
+    }
+    if (m_legacy->decode(body, text))
+        return true;
+    m_notInEncoding = true;
+    return false;
 }
 
 // Learns the first break, and whether the body holds another kind: then the breaks are
@@ -178,17 +229,18 @@ bool TextStreamDecoder::settleBreaks(QByteArrayView body)
 TextFormat TextStreamDecoder::format() const
 {
     TextFormat format;
-    format.encoding = m_mode.windows1252 ? TextEncoding::Windows1252
-                      : m_bom            ? TextEncoding::Utf8WithBom
-                                         : TextEncoding::Utf8;
-    format.lineBreak = m_anyBreak ? m_firstBreak : LineBreak::CrLf;
+    format.encoding = m_mode.encoding != TextEncoding::Utf8 ? m_mode.encoding
+                      : m_bom                               ? TextEncoding::Utf8WithBom
+                                                            : TextEncoding::Utf8;
+    format.lineBreak = m_anyBreak ? m_firstBreak : TextFormat().lineBreak;
     format.mixedBreaks = m_mode.literalBreaks;
     return format;
 }
 
-bool decodeTextStream(const std::function<qint64(char *, qint64)> &read,
-                      const std::function<bool()> &rewind, const TextStreamSink &sink,
-                      qsizetype pieceSize, TextFormat *format)
+StreamDecoding decodeTextStream(const std::function<qint64(char *, qint64)> &read,
+                                const std::function<bool()> &rewind, const TextStreamSink &sink,
+                                qsizetype pieceSize, TextFormat *format,
+                                std::optional<TextEncoding> chosen)
 {
     // Both blocks at least as large as those the system maps afresh (and takes back when
     // they go), even where only a part is used: freed on the heap they would stay resident.
@@ -197,19 +249,21 @@ bool decodeTextStream(const std::function<qint64(char *, qint64)> &read,
     QByteArray text;
     text.reserve(std::max<qsizetype>(3 * (pieceSize + 4), HugeBlockSize));
     TextStreamDecoder::Mode mode;
+    if (chosen)
+        mode.encoding = readingEncoding(*chosen);
     for (bool first = true;; first = false) {
         if (!first) {
             if (!rewind())
-                return false;
+                return StreamDecoding::ReadFailed;
             sink.startOver();
         }
-        // Each new start knows more: at most three.
+        // Each new start knows more: the breaks mixed, the encoding found, Windows-1252.
         TextStreamDecoder decoder(mode);
         bool whole = true;
         for (;;) {
             const qint64 got = read(buffer.data(), pieceSize);
             if (got < 0)
-                return false;
+                return StreamDecoding::ReadFailed;
             if (got == 0)
                 break;
             if (!decoder.decode(QByteArrayView(buffer.constData(), got), text)) {
@@ -223,8 +277,20 @@ bool decodeTextStream(const std::function<qint64(char *, qint64)> &read,
             if (!text.isEmpty())
                 sink.append(text);
             *format = decoder.format();
-            return true;
+            return StreamDecoding::Decoded;
         }
         mode = decoder.mode();
+        if (decoder.notUtf8At() < 0 && !decoder.notInEncoding())
+            continue;
+        if (chosen)
+            return StreamDecoding::NotInEncoding;
+        if (decoder.notInEncoding()) {
+            mode.encoding = TextEncoding::Windows1252;
+            continue;
+        }
+        QByteArray sample;
+        if (!readSample(read, rewind, decoder.notUtf8At(), buffer, &sample))
+            return StreamDecoding::ReadFailed;
+        mode.encoding = detectLegacyEncoding(sample);
     }
 }

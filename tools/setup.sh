@@ -10,7 +10,8 @@ QUILLNOTE_FUZZ_BUILD="$QUILLNOTE_ROOT/build-fuzz"
 # benchmark add (clang with libFuzzer for the fuzz targets among them), and what the
 # end-to-end tests add. tools/programs.txt says which program comes from which package and
 # list.
-QUILLNOTE_BUILD_PACKAGES=(cmake make g++ binutils qt6-base-dev libqscintilla2-qt6-dev qt6-wayland)
+QUILLNOTE_BUILD_PACKAGES=(cmake make g++ binutils qt6-base-dev libqscintilla2-qt6-dev qt6-wayland
+                          libuchardet-dev libicu-dev)
 QUILLNOTE_TEST_PACKAGES=(python3 libbenchmark-dev poppler-utils desktop-file-utils appstream
                          librsvg2-bin groff-base clang libclang-rt-14-dev acl
                          build-essential dpkg-dev debhelper fakeroot lintian)

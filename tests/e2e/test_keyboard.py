@@ -163,13 +163,14 @@ class KeyboardTest(unittest.TestCase):
                     app.press(app.menu_item("Window", command))
                     # Caret moves in the new document, each shown in its status bar, let the
                     # program paint and mark the links of the other one meanwhile.
+                    # A narrow window leaves some panels out, never these two.
                     for key, column in (("Left", "5:1"), ("Right", "6:1")) * 2:
                         p.key(frame, key)
-                        app.wait_for(lambda: app.status_texts("<Untitled>")[3], column,
+                        app.wait_for(lambda: column in app.status_texts("<Untitled>"), True,
                                      f"the caret at {column}")
                     self.assertTrue(button_enabled(app, "Save File"))
                     self.assertTrue(button_enabled(app, "Undo"))
-                    self.assertEqual(app.status_texts("<Untitled>")[1], "Modified")
+                    self.assertIn("Modified", app.status_texts("<Untitled>"))
             quit_without_saving(p, frame)
 
 

@@ -1,6 +1,7 @@
 // The decoder and encoder of text files, on any bytes: a file decoded and encoded again is
-// the same file, in one piece or many; a character put at the start of a line changes that
-// line alone; and text that is no UTF-8 at all is encoded without a fault.
+// the same file, in one piece or many, also in an encoding the user chose; a character put
+// at the start of a line changes that line alone; and text that is no UTF-8 at all is
+// encoded without a fault.
 
 #include "Check.h"
 #include "FileLines.h"
@@ -65,12 +66,28 @@ void checkTypedCharacter(const QByteArray &bytes, unsigned choice)
     FUZZ_CHECK(written == decoded.format);
 }
 
+// Encodings of every kind: Unicode, one byte a character, several, stateful.
+constexpr TextEncoding someEncodings[] = {
+    TextEncoding::Utf8,     TextEncoding::Utf8WithBom, TextEncoding::Windows1252,
+    TextEncoding::Utf16LeWithBom, TextEncoding::Utf16BeWithBom, TextEncoding::Utf16Le,
+    TextEncoding::Utf16Be,  TextEncoding::Koi8R,       TextEncoding::ShiftJis,
+    TextEncoding::Gb18030,  TextEncoding::Iso2022Jp,
+};
+
+// Read in an encoding chosen, bytes that are taken come back as they were.
+void checkChosen(const QByteArray &bytes)
+{
+    for (const TextEncoding encoding : someEncodings) {
+        const std::optional<DecodedText> decoded = decodeTextAs(bytes, encoding);
+        if (decoded)
+            FUZZ_CHECK(encodeText(decoded->utf8, decoded->format) == bytes);
+    }
+}
+
 // The bytes taken as editor text in every format: whatever they are, no fault.
 void checkAnyText(const QByteArray &bytes)
 {
-    for (const TextEncoding encoding :
-         {TextEncoding::Utf8, TextEncoding::Utf8WithBom, TextEncoding::Windows1252,
-          TextEncoding::Utf16LeWithBom, TextEncoding::Utf16BeWithBom}) {
+    for (const TextEncoding encoding : someEncodings) {
         for (const LineBreak lineBreak : {LineBreak::CrLf, LineBreak::Lf, LineBreak::Cr}) {
             for (const bool mixed : {false, true}) {
                 const TextFormat format{encoding, lineBreak, mixed};
@@ -90,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     checkRoundTrip(bytes);
     checkTypedCharacter(bytes, size > 0 ? data[0] : 0);
+    checkChosen(bytes);
     checkAnyText(bytes);
     return 0;
 }

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "text/Encodings.h"
 #include "text/TextFile.h"
 
 #include <QByteArray>
 #include <QList>
 
 // Where each line of a file starts, in bytes, reading the file in the units of its encoding:
-// after every CR LF, lone CR and LF.
+// after every CR LF, lone CR and LF. A legacy encoding has its breaks in bytes of their own.
 inline QList<qsizetype> fileLineStarts(const QByteArray &bytes, TextEncoding encoding)
 {
-    const bool utf16 = encoding == TextEncoding::Utf16LeWithBom
-                       || encoding == TextEncoding::Utf16BeWithBom;
+    const bool utf16 = isUtf16(encoding);
     const qsizetype unit = utf16 ? 2 : 1;
-    const qsizetype first = utf16 ? 2 : encoding == TextEncoding::Utf8WithBom ? 3 : 0;
+    const qsizetype first = encoding == TextEncoding::Utf16LeWithBom
+                                    || encoding == TextEncoding::Utf16BeWithBom
+                                ? 2
+                            : encoding == TextEncoding::Utf8WithBom ? 3
+                                                                     : 0;
     const auto unitAt = [&](qsizetype at) -> int {
         if (at + unit > bytes.size())
             return -1;
@@ -20,7 +24,7 @@ inline QList<qsizetype> fileLineStarts(const QByteArray &bytes, TextEncoding enc
             return static_cast<unsigned char>(bytes[at]);
         const int a = static_cast<unsigned char>(bytes[at]);
         const int b = static_cast<unsigned char>(bytes[at + 1]);
-        return encoding == TextEncoding::Utf16BeWithBom ? a << 8 | b : b << 8 | a;
+        return isBigEndian(encoding) ? a << 8 | b : b << 8 | a;
     };
     QList<qsizetype> starts{first};
     for (qsizetype at = first; at < bytes.size(); at += unit) {
@@ -36,9 +40,7 @@ inline QList<qsizetype> fileLineStarts(const QByteArray &bytes, TextEncoding enc
 // "x" as a file of that encoding holds it.
 inline QByteArray encodedX(TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Utf16LeWithBom)
-        return QByteArray("x\0", 2);
-    if (encoding == TextEncoding::Utf16BeWithBom)
-        return QByteArray("\0x", 2);
-    return "x";
+    if (!isUtf16(encoding))
+        return "x";
+    return isBigEndian(encoding) ? QByteArray("\0x", 2) : QByteArray("x\0", 2);
 }

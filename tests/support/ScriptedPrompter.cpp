@@ -137,6 +137,22 @@ ScriptedPrompter &ScriptedPrompter::answerNumber(std::optional<int> number)
     return *this;
 }
 
+ScriptedPrompter &ScriptedPrompter::answerChoice(std::optional<int> index)
+{
+    m_choices.enqueue(index);
+    return *this;
+}
+
+std::optional<int> ScriptedPrompter::choice(const ChoicePrompt &prompt)
+{
+    choiceQuestions.append(prompt);
+    if (!m_choices.isEmpty())
+        return m_choices.dequeue();
+    ++unexpected;
+    failUnscriptedQuestion(QStringLiteral("choice \"%1\"").arg(prompt.caption));
+    return std::nullopt;
+}
+
 std::optional<int> ScriptedPrompter::number(const NumberPrompt &prompt)
 {
     numberQuestions.append(prompt);

@@ -63,6 +63,8 @@ public:
     ScriptedPrompter &answerChecklist(int button, const QList<bool> &ticked = {});
     /// Queues the answer to the next font question: the font, or nothing for Cancel.
     ScriptedPrompter &answerFont(std::optional<QFont> font);
+    /// Queues the answer to the next choice: the index of the item, or nothing for Cancel.
+    ScriptedPrompter &answerChoice(std::optional<int> index);
 
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
@@ -73,12 +75,14 @@ public:
     std::optional<int> number(const NumberPrompt &prompt) override;
     ChecklistAnswer checklist(const ChecklistPrompt &prompt) override;
     std::optional<QFont> font(const FontPrompt &prompt) override;
+    std::optional<int> choice(const ChoicePrompt &prompt) override;
 
     QList<MessagePrompt> asked;
     QList<ChecklistPrompt> checklists;
     QList<FileDialogPrompt> fileDialogs;
     QList<NumberPrompt> numberQuestions;
     QList<FontPrompt> fontQuestions;
+    QList<ChoicePrompt> choiceQuestions;
     /// The printer each print or print setup dialog was shown on, in order.
     QList<QPrinter *> printDialogs;
     /// Every progress shown, in order.
@@ -89,7 +93,8 @@ public:
     {
         return m_answers.isEmpty() && m_files.isEmpty() && m_prints.isEmpty()
                && m_printerSetups.isEmpty() && m_cancels.isEmpty() && m_numbers.isEmpty()
-               && m_checklists.isEmpty() && m_fonts.isEmpty() && unexpected == 0;
+               && m_checklists.isEmpty() && m_fonts.isEmpty() && m_choices.isEmpty()
+               && unexpected == 0;
     }
 
 private:
@@ -102,4 +107,5 @@ private:
     QQueue<std::optional<int>> m_numbers;
     QQueue<ChecklistAnswer> m_checklists;
     QQueue<std::optional<QFont>> m_fonts;
+    QQueue<std::optional<int>> m_choices;
 };

@@ -82,6 +82,12 @@ public:
         failUnscriptedQuestion(QStringLiteral("font question \"%1\"").arg(prompt.caption));
         return std::nullopt;
     }
+
+    std::optional<int> choice(const ChoicePrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("choice \"%1\"").arg(prompt.caption));
+        return std::nullopt;
+    }
 };
 
 StrictPrompter strictPrompter;
