@@ -346,6 +346,8 @@ void TMainChildForm::showReadOnly(bool readOnly)
     m_search->setReadOnly(readOnly);
     m_commands->itemOf(&TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick)
         ->setChecked(readOnly);
+    // The second panel follows the modified flag alone: the mark goes beside the format.
+    m_statusBar->setFormatSuffix(readOnly ? QStringLiteral(" \u00B7 Read only") : QString());
     if (readOnly) {
         UpdateCommandState(StateReadOnly);
         return;

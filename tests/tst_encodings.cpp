@@ -389,8 +389,21 @@ private slots:
         emit document->formatCommands().lineBreaksMenu()->aboutToShow();
         QVERIFY(!document->action("MainMenu_Datei_LineBreaks_CrLf")->isEnabled());
         document->formatCommands().convertLineBreaks(LineBreak::CrLf);
-        QCOMPARE(formatPanel(*document), "UTF-8 \u00B7 LF");
+        QCOMPARE(formatPanel(*document), "UTF-8 \u00B7 LF \u00B7 Read only");
         QVERIFY(!document->document()->isModified());
+    }
+
+    // Read-only mode is shown beside the format, and the second panel keeps following the
+    // modified flag.
+    void readOnlyShownBesideTheFormat()
+    {
+        startFrame();
+        TMainChildForm *document = open("file.txt", "a\nb\n");
+        document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
+        QCOMPARE(formatPanel(*document), "UTF-8 \u00B7 LF \u00B7 Read only");
+        QCOMPARE(document->statusBar()->panel(1)->text(), "Unchanged");
+        document->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
+        QCOMPARE(formatPanel(*document), "UTF-8 \u00B7 LF");
     }
 
     // New documents: the preferences' line breaks and final break; files that exist keep
