@@ -1,11 +1,11 @@
 #include "Prompt.h"
 
+#include "NumberDialog.h"
 #include "PrintSetupDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressDialog>
@@ -194,15 +194,10 @@ public:
 
     std::optional<int> number(const NumberPrompt &prompt) override
     {
-        QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(prompt.caption);
-        dialog.setLabelText(prompt.label);
-        dialog.setInputMode(QInputDialog::IntInput);
-        dialog.setIntRange(prompt.minimum, prompt.maximum);
-        dialog.setIntValue(prompt.value);
+        NumberDialog dialog(prompt, QApplication::activeWindow());
         if (!runDialog(dialog))
             return std::nullopt;
-        return dialog.intValue();
+        return dialog.value();
     }
 
 private:

@@ -11,8 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QMessageBox>
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -332,8 +331,9 @@ private slots:
             QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
     }
 
-    // The real number dialog: the field starts at the value and never gives a number beyond
-    // the bounds, whatever is typed.
+    // The real number dialog: the field starts at the value and takes what is typed as it
+    // is; a number beyond the bounds is refused in the dialog, which says which it takes,
+    // never cut to one it would take.
     void realNumberDialog_data()
     {
         QTest::addColumn<QString>("typed"); // empty: Escape
@@ -341,36 +341,50 @@ private slots:
         QTest::addColumn<bool>("closedByReturn");
         QTest::newRow("Escape") << "" << std::optional<int>() << false;
         QTest::newRow("a number in range") << "7" << std::optional<int>(7) << true;
-        QTest::newRow("a digit too many is refused") << "99" << std::optional<int>(9) << true;
-        QTest::newRow("below the least is not taken") << "0" << std::optional<int>() << false;
+        QTest::newRow("the greatest") << "12" << std::optional<int>(12) << true;
+        QTest::newRow("blanks around it") << " 4 " << std::optional<int>(4) << true;
+        QTest::newRow("a digit too many is refused") << "99" << std::optional<int>() << false;
+        QTest::newRow("far beyond is refused") << "999999" << std::optional<int>() << false;
+        QTest::newRow("beyond any int is refused")
+            << "99999999999999999999" << std::optional<int>() << false;
+        QTest::newRow("a negative number is refused") << "-5" << std::optional<int>() << false;
+        QTest::newRow("below the least is refused") << "0" << std::optional<int>() << false;
+        QTest::newRow("no number is refused") << "five" << std::optional<int>() << false;
     }
 
     void realNumberDialog()
     {
-        Prompter *const strict = setPrompter(nullptr);
-        const auto restore = qScopeGuard([strict] { setPrompter(strict); });
+        const auto restore = realPrompts();
         QFETCH(QString, typed);
-        QString caption, label;
-        int shownValue = -1, minimum = -1, maximum = -1;
+        QString caption, label, shownValue, fieldAfter;
+        QStringList refusal;
         bool closedByReturn = false;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *field = dialog ? dialog->findChild<QLineEdit *>() : nullptr;
+            if (!field)
                 return;
             caption = dialog->windowTitle();
-            label = dialog->labelText();
-            shownValue = dialog->intValue();
-            minimum = dialog->intMinimum();
-            maximum = dialog->intMaximum();
-            if (auto *field = dialog->findChild<QSpinBox *>(); field && !typed.isEmpty()) {
+            for (const QLabel *text : dialog->findChildren<QLabel *>()) {
+                if (text->buddy())
+                    label = text->text();
+            }
+            shownValue = field->text();
+            if (!typed.isEmpty()) {
                 field->selectAll();
                 QTest::keyClicks(field, typed);
+                fieldAfter = field->text();
                 QTest::keyClick(field, Qt::Key_Return);
                 closedByReturn = !dialog->isVisible();
             }
-            // A number the dialog did not take keeps it open, as Escape then ends it.
-            if (dialog->isVisible())
+            // A number the dialog did not take keeps it open and says why; Escape ends it.
+            if (dialog->isVisible()) {
+                for (const QLabel *text : dialog->findChildren<QLabel *>()) {
+                    if (text->isVisible() && !text->buddy())
+                        refusal.append(text->text());
+                }
                 QTest::keyClick(dialog, Qt::Key_Escape);
+            }
         });
 
         const std::optional<int> got =
@@ -378,13 +392,48 @@ private slots:
 
         QCOMPARE(caption, "Go to Line");
         QCOMPARE(label, "Line number (3 - 12):");
-        QCOMPARE(shownValue, 5);
-        QCOMPARE(minimum, 3);
-        QCOMPARE(maximum, 12);
+        QCOMPARE(shownValue, "5");
         QFETCH(std::optional<int>, answer);
         QCOMPARE(got.has_value(), answer.has_value());
         QCOMPARE(got.value_or(0), answer.value_or(0));
         QTEST(closedByReturn, "closedByReturn");
+        if (typed.isEmpty())
+            return;
+        // What was typed stands as it was typed.
+        QCOMPARE(fieldAfter, typed);
+        if (!answer)
+            QCOMPARE(refusal, QStringList{"Type a number from 3 to 12."});
+    }
+
+    // Up and Down step through the numbers the dialog takes, and stop at its bounds.
+    void realNumberDialogSteps_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("up") << 5 << QList<int>{Qt::Key_Up, Qt::Key_Up} << 7;
+        QTest::newRow("down") << 5 << QList<int>{Qt::Key_Down} << 4;
+        QTest::newRow("up stops at the greatest") << 11 << QList<int>{Qt::Key_Up, Qt::Key_Up} << 12;
+        QTest::newRow("down stops at the least") << 3 << QList<int>{Qt::Key_Down} << 3;
+    }
+
+    void realNumberDialogSteps()
+    {
+        const auto restore = realPrompts();
+        QFETCH(QList<int>, keys);
+        QTimer::singleShot(0, this, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *field = dialog ? dialog->findChild<QLineEdit *>() : nullptr;
+            if (!field)
+                return;
+            for (const int key : keys)
+                QTest::keyClick(field, Qt::Key(key));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        QFETCH(int, start);
+        const std::optional<int> got = prompter().number({"Go to Line", "Line:", start, 3, 12});
+        QVERIFY(got);
+        QTEST(*got, "answer");
     }
 };
 
