@@ -34,10 +34,11 @@ public:
     void activate(TMainChildForm *document);
     /// Brings the document numbered `tag` forward.
     void activateTag(int tag);
-
     /// The Window menu's entries for the open documents, the active one checked, after the
-    /// menu's own items.
+    /// menu's own items (see windowListPlaces), and More Windows... when there are more.
     void listIn(QMenu &windowMenu);
+    /// More Windows...: asks which of all the documents to bring forward.
+    void chooseWindow();
 
 private:
     QList<QAction *> m_listEntries;

@@ -68,6 +68,12 @@ std::optional<int> RecordingPrompter::number(const NumberPrompt &prompt)
     return std::nullopt;
 }
 
+std::optional<int> RecordingPrompter::choice(const ChoicePrompt &prompt)
+{
+    record(prompt.caption);
+    return std::nullopt;
+}
+
 QString RecordingPrompter::takeQuestion() { return std::exchange(m_question, QString()); }
 
 void RecordingPrompter::record(const QString &question)

@@ -48,6 +48,7 @@ public:
     bool printerSetupDialog(QPrinter &) override;
     std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override;
     std::optional<int> number(const NumberPrompt &prompt) override;
+    std::optional<int> choice(const ChoicePrompt &prompt) override;
 
     QString takeQuestion();
 

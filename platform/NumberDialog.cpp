@@ -14,7 +14,6 @@ NumberDialog::NumberDialog(const NumberPrompt &prompt, QWidget *parent)
     setWindowTitle(prompt.caption);
     auto *label = new QLabel(prompt.label);
     m_field = new QLineEdit(QString::number(prompt.value));
-    m_field->setAccessibleName(prompt.label);
     label->setBuddy(m_field);
     m_refusal = new QLabel(QStringLiteral("Type a number from %1 to %2.")
                                .arg(prompt.minimum)

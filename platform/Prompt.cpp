@@ -1,5 +1,6 @@
 #include "Prompt.h"
 
+#include "ChoiceDialog.h"
 #include "NumberDialog.h"
 #include "PrintSetupDialog.h"
 
@@ -198,6 +199,14 @@ public:
         if (!runDialog(dialog))
             return std::nullopt;
         return dialog.value();
+    }
+
+    std::optional<int> choice(const ChoicePrompt &prompt) override
+    {
+        ChoiceDialog dialog(prompt, QApplication::activeWindow());
+        if (!runDialog(dialog) || dialog.chosen() < 0)
+            return std::nullopt;
+        return dialog.chosen();
     }
 
 private:

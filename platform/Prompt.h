@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -64,6 +65,16 @@ struct NumberPrompt
     int maximum = 0;
 };
 
+/// A question for one entry of a list: the dialog's caption, the text above the list, the
+/// entries in order and the one chosen when it opens.
+struct ChoicePrompt
+{
+    QString caption;
+    QString label;
+    QStringList entries;
+    int current = 0;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -94,6 +105,8 @@ public:
 
     /// Asks for a number between the prompt's bounds; returns it, or nothing for Cancel.
     virtual std::optional<int> number(const NumberPrompt &prompt) = 0;
+    /// Asks for one of the entries; returns its index, or nothing for Cancel.
+    virtual std::optional<int> choice(const ChoicePrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

@@ -405,6 +405,59 @@ private slots:
             QCOMPARE(refusal, QStringList{"Type a number from 3 to 12."});
     }
 
+    // The real list dialog is worked with the keyboard: the entry asked for is current,
+    // the arrows and typed letters move, Return chooses, Escape cancels.
+    void realChoiceDialog_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<int>>("answer");
+        QTest::newRow("Return takes the current one") << QList<int>{Qt::Key_Return} << ""
+                                                      << std::optional<int>(2);
+        QTest::newRow("down, then Return")
+            << QList<int>{Qt::Key_Down, Qt::Key_Return} << "" << std::optional<int>(3);
+        QTest::newRow("to the end") << QList<int>{Qt::Key_End, Qt::Key_Return} << ""
+                                    << std::optional<int>(11);
+        QTest::newRow("its number typed") << QList<int>{Qt::Key_Return} << "11"
+                                          << std::optional<int>(10);
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << "" << std::optional<int>();
+    }
+
+    void realChoiceDialog()
+    {
+        const auto restore = realPrompts();
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, typed);
+        QString caption;
+        bool listHasFocus = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *list = dialog ? dialog->findChild<QListView *>() : nullptr;
+            if (!list)
+                return;
+            caption = dialog->windowTitle();
+            listHasFocus = dialog->focusWidget() == list;
+            if (!typed.isEmpty())
+                QTest::keyClicks(list, typed);
+            for (const int key : keys)
+                QTest::keyClick(list, Qt::Key(key));
+            if (dialog->isVisible())
+                dialog->close();
+        });
+
+        QStringList entries;
+        for (int i = 1; i <= 12; ++i)
+            entries.append(QStringLiteral("%1 document").arg(i));
+        const std::optional<int> got =
+            prompter().choice({"Select Window", "&Select a window:", entries, 2});
+
+        QCOMPARE(caption, "Select Window");
+        QVERIFY(listHasFocus);
+        QFETCH(std::optional<int>, answer);
+        QCOMPARE(got.has_value(), answer.has_value());
+        QCOMPARE(got.value_or(-1), answer.value_or(-1));
+    }
+
     // Up and Down step through the numbers the dialog takes, and stop at its bounds.
     void realNumberDialogSteps_data()
     {

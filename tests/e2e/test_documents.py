@@ -93,6 +93,34 @@ class DocumentsTest(unittest.TestCase):
             app.wait_for(lambda: "z" in app.document_text(last), False, "the typing undone")
             p.quit(frame)
 
+    def test_window_list_keys_and_more_windows(self):
+        # With twelve documents, Alt+W then 1 brings the first: no later entry shares its
+        # access key. The Window menu names nine; More Windows... lists all twelve in a dialog
+        # worked with the keyboard, and the one chosen comes to the front.
+        names = [f"f{i:02}.txt" for i in range(1, 13)]
+        with session.program() as p:
+            paths = [p.write_file(os.path.join(p.cwd, name), b"x\n") for name in names]
+            app, frame = p.start_frame(*paths, settings="[General]\n")
+            app.wait_for(app.tab_captions, names, "twelve tabs")
+
+            def active():
+                return [item.name for item in app.menu("Window") if item.checked]
+
+            app.wait_for(active, [f"12 {paths[-1]}"], "the last document active")
+            p.key(frame, "alt+w", "1")
+            app.wait_for(active, [f"1 {paths[0]}"], "the first document, by Alt+W then 1")
+            app.wait_for(lambda: app.menu_open("Window"), False, "the Window menu closed")
+            self.assertEqual([item.name for item in app.menu("Window")][-10:],
+                             [f"{i} {path}" for i, path in enumerate(paths[:9], 1)]
+                             + ["More Windows..."])
+
+            p.key(frame, "alt+w", "m")
+            chooser = p.wait_window("Select Window")
+            p.key(chooser, "End", "Up", "Return")
+            app.wait_for(active, [f"11 {paths[10]}"], "the eleventh document, chosen in the list")
+            app.wait_for(lambda: p.session.find_windows("Select Window"), [], "the list closed")
+            p.quit(frame)
+
 
 if __name__ == "__main__":
     BINARY = program_from_command_line(__doc__)

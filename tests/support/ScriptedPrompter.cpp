@@ -146,3 +146,19 @@ std::optional<int> ScriptedPrompter::number(const NumberPrompt &prompt)
     failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
     return std::nullopt;
 }
+
+ScriptedPrompter &ScriptedPrompter::answerChoice(std::optional<int> index)
+{
+    m_choices.enqueue(index);
+    return *this;
+}
+
+std::optional<int> ScriptedPrompter::choice(const ChoicePrompt &prompt)
+{
+    choiceQuestions.append(prompt);
+    if (!m_choices.isEmpty())
+        return m_choices.dequeue();
+    ++unexpected;
+    failUnscriptedQuestion(QStringLiteral("list question \"%1\"").arg(prompt.caption));
+    return std::nullopt;
+}

@@ -58,6 +58,9 @@ public:
     /// Queues the answer to the next number question: the number, or nothing for Cancel.
     ScriptedPrompter &answerNumber(std::optional<int> number);
 
+    /// Queues the answer to the next list question: the entry's index, or nothing for Cancel.
+    ScriptedPrompter &answerChoice(std::optional<int> index);
+
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
     QString saveFileName(const FileDialogPrompt &prompt) override;
@@ -65,10 +68,12 @@ public:
     bool printerSetupDialog(QPrinter &printer) override;
     std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override;
     std::optional<int> number(const NumberPrompt &prompt) override;
+    std::optional<int> choice(const ChoicePrompt &prompt) override;
 
     QList<MessagePrompt> asked;
     QList<FileDialogPrompt> fileDialogs;
     QList<NumberPrompt> numberQuestions;
+    QList<ChoicePrompt> choiceQuestions;
     /// The printer each print or print setup dialog was shown on, in order.
     QList<QPrinter *> printDialogs;
     /// Every progress shown, in order.
@@ -79,7 +84,7 @@ public:
     {
         return m_answers.isEmpty() && m_files.isEmpty() && m_prints.isEmpty()
                && m_printerSetups.isEmpty() && m_cancels.isEmpty() && m_numbers.isEmpty()
-               && unexpected == 0;
+               && m_choices.isEmpty() && unexpected == 0;
     }
 
 private:
@@ -90,4 +95,5 @@ private:
     QQueue<PrinterChoice> m_printerSetups;
     QQueue<CancelWhen> m_cancels;
     QQueue<std::optional<int>> m_numbers;
+    QQueue<std::optional<int>> m_choices;
 };

@@ -70,6 +70,12 @@ public:
         failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
         return std::nullopt;
     }
+
+    std::optional<int> choice(const ChoicePrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("list question \"%1\"").arg(prompt.caption));
+        return std::nullopt;
+    }
 };
 
 StrictPrompter strictPrompter;
