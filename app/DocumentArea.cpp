@@ -87,6 +87,25 @@ void DocumentArea::activateTag(int tag)
     }
 }
 
+void DocumentArea::activateNextInStack()
+{
+    // Front to back; the area keeps its windows from the back to the front.
+    QList<QMdiSubWindow *> stack = subWindowList(QMdiArea::StackingOrder);
+    std::reverse(stack.begin(), stack.end());
+    if (stack.size() < 2)
+        return;
+    QMdiSubWindow *front = activeSubWindow() ? activeSubWindow() : stack.first();
+    setActiveSubWindow(stack.at((stack.indexOf(front) + 1) % stack.size()));
+    front->lower();
+}
+
+void DocumentArea::activatePreviousInStack()
+{
+    const QList<QMdiSubWindow *> stack = subWindowList(QMdiArea::StackingOrder);
+    if (stack.size() >= 2)
+        setActiveSubWindow(stack.first());
+}
+
 void DocumentArea::listIn(QMenu &windowMenu)
 {
     for (QAction *entry : std::as_const(m_listEntries)) {

@@ -34,6 +34,12 @@ public:
     void activate(TMainChildForm *document);
     /// Brings the document numbered `tag` forward.
     void activateTag(int tag);
+    /// Next: the active window goes to the back of the stack and the one behind it comes
+    /// forward, so that repeated Next visits every window in turn.
+    void activateNextInStack();
+    /// Previous: the window at the back of the stack comes forward.
+    void activatePreviousInStack();
+
     /// The Window menu's entries for the open documents, the active one checked, after the
     /// menu's own items (see windowListPlaces), and More Windows... when there are more.
     void listIn(QMenu &windowMenu);

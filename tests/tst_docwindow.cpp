@@ -398,6 +398,46 @@ private slots:
         QCOMPARE(frame.pageControl()->currentIndex(), active);
     }
 
+    // Next and Previous follow the order in which the windows stand, front to back, as they
+    // were last brought forward: Next sends the active one to the back and brings the one
+    // behind it, Previous brings the one at the back.
+    void previousAndNextFollowTheStack_data()
+    {
+        QTest::addColumn<QList<int>>("brought"); // after creating 0, 1, 2 in turn
+        QTest::addColumn<QString>("steps");     // N for Next, P for Previous
+        QTest::addColumn<QList<int>>("active");  // after each step
+        QTest::newRow("created in turn, Next") << QList<int>{} << "NNN" << QList<int>{1, 0, 2};
+        QTest::newRow("created in turn, Previous") << QList<int>{} << "PPP" << QList<int>{0, 1, 2};
+        // The stack a, c, b: Next brings c, Previous b.
+        QTest::newRow("a brought forward, Next") << QList<int>{0} << "N" << QList<int>{2};
+        QTest::newRow("a brought forward, Previous") << QList<int>{0} << "P" << QList<int>{1};
+        QTest::newRow("Next then Previous goes back") << QList<int>{0} << "NP" << QList<int>{2, 0};
+        QTest::newRow("Next visits all in turn") << QList<int>{1, 0} << "NNN" << QList<int>{1, 2, 0};
+    }
+
+    void previousAndNextFollowTheStack()
+    {
+        QFETCH(QList<int>, brought);
+        QFETCH(QString, steps);
+        TMainForm &frame = startFrame();
+        QList<TMainChildForm *> documents;
+        for (int i = 0; i < 3; ++i)
+            documents.append(newDocument());
+        for (const int i : brought)
+            frame.mdiArea()->setActiveSubWindow(
+                qobject_cast<QMdiSubWindow *>(documents.at(i)->parentWidget()));
+        QList<int> active;
+        for (const QChar step : steps) {
+            if (step == 'N')
+                frame.MainMenu_Fenster_Naechstes_OnClick();
+            else
+                frame.MainMenu_Fenster_Vorheriges_OnClick();
+            active.append(int(documents.indexOf(frame.activeDocument())));
+            QCOMPARE(frame.pageControl()->currentIndex(), active.last());
+        }
+        QTEST(active, "active");
+    }
+
     void tileVertically()
     {
         TMainForm &frame = startFrame();
