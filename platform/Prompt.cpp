@@ -1,12 +1,12 @@
 #include "Prompt.h"
 
 #include "ChoiceDialog.h"
+#include "FileDialog.h"
 #include "NumberDialog.h"
 #include "PrintSetupDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressDialog>
@@ -220,10 +220,7 @@ private:
 
     static QString askFile(const FileDialogPrompt &prompt, QFileDialog::AcceptMode mode)
     {
-        QFileDialog dialog(nullptr, prompt.title, prompt.folder, qtFileFilter(prompt.filter));
-        dialog.setAcceptMode(mode);
-        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
+        FileDialog dialog(prompt.title, prompt.folder, qtFileFilter(prompt.filter), mode);
         dialog.selectFile(prompt.fileName);
         const bool accepted = runDialog(dialog);
         return accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()

@@ -151,6 +151,73 @@ private slots:
         QCOMPARE(shown, listed);
     }
 
+    // The real Save dialog refuses a name in a folder that does not exist, itself: it says so
+    // and stays open with the name as typed. Open keeps Qt's own rule, the file must exist.
+    void realSaveDialogRefusesAMissingFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: none
+        QTest::newRow("a folder that does not exist")
+            << "missing/x.txt" << "The folder \"%1/missing\" does not exist.";
+        QTest::newRow("a file in place of the folder")
+            << "notes.txt/x.txt" << "The folder \"%1/notes.txt\" does not exist.";
+        QTest::newRow("a full path into a missing folder")
+            << "%1/a/b/x.txt" << "The folder \"%1/a/b\" does not exist.";
+        QTest::newRow("a folder that exists") << "sub/x.txt" << "";
+    }
+
+    void realSaveDialogRefusesAMissingFolder()
+    {
+        const auto restore = realPrompts();
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("sub"));
+        QFile notes(folder.filePath("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        refusal.replace("%1", folder.path());
+        const QString name = QString(typed).replace("%1", folder.path());
+        QStringList boxes;
+        bool stayedOpen = false;
+        QString fieldAfter;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *field = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+            if (!field) {
+                if (dialog)
+                    dialog->reject();
+                return;
+            }
+            field->setText(name);
+            // A box the dialog puts up is read and closed once it is there.
+            QTimer::singleShot(0, dialog, [&] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    boxes.append(box->windowTitle() + ": " + box->text());
+                    box->close();
+                }
+            });
+            QTest::keyClick(field, Qt::Key_Return);
+            stayedOpen = dialog->isVisible();
+            fieldAfter = field->text();
+            if (stayedOpen)
+                dialog->reject();
+        });
+
+        const QString chosen =
+            prompter().saveFileName({"Save as...", "All Files|*.*", folder.path(), QString()});
+
+        if (refusal.isEmpty()) {
+            QCOMPARE(boxes, QStringList());
+            QCOMPARE(chosen, folder.filePath("sub/x.txt"));
+            return;
+        }
+        QCOMPARE(boxes, QStringList{"Save as...: " + refusal});
+        QVERIFY(stayedOpen);
+        QCOMPARE(fieldAfter, name);
+        QCOMPARE(chosen, QString());
+    }
+
     void realMessageBox_data()
     {
         QTest::addColumn<int>("buttons");
