@@ -80,6 +80,8 @@ void DocumentFile::checkOnDisk()
     const auto done = qScopeGuard([this] { m_checking = false; });
     const FileStamp now = FileStamp::of(m_document.path());
     const DiskChange change = diskChange(m_document.diskStamp(), m_document.seenStamp(), now);
+    if (change == DiskChange::Changed && stillHolds(now))
+        return;
     m_document.setSeenStamp(now);
     switch (change) {
     case DiskChange::None:
@@ -96,6 +98,16 @@ void DocumentFile::checkOnDisk()
         offerReload();
         break;
     }
+}
+
+bool DocumentFile::stillHolds(const FileStamp &now)
+{
+    // Only an unchanged text knows the file's bytes; those of a changed one went with it.
+    if (!onlyTimeDiffers(m_document.diskStamp(), now) || m_document.isModified()
+        || !m_edit.buffer().isContentOf(m_document.path(), m_document.format()))
+        return false;
+    m_document.setDisk(now, fileSampleHash(m_document.path()));
+    return true;
 }
 
 bool DocumentFile::offerReload()
@@ -134,7 +146,7 @@ bool DocumentFile::mayOverwrite(const QString &name)
         return true;
     const FileStamp now = FileStamp::of(name);
     const FileStamp disk = m_document.diskStamp();
-    if (!disk.exists || !now.exists || now == disk)
+    if (!disk.exists || !now.exists || now == disk || stillHolds(now))
         return true;
     if (now != m_document.seenStamp()) {
         m_document.setSeenStamp(now);
@@ -204,6 +216,12 @@ bool DocumentFile::write(const QString &name)
     }
     m_document.setDisk(FileStamp::of(name), fileSampleHash(name));
     return true;
+}
+
+bool onlyTimeDiffers(const FileStamp &disk, const FileStamp &now)
+{
+    return disk.exists && now.exists && disk.size == now.size && disk.inode == now.inode
+           && disk.device == now.device && disk.modifiedNs != now.modifiedNs;
 }
 
 DiskChange diskChange(const FileStamp &disk, const FileStamp &seen, const FileStamp &now)
