@@ -1,6 +1,6 @@
 #include "FileContent.h"
 
-#include <QFile>
+#include "FileName.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,7 +32,7 @@ bool readExactly(int fd, char *buffer, qsizetype size)
 
 bool fileHolds(const QString &path, const AtomicFile::ContentSource &content)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat facts = {};

@@ -1,6 +1,7 @@
 #include "TextFileIO.h"
 
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "platform/HugePages.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
@@ -16,13 +17,13 @@ constexpr qint64 maxFileSize = 0x7FFFFFFF;
 
 QString cannotOpenMessage(const QString &fileName)
 {
-    return QString("Cannot open file %1").arg(fileName);
+    return QString("Cannot open file %1").arg(shownFileName(fileName));
 }
 
 QString lineTooLongMessage(const QString &fileName)
 {
     return QString("The file \"%1\" cannot be opened: a line in it is longer than 16 MB.")
-        .arg(fileName);
+        .arg(shownFileName(fileName));
 }
 
 // The file in one buffer of its size: a buffer grown while reading copies the text on the way
@@ -88,7 +89,7 @@ qsizetype TextFileReader::sizeHint() const
 
 QString TextFileReader::tooLargeMessage() const
 {
-    return QString("The file \"%1\" is too large to open.").arg(m_fileName);
+    return QString("The file \"%1\" is too large to open.").arg(shownFileName(m_fileName));
 }
 
 TextFormat TextFileReader::read(const TextStreamSink &sink)
