@@ -222,9 +222,7 @@ private:
     {
         FileDialog dialog(prompt.title, prompt.folder, qtFileFilter(prompt.filter), mode);
         dialog.selectFile(prompt.fileName);
-        const bool accepted = runDialog(dialog);
-        return accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                             : QString();
+        return runDialog(dialog) ? dialog.chosenFile() : QString();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/PrintSetupDialog.h"
+#include "platform/FileName.h"
 #include "platform/Prompt.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPrinter>
@@ -25,7 +27,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(PromptButton)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
@@ -45,6 +52,25 @@ auto realPrompts()
 {
     Prompter *const strict = setPrompter(nullptr);
     return qScopeGuard([strict] { setPrompter(strict); });
+}
+
+// The child of that name of the file dialog on screen; without one the dialog is closed,
+// so that the test fails instead of waiting.
+template <typename Child> Child *fileDialogChild(const char *name)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    Child *child = dialog ? dialog->findChild<Child *>(name) : nullptr;
+    if (dialog && !child)
+        dialog->reject();
+    return child;
+}
+
+// Makes an empty file of that name, by its bytes, in the folder.
+bool makeFileNamed(const QString &folder, const QByteArray &name)
+{
+    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return fd >= 0 && ::close(fd) == 0;
 }
 
 } // namespace
@@ -182,13 +208,10 @@ private slots:
         bool stayedOpen = false;
         QString fieldAfter;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            auto *field = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
-            if (!field) {
-                if (dialog)
-                    dialog->reject();
+            auto *field = fileDialogChild<QLineEdit>("fileNameEdit");
+            if (!field)
                 return;
-            }
+            auto *dialog = qobject_cast<QDialog *>(field->window());
             field->setText(name);
             // A box the dialog puts up is read and closed once it is there.
             QTimer::singleShot(0, dialog, [&] {
@@ -216,6 +239,104 @@ private slots:
         QVERIFY(stayedOpen);
         QCOMPARE(fieldAfter, name);
         QCOMPARE(chosen, QString());
+    }
+
+    // Qt's lists leave out names that are not UTF-8: the Open dialog lists such files of the
+    // folder it shows in a list of its own, as the filter lets them through, shown with a
+    // replacement mark; Return there opens the file by its own bytes.
+    void realOpenDialogListsNamesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QByteArray>("chosen"); // the name opened by Return in the list
+        QTest::newRow("every file") << "All Files|*.*" << QStringList{"caf\uFFFD.txt", "x\uFFFD.bin"}
+                                    << QByteArray("caf\xe9.txt");
+        QTest::newRow("text files") << "Text Files|*.txt" << QStringList{"caf\uFFFD.txt"}
+                                    << QByteArray("caf\xe9.txt");
+        QTest::newRow("none of them") << "C Files|*.c" << QStringList() << QByteArray();
+    }
+
+    void realOpenDialogListsNamesThatAreNotUtf8()
+    {
+        const auto restore = realPrompts();
+        QTemporaryDir folder;
+        for (const QByteArray name : {"caf\xe9.txt", "x\xe9.bin", ".hidden\xe9.txt", "plain.txt"})
+            QVERIFY(makeFileNamed(folder.path(), name));
+        QCOMPARE(::mkdir((QFile::encodeName(folder.path()) + "/d\xe9.txt").constData(), 0755), 0);
+        QFETCH(QByteArray, chosen);
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *list = fileDialogChild<QListWidget>("foreignNames");
+            if (!list)
+                return;
+            auto *dialog = qobject_cast<QDialog *>(list->window());
+            for (int row = 0; row < list->count(); ++row)
+                shown.append(list->item(row)->text());
+            if (!list->isVisible() || list->count() == 0) {
+                dialog->reject();
+                return;
+            }
+            list->setFocus();
+            list->setCurrentRow(0);
+            QTest::keyClick(list, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+
+        QFETCH(QString, filter);
+        const QString got =
+            prompter().openFileName({"Open File...", filter, folder.path(), QString()});
+
+        QTEST(shown, "listed");
+        QCOMPARE(fileNameBytes(got),
+                 chosen.isEmpty() ? QByteArray() : QFile::encodeName(folder.path()) + '/' + chosen);
+    }
+
+    // A name to save under that is not UTF-8 is checked by its own bytes: the dialog asks
+    // before it replaces such a file, and gives the name back as it is.
+    void realSaveDialogTakesANameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("a new file") << false << QMessageBox::NoButton << true;
+        QTest::newRow("an existing one, replaced") << true << QMessageBox::Yes << true;
+        QTest::newRow("an existing one, kept") << true << QMessageBox::No << false;
+    }
+
+    void realSaveDialogTakesANameThatIsNotUtf8()
+    {
+        const auto restore = realPrompts();
+        QTemporaryDir folder;
+        QFETCH(bool, exists);
+        if (exists)
+            QVERIFY(makeFileNamed(folder.path(), "caf\xe9.txt"));
+        const QString name = fileNameFromBytes("caf\xe9.txt");
+        QFETCH(QMessageBox::StandardButton, answer);
+        QStringList boxes;
+        QTimer::singleShot(0, this, [&] {
+            auto *field = fileDialogChild<QLineEdit>("fileNameEdit");
+            if (!field)
+                return;
+            auto *dialog = qobject_cast<QDialog *>(field->window());
+            QTimer::singleShot(0, dialog, [&] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    boxes.append(box->text());
+                    box->button(answer)->click();
+                }
+            });
+            QTest::keyClick(field, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+
+        const QString got =
+            prompter().saveFileName({"Save as...", "All Files|*.*", folder.path(), name});
+
+        QCOMPARE(boxes, exists ? QStringList{"caf\uFFFD.txt already exists.\nDo you want to replace it?"}
+                               : QStringList());
+        QFETCH(bool, chosen);
+        QCOMPARE(got, chosen ? folder.path() + '/' + name : QString());
     }
 
     void realMessageBox_data()
