@@ -4,15 +4,16 @@
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 #include "platform/Prompt.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 #include "platform/WaitCursor.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
+
+#include <sys/stat.h>
 
 DocumentFile::DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *parent)
     : QObject(parent), m_document(document), m_edit(edit)
@@ -21,9 +22,9 @@ DocumentFile::DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *p
 
 bool DocumentFile::mayOpen(const QString &name)
 {
-    if (!QFileInfo::exists(name)) {
+    if (!fileExists(name)) {
         showMessage(QStringLiteral("Error:"),
-                    QStringLiteral("The file \"%1\" has not been found.").arg(name),
+                    QStringLiteral("The file \"%1\" has not been found.").arg(shownFileName(name)),
                     PromptIcon::Error, PromptButton::Ok);
         return false;
     }
@@ -38,7 +39,7 @@ bool DocumentFile::mayOpen(const QString &name)
 
 QString DocumentFile::warnAfterOpen()
 {
-    const QString name = m_document.path();
+    const QString name = m_document.displayName();
     if (m_edit.buffer().looksBinary()) {
         showMessage(QStringLiteral("Warning:"),
                     QStringLiteral("The file \"%1\" looks like a binary file: it holds NUL "
@@ -47,13 +48,13 @@ QString DocumentFile::warnAfterOpen()
                         .arg(name),
                     PromptIcon::Warning, PromptButton::Ok);
     }
-    const QString backup = unfinishedSaveBackup(name);
+    const QString backup = unfinishedSaveBackup(m_document.path());
     if (!backup.isEmpty()
         && showMessage(QStringLiteral("Warning:"),
                        QStringLiteral("The last save of \"%1\" did not finish: the file may be "
                                       "incomplete.\rIts content from before that save is kept "
                                       "in \"%2\".\rDo you want to open that copy as well?")
-                           .arg(name, backup),
+                           .arg(name, shownFileName(backup)),
                        PromptIcon::Warning, PromptButton::Yes | PromptButton::No)
                == PromptButton::Yes)
         return backup;
@@ -70,7 +71,7 @@ void DocumentFile::load(const QString &path)
     m_document.setPath(path);
 }
 
-bool DocumentFile::exists() const { return QFileInfo(m_document.path()).isFile(); }
+bool DocumentFile::exists() const { return fileKind(m_document.path()) == FileKind::Regular; }
 
 void DocumentFile::checkOnDisk()
 {
@@ -156,25 +157,28 @@ bool DocumentFile::mayOverwrite(const QString &name)
     return showMessage(QStringLiteral("Warning!"),
                        QStringLiteral("The file \"%1\" has been changed by another program. "
                                       "Overwrite it?")
-                           .arg(name),
+                           .arg(shownFileName(name)),
                        PromptIcon::Question, PromptButton::Yes | PromptButton::No)
            == PromptButton::Yes;
 }
 
 DocumentFile::SaveResult DocumentFile::mayWriteReadOnly(const QString &name)
 {
-    if (!QFileInfo::exists(name) || !IsReadOnlyFile(name))
+    if (!IsReadOnlyFile(name))
         return SaveResult::Saved;
     const PromptButton answer = showMessage(
         QStringLiteral("Warning!"),
-        QStringLiteral("\"%1\" is a read only file.\rDo you want to overwrite it anyway?").arg(name),
+        QStringLiteral("\"%1\" is a read only file.\rDo you want to overwrite it anyway?")
+            .arg(shownFileName(name)),
         PromptIcon::Question, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
     if (answer == PromptButton::Cancel)
         return SaveResult::NotSaved;
     if (answer == PromptButton::No)
         return SaveResult::SaveElsewhere;
-    QFile file(name);
-    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner)) {
+    struct stat facts {};
+    const QByteArray bytes = fileNameBytes(name);
+    if (::stat(bytes.constData(), &facts) != 0
+        || ::chmod(bytes.constData(), (facts.st_mode & 07777) | S_IWUSR) != 0) {
         showMessage(QStringLiteral("Error:"), QStringLiteral("Access denied.\r(Read only mode device)"),
                     PromptIcon::Error, PromptButton::Ok);
         return SaveResult::NotSaved;
@@ -202,9 +206,9 @@ bool DocumentFile::write(const QString &name)
     };
     switch (testWritability(name)) {
     case Writability::ExistingNotWritable:
-        return error(QStringLiteral("The file \"%1\" already exists.").arg(name));
+        return error(QStringLiteral("The file \"%1\" already exists.").arg(shownFileName(name)));
     case Writability::CannotCreate:
-        return error(QStringLiteral("The file \"%1\" has not been found.").arg(name));
+        return error(QStringLiteral("The file \"%1\" has not been found.").arg(shownFileName(name)));
     case Writability::Writable:
         break;
     }

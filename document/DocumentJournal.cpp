@@ -3,6 +3,7 @@
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
+#include "platform/FileName.h"
 
 DocumentJournal::DocumentJournal(TextDocument &document, TRichEdit98 &edit, QObject *parent)
     : QObject(parent), m_document(document), m_edit(edit)
@@ -63,7 +64,7 @@ void DocumentJournal::takeRecoveredText(const QByteArray &text)
 QString recoveredDocumentName(const OrphanJournal &journal)
 {
     const QString path = journal.content().base.path;
-    return path.isEmpty() ? TextDocument::UntitledName : path;
+    return path.isEmpty() ? TextDocument::UntitledName : shownFileName(path);
 }
 
 bool fitsItsFile(const OrphanJournal &journal)

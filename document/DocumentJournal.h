@@ -44,7 +44,8 @@ private:
     bool m_paused = false;
 };
 
-/// The journal's document when it was never saved, in the question that offers it back.
+/// The journal's document as the question that offers it back names it: its file as the
+/// user sees it, or "<Untitled>".
 QString recoveredDocumentName(const OrphanJournal &journal);
 /// True while the journal's file is the one its edits were made to.
 bool fitsItsFile(const OrphanJournal &journal);

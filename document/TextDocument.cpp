@@ -1,6 +1,7 @@
 #include "TextDocument.h"
 
 #include "editor/EditorBuffer.h"
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 
 TextDocument::TextDocument(EditorBuffer &buffer, QObject *parent)
@@ -19,7 +20,7 @@ void TextDocument::setPath(const QString &path)
 
 QString TextDocument::displayName() const
 {
-    return m_path.isEmpty() ? UntitledName : m_path;
+    return m_path.isEmpty() ? UntitledName : shownFileName(m_path);
 }
 
 QString TextDocument::shortName() const

@@ -121,6 +121,50 @@ class DocumentsTest(unittest.TestCase):
             app.wait_for(lambda: p.session.find_windows("Select Window"), [], "the list closed")
             p.quit(frame)
 
+    def test_name_that_is_not_utf8(self):
+        # caf\xe9.txt is a legal name on Linux: it opens from the command line, shows with a
+        # replacement mark in its tab and window, saves under its own bytes (never a second
+        # file beside it), is listed by the Open dialog, and the Reopen list of the settings
+        # file keeps its bytes for the next start.
+        with session.program() as p:
+            folder = os.fsencode(p.cwd)
+            path = folder + b"/caf\xe9.txt"
+            with open(path, "wb") as f:
+                f.write(b"one\n")
+            shown = p.cwd + "/caf\ufffd.txt"
+            app, frame = p.start_frame(path, settings="[General]\n")
+            app.wait_for(app.tab_captions, ["caf\ufffd.txt"], "the tab, with a replacement mark")
+            app.wait_for(app.document_titles, [shown], "the document window's title")
+            app.wait_for(lambda: "Unchanged" in app.status_texts(shown), True, "the file loaded")
+            self.assertEqual(app.document_text(shown), "one\n")
+            p.focus_editor(app, frame, shown)
+            p.key(frame, "t", "w", "o", "space")
+            app.wait_for(lambda: "Modified" in app.status_texts(shown), True, "the typing")
+            p.key(frame, "ctrl+s")
+            app.wait_for(lambda: "Unchanged" in app.status_texts(shown), True, "the save")
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), b"two one\n")
+            self.assertEqual(sorted(os.listdir(folder)), [b"Quillnote.ini", b"caf\xe9.txt"])
+
+            # The Open dialog lists it below Qt's own list, where Return opens it.
+            p.key(frame, "ctrl+o")
+            dialog = p.wait_window("Open File...")
+            app.wait_for(lambda: [item.name for item in app.find_all(
+                "ROLE_LIST_ITEM", node=app.dialog("Open File..."), name="caf\ufffd.txt")],
+                ["caf\ufffd.txt"], "the name in the Open dialog")
+            p.key(dialog, "alt+u", "Down", "Return")
+            app.wait_for(app.document_titles, [shown, shown], "the file opened a second time")
+            app.wait_for(lambda: p.session.find_windows("Open File..."), [], "the dialog closed")
+            p.quit(frame)
+            self.assertEqual(sorted(os.listdir(folder)), [b"Quillnote.ini", b"caf\xe9.txt"])
+            with open(os.path.join(folder, b"Quillnote.ini"), "rb") as f:
+                self.assertIn(b"\nFile1=" + path + b"\n", f.read())
+
+            app, frame = p.start_frame()
+            p.key(frame, "alt+f", "r", "1")
+            app.wait_for(app.document_titles, [shown], "the file reopened from the Reopen list")
+            p.quit(frame)
+
 
 if __name__ == "__main__":
     BINARY = program_from_command_line(__doc__)
