@@ -15,21 +15,16 @@ NumberDialog::NumberDialog(const NumberPrompt &prompt, QWidget *parent)
     auto *label = new QLabel(prompt.label);
     m_field = new QLineEdit(QString::number(prompt.value));
     label->setBuddy(m_field);
-    m_refusal = new QLabel(QStringLiteral("Type a number from %1 to %2.")
-                               .arg(prompt.minimum)
-                               .arg(prompt.maximum));
-    m_refusal->setVisible(false);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &NumberDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &NumberDialog::reject);
-    connect(m_field, &QLineEdit::textEdited, this, [this] { m_refusal->setVisible(false); });
+    connect(m_field, &QLineEdit::textEdited, this, &NumberDialog::hideRefusal);
     m_field->installEventFilter(this);
     m_field->selectAll();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_field);
-    layout->addWidget(m_refusal);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -52,8 +47,15 @@ void NumberDialog::accept()
         QDialog::accept();
         return;
     }
-    // The text stays as typed, selected, so that typing replaces it.
+    // Made only now, so that nothing reads it before there is a refusal to tell.
+    if (!m_refusal) {
+        m_refusal = new QLabel(QStringLiteral("Type a number from %1 to %2.")
+                                   .arg(m_prompt.minimum)
+                                   .arg(m_prompt.maximum));
+        static_cast<QVBoxLayout *>(layout())->insertWidget(2, m_refusal);
+    }
     m_refusal->setVisible(true);
+    // The text stays as typed, selected, so that typing replaces it.
     m_field->setFocus();
     m_field->selectAll();
 }
@@ -66,7 +68,13 @@ void NumberDialog::step(int by)
                                                  m_prompt.minimum, m_prompt.maximum);
     m_field->setText(QString::number(next));
     m_field->selectAll();
-    m_refusal->setVisible(false);
+    hideRefusal();
+}
+
+void NumberDialog::hideRefusal()
+{
+    if (m_refusal)
+        m_refusal->setVisible(false);
 }
 
 bool NumberDialog::eventFilter(QObject *watched, QEvent *event)

@@ -31,8 +31,9 @@ protected:
 private:
     std::optional<int> typedNumber() const;
     void step(int by);
+    void hideRefusal();
 
     NumberPrompt m_prompt;
     QLineEdit *m_field;
-    QLabel *m_refusal;
+    QLabel *m_refusal = nullptr;
 };
