@@ -148,6 +148,6 @@ void DocumentArea::chooseWindow()
         {QStringLiteral("Select Window"), QStringLiteral("&Select a window:"), entries,
          int(open.indexOf(activeDocument()))});
     // The documents may have changed while the dialog was up.
-    if (chosen && *chosen < open.size() && documents().contains(open.at(*chosen)))
+    if (chosen && *chosen >= 0 && *chosen < open.size() && documents().contains(open.at(*chosen)))
         activate(open.at(*chosen));
 }

@@ -206,9 +206,11 @@ bool DocumentFile::write(const QString &name)
     };
     switch (testWritability(name)) {
     case Writability::ExistingNotWritable:
-        return error(QStringLiteral("The file \"%1\" already exists.").arg(shownFileName(name)));
+        return error(
+            QStringLiteral("The file \"%1\" already exists.").arg(shownFileName(name)));
     case Writability::CannotCreate:
-        return error(QStringLiteral("The file \"%1\" has not been found.").arg(shownFileName(name)));
+        return error(
+            QStringLiteral("The file \"%1\" has not been found.").arg(shownFileName(name)));
     case Writability::Writable:
         break;
     }

@@ -306,7 +306,8 @@ std::optional<Failure> putInPlace(Temporary &temporary, const QString &target)
     // large file that takes the system as long as half the write. Held open here, it is
     // let go on a thread of its own.
     const QByteArray targetName = fileNameBytes(target);
-    const int replaced = ::open(targetName.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int replaced =
+        ::open(targetName.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (::rename(temporary.name.constData(), targetName.constData()) != 0) {
         if (replaced >= 0)
             ::close(replaced);

@@ -82,10 +82,10 @@ void FileDialog::listForeignNames()
         // Hidden names stay hidden, as in Qt's list.
         if (entry.isValidUtf8() || entry.startsWith('.') || fileKind(path) != FileKind::Regular)
             continue;
-        if (!patterns.isEmpty()
-            && std::none_of(patterns.begin(), patterns.end(), [&](const QRegularExpression &pattern) {
-                   return pattern.match(shown).hasMatch();
-               }))
+        const auto matches = [&](const QRegularExpression &pattern) {
+            return pattern.match(shown).hasMatch();
+        };
+        if (!patterns.isEmpty() && std::none_of(patterns.begin(), patterns.end(), matches))
             continue;
         auto *item = new QListWidgetItem(shown, m_foreignNames);
         item->setData(Qt::UserRole, path);
@@ -120,8 +120,9 @@ bool FileDialog::folderExists(const QString &chosen)
     // A folder typed is entered by the dialog, not saved to.
     if (isFolder(chosen) || isFolder(folder))
         return true;
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("The folder \"%1\" does not exist.").arg(shownFileName(folder)));
+    QMessageBox::warning(
+        this, windowTitle(),
+        QStringLiteral("The folder \"%1\" does not exist.").arg(shownFileName(folder)));
     return false;
 }
 

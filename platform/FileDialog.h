@@ -10,7 +10,8 @@ class QListWidget;
 /// since Qt's listings leave out every name that is not UTF-8 (see FileName.h), the Open
 /// dialog lists the files of such names in the folder shown in a list of its own below,
 /// where Return or a double click opens one; a name to save under of that kind is checked
-/// by its own bytes.
+/// by its own bytes. Without Q_OBJECT of its own, so that a desktop's own dialog is still used
+/// where there is one (Qt uses none for a subclass with a meta-object of its own).
 class FileDialog : public QFileDialog
 {
 public:

@@ -179,7 +179,8 @@ private slots:
             << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\n");
         QTest::newRow("a name that is not UTF-8, read and kept")
             << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\nFile2=/tmp/caf\xc3\xa9.txt\n")
-            << QStringList{} << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\nFile2=/tmp/caf\xc3\xa9.txt\n");
+            << QStringList{}
+            << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\nFile2=/tmp/caf\xc3\xa9.txt\n");
         QTest::newRow("a name that is not UTF-8 and the UTF-8 one")
             << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\n") << QStringList{"/tmp/café.txt"}
             << QByteArray("[Recent]\nFile1=/tmp/caf\xc3\xa9.txt\nFile2=/tmp/caf\xe9.txt\n");

@@ -438,7 +438,8 @@ private slots:
     void nameThatIsNotUtf8()
     {
         const QByteArray folder = QFile::encodeName(m_home->workFolder());
-        const int fd = ::open((folder + "/caf\xe9.txt").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const int fd =
+            ::open((folder + "/caf\xe9.txt").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         QVERIFY(fd >= 0);
         QCOMPARE(::write(fd, "one\n", 4), ssize_t(4));
         ::close(fd);

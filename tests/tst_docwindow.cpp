@@ -412,7 +412,8 @@ private slots:
         QTest::newRow("a brought forward, Next") << QList<int>{0} << "N" << QList<int>{2};
         QTest::newRow("a brought forward, Previous") << QList<int>{0} << "P" << QList<int>{1};
         QTest::newRow("Next then Previous goes back") << QList<int>{0} << "NP" << QList<int>{2, 0};
-        QTest::newRow("Next visits all in turn") << QList<int>{1, 0} << "NNN" << QList<int>{1, 2, 0};
+        QTest::newRow("Next visits all in turn")
+            << QList<int>{1, 0} << "NNN" << QList<int>{1, 2, 0};
     }
 
     void previousAndNextFollowTheStack()

@@ -44,7 +44,8 @@ private slots:
         QTest::newRow("a sequence cut short") << QByteArray("a\xe2\x82") << "a\uFFFD\uFFFD";
         QTest::newRow("an overlong slash") << QByteArray("a\xc0\xaf") << "a\uFFFD\uFFFD";
         QTest::newRow("an encoded surrogate") << QByteArray("\xed\xb3\xa9") << "\uFFFD\uFFFD\uFFFD";
-        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << "\uFFFD\uFFFD\uFFFD\uFFFD";
+        QTest::newRow("beyond U+10FFFF")
+            << QByteArray("\xf4\x90\x80\x80") << "\uFFFD\uFFFD\uFFFD\uFFFD";
         QTest::newRow("good after bad") << QByteArray("\xe9\xc3\xa9") << "\uFFFD\u00e9";
         QTest::newRow("bad after a pair")
             << QByteArray("\xf0\x9f\x98\x80\xe9") << "\U0001F600\uFFFD";
@@ -67,7 +68,8 @@ private slots:
     {
         QVERIFY(escaped("caf\xe9") != escaped("caf\xe8"));
         QVERIFY(escaped("caf\xe9") != QString::fromUtf8("caf\xef\xbf\xbd"));
-        QCOMPARE(fileNameBytes(QString::fromUtf8("caf\xef\xbf\xbd")), QByteArray("caf\xef\xbf\xbd"));
+        QCOMPARE(fileNameBytes(QString::fromUtf8("caf\xef\xbf\xbd")),
+                 QByteArray("caf\xef\xbf\xbd"));
     }
 
     void absoluteNames_data()

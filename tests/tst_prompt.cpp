@@ -249,8 +249,9 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QByteArray>("chosen"); // the name opened by Return in the list
-        QTest::newRow("every file") << "All Files|*.*" << QStringList{"caf\uFFFD.txt", "x\uFFFD.bin"}
-                                    << QByteArray("caf\xe9.txt");
+        QTest::newRow("every file")
+            << "All Files|*.*" << QStringList{"caf\uFFFD.txt", "x\uFFFD.bin"}
+            << QByteArray("caf\xe9.txt");
         QTest::newRow("text files") << "Text Files|*.txt" << QStringList{"caf\uFFFD.txt"}
                                     << QByteArray("caf\xe9.txt");
         QTest::newRow("none of them") << "C Files|*.c" << QStringList() << QByteArray();
@@ -333,8 +334,8 @@ private slots:
         const QString got =
             prompter().saveFileName({"Save as...", "All Files|*.*", folder.path(), name});
 
-        QCOMPARE(boxes, exists ? QStringList{"caf\uFFFD.txt already exists.\nDo you want to replace it?"}
-                               : QStringList());
+        const QString replace = "caf\uFFFD.txt already exists.\nDo you want to replace it?";
+        QCOMPARE(boxes, exists ? QStringList{replace} : QStringList());
         QFETCH(bool, chosen);
         QCOMPARE(got, chosen ? folder.path() + '/' + name : QString());
     }
