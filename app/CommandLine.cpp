@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
-#include <QFile>
+#include "platform/FileName.h"
+
 #include <QRegularExpression>
 
 #include <climits>
@@ -29,7 +30,7 @@ constexpr qsizetype longestPath = PATH_MAX - 1;
 
 qsizetype encodedSize(const QString &name)
 {
-    return QFile::encodeName(name).size();
+    return fileNameBytes(name).size();
 }
 
 // The fragments carried since the last name they completed, joined at single blanks. Once

@@ -1,7 +1,8 @@
 #include "DocumentArea.h"
 
 #include "document/MainChildForm.h"
-#include "platform/Globals.h"
+#include "app/WindowList.h"
+#include "platform/Prompt.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -86,6 +87,25 @@ void DocumentArea::activateTag(int tag)
     }
 }
 
+void DocumentArea::activateNextInStack()
+{
+    // Front to back; the area keeps its windows from the back to the front.
+    QList<QMdiSubWindow *> stack = subWindowList(QMdiArea::StackingOrder);
+    std::reverse(stack.begin(), stack.end());
+    if (stack.size() < 2)
+        return;
+    QMdiSubWindow *front = activeSubWindow() ? activeSubWindow() : stack.first();
+    setActiveSubWindow(stack.at((stack.indexOf(front) + 1) % stack.size()));
+    front->lower();
+}
+
+void DocumentArea::activatePreviousInStack()
+{
+    const QList<QMdiSubWindow *> stack = subWindowList(QMdiArea::StackingOrder);
+    if (stack.size() >= 2)
+        setActiveSubWindow(stack.first());
+}
+
 void DocumentArea::listIn(QMenu &windowMenu)
 {
     for (QAction *entry : std::as_const(m_listEntries)) {
@@ -98,11 +118,9 @@ void DocumentArea::listIn(QMenu &windowMenu)
         return;
     m_listEntries.append(windowMenu.addSeparator());
     const TMainChildForm *active = activeDocument();
-    for (qsizetype i = 0; i < open.size(); ++i) {
-        TMainChildForm *document = open.at(i);
-        // The number is the entry's access key; the name is shown as it is.
-        QAction *entry = windowMenu.addAction(QStringLiteral("&%1 %2").arg(
-            QString::number(i + 1), literalCaption(document->caption())));
+    for (const qsizetype place : windowListPlaces(open.size(), open.indexOf(active))) {
+        TMainChildForm *document = open.at(place);
+        QAction *entry = windowMenu.addAction(windowListCaption(place, document->caption()));
         entry->setCheckable(true);
         entry->setChecked(document == active);
         connect(entry, &QAction::triggered, this, [this, document] {
@@ -111,4 +129,25 @@ void DocumentArea::listIn(QMenu &windowMenu)
         });
         m_listEntries.append(entry);
     }
+    if (open.size() > WindowListLength) {
+        QAction *more = windowMenu.addAction(QStringLiteral("&More Windows..."));
+        more->setObjectName(QStringLiteral("MainMenu_Fenster_WeitereFenster"));
+        more->setStatusTip(QStringLiteral("List all windows"));
+        connect(more, &QAction::triggered, this, &DocumentArea::chooseWindow);
+        m_listEntries.append(more);
+    }
+}
+
+void DocumentArea::chooseWindow()
+{
+    const QList<TMainChildForm *> open = documents();
+    QStringList entries;
+    for (qsizetype place = 0; place < open.size(); ++place)
+        entries.append(windowChoiceEntry(place, open.at(place)->caption()));
+    const std::optional<int> chosen = prompter().choice(
+        {QStringLiteral("Select Window"), QStringLiteral("&Select a window:"), entries,
+         int(open.indexOf(activeDocument()))});
+    // The documents may have changed while the dialog was up.
+    if (chosen && *chosen >= 0 && *chosen < open.size() && documents().contains(open.at(*chosen)))
+        activate(open.at(*chosen));
 }

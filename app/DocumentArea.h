@@ -34,10 +34,17 @@ public:
     void activate(TMainChildForm *document);
     /// Brings the document numbered `tag` forward.
     void activateTag(int tag);
+    /// Next: the active window goes to the back of the stack and the one behind it comes
+    /// forward, so that repeated Next visits every window in turn.
+    void activateNextInStack();
+    /// Previous: the window at the back of the stack comes forward.
+    void activatePreviousInStack();
 
     /// The Window menu's entries for the open documents, the active one checked, after the
-    /// menu's own items.
+    /// menu's own items (see windowListPlaces), and More Windows... when there are more.
     void listIn(QMenu &windowMenu);
+    /// More Windows...: asks which of all the documents to bring forward.
+    void chooseWindow();
 
 private:
     QList<QAction *> m_listEntries;

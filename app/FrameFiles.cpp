@@ -11,13 +11,14 @@
 #include "document/MainChildForm.h"
 #include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 #include "platform/Prompt.h"
+#include "platform/RegularFile.h"
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
 
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 
@@ -62,11 +63,11 @@ void TMainForm::openFiles(const QStringList &paths)
     QTimer::singleShot(0, this, [this, paths] {
         for (const QString &path : paths) {
             // A folder is no document; File > Open would not offer it either.
-            if (QFileInfo(path).isDir())
+            if (isFolder(path))
                 continue;
             bool opened = false;
             reportErrors([&] {
-                OpenDocumentFile(QFileInfo(path).absoluteFilePath());
+                OpenDocumentFile(absoluteFileName(path));
                 opened = true;
             });
             if (!opened)
@@ -79,7 +80,7 @@ void TMainForm::rememberFile(const QString &path) { m_commands->reopenMenu()->ad
 
 void TMainForm::reopenFile(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    if (!fileExists(path))
         m_commands->reopenMenu()->remove(path);
     OpenDocumentFile(path);
 }
@@ -95,14 +96,14 @@ void TMainForm::MainMenu_Datei_Oeffnen_OnClick()
 {
     const TMainChildForm *active = activeDocument();
     const QString path = active ? active->document()->path() : QString();
-    const QString start = QFileInfo(path).isFile()
+    const QString start = fileKind(path) == FileKind::Regular
                               ? path
                               : QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const QString chosen = prompter().openFileName({QStringLiteral("Open File..."),
                                                     appSettings().OpenFilter, folderPart(start),
                                                     namePart(start)});
     if (!chosen.isEmpty())
-        OpenDocumentFile(QFileInfo(chosen).absoluteFilePath());
+        OpenDocumentFile(absoluteFileName(chosen));
 }
 
 void TMainForm::OpenDocumentFile(const QString &name) { openDocumentWindow(name); }

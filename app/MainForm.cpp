@@ -469,9 +469,9 @@ QString TMainForm::askSaveFileName(const QString &folder, const QString &fileNam
     return m_saveDialog.ask(folder, fileName);
 }
 
-void TMainForm::MainMenu_Fenster_Vorheriges_OnClick() { m_mdiArea->activatePreviousSubWindow(); }
+void TMainForm::MainMenu_Fenster_Vorheriges_OnClick() { m_mdiArea->activatePreviousInStack(); }
 
-void TMainForm::MainMenu_Fenster_Naechstes_OnClick() { m_mdiArea->activateNextSubWindow(); }
+void TMainForm::MainMenu_Fenster_Naechstes_OnClick() { m_mdiArea->activateNextInStack(); }
 
 void TMainForm::MainMenu_Fenster_Laengsteilen_OnClick() { tileSubWindows(*m_mdiArea, Qt::Vertical); }
 

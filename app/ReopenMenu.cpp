@@ -1,5 +1,7 @@
 #include "ReopenMenu.h"
 
+#include "platform/FileName.h"
+
 #include <QAction>
 
 ReopenMenu::ReopenMenu(QWidget *parent) : QMenu(QStringLiteral("&Reopen"), parent)
@@ -35,7 +37,7 @@ void ReopenMenu::fill()
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString path = paths.at(i);
         QAction *entry = addAction(recentFileCaption(int(i), path));
-        entry->setStatusTip(path);
+        entry->setStatusTip(shownFileName(path));
         connect(entry, &QAction::triggered, this, [this, path] { emit chosen(path); });
     }
     menuAction()->setEnabled(!paths.isEmpty());

@@ -1,14 +1,14 @@
 #include "SaveDialog.h"
 
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 #include "platform/Prompt.h"
 #include "platform/Settings.h"
 
-#include <QFileInfo>
 
 QString SaveDialog::ask(const QString &folder, const QString &fileName)
 {
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+    if (isFolder(folder)) {
         m_folder = folder;
         m_fileName = fileName;
     }

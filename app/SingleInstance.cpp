@@ -1,5 +1,8 @@
 #include "SingleInstance.h"
 
+#include "platform/FileName.h"
+#include "platform/RegularFile.h"
+
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -97,10 +100,10 @@ std::optional<Handover> decodeHandover(const QByteArray &bytes)
 
 QList<CommandLineFile> commandLineFilesHere(const QStringList &arguments)
 {
-    QList<CommandLineFile> files =
-        commandLineFiles(arguments, [](const QString &name) { return QFileInfo(name).isFile(); });
+    QList<CommandLineFile> files = commandLineFiles(
+        arguments, [](const QString &name) { return fileKind(name) == FileKind::Regular; });
     for (CommandLineFile &file : files)
-        file.name = QFileInfo(file.name).absoluteFilePath();
+        file.name = absoluteFileName(file.name);
     return files;
 }
 

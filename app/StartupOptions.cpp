@@ -1,5 +1,7 @@
 #include "StartupOptions.h"
 
+#include "platform/FileName.h"
+
 #include <QtGlobal>
 
 #include <cstdio>
@@ -86,10 +88,11 @@ std::optional<int> StartupOptions::answerWithoutWindow() const
 QStringList StartupOptions::fileArguments() const
 {
     QStringList names;
+    // A name is bytes, which need not be UTF-8.
     for (int i = 1; i < m_qtArgc; ++i)
-        names.append(QString::fromLocal8Bit(m_qtArgv[i]));
+        names.append(fileNameFromBytes(m_qtArgv[i]));
     for (const QByteArray &name : m_parts.afterSeparator)
-        names.append(QString::fromLocal8Bit(name));
+        names.append(fileNameFromBytes(name));
     return names;
 }
 

@@ -14,6 +14,7 @@ void benchResidentMemory(benchmark::State &state, const QString &path);
 void benchOpen(benchmark::State &state, const QString &path, const QString &note);
 void benchWriteBaseline(benchmark::State &state, const QString &path);
 void benchSave(benchmark::State &state, const QString &path);
+void benchTouchCheck(benchmark::State &state, const QString &path);
 
 // KeystrokeBench.cpp
 void benchKeystroke(benchmark::State &state, const QString &path);

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace bench {
 
 void benchBaseline(benchmark::State &state, const QString &path)
@@ -142,6 +146,43 @@ void benchSave(benchmark::State &state, const QString &path)
         state.counters["baseline_ms"] = baseline * 1e3;
         state.counters["x_baseline"] = total / state.iterations() / baseline;
     }
+}
+
+// The look at a file whose time alone changed (touch): the document's bytes compared with
+// the file's, against reading the file.
+void benchTouchCheck(benchmark::State &state, const QString &path)
+{
+    closeDocuments();
+    if (reportFailure(state, [&] { openAndSettle(path); }))
+        return;
+    TMainChildForm *document = frame->activeDocument();
+    const QByteArray name = QFile::encodeName(path);
+    double total = 0;
+    double peak = 0;
+    qint64 second = 0;
+    for (auto _ : state) {
+        const timespec touched[2] = {{UTIME_OMIT, UTIME_OMIT}, {1'000'000'000 + ++second, 0}};
+        if (::utimensat(AT_FDCWD, name.constData(), touched, 0) != 0) {
+            state.SkipWithError("cannot touch the file");
+            break;
+        }
+        recordingPrompter->takeQuestion();
+        const MemoryWatch memory;
+        const Clock::time_point start = Clock::now();
+        document->checkFileOnDisk();
+        const double seconds = secondsBetween(start, Clock::now());
+        if (const QString question = recordingPrompter->takeQuestion(); !question.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("the program asked: ") + question));
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        peak = std::max(peak, memory.peakGrowthMB());
+    }
+    closeDocuments();
+    state.counters["peak_MB"] = peak;
+    if (state.iterations() > 0)
+        setBaselineCounters(state, path, total / state.iterations());
 }
 
 } // namespace bench

@@ -227,6 +227,7 @@ void registerWholeText(const TestFiles &files, bool longRuns)
         measure("Print/text-100MB", 1, benchPrint, text, 0.0);
     measure("WriteBaseline/text-100MB", 5, benchWriteBaseline, text);
     measure("Save/text-100MB", 5, benchSave, text);
+    measure("TouchCheck/text-100MB", 5, benchTouchCheck, text);
 }
 
 // The real program, started on its own; then keys typed into it on a real X server.

@@ -2,10 +2,10 @@
 
 #include "text/TextStatistics.h"
 #include "platform/Contrast.h"
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 #include "platform/Prompt.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -19,6 +19,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -158,18 +161,27 @@ QString localeNumber(qint64 n)
 FileFacts fileFacts(const QString &path)
 {
     FileFacts facts;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    struct statx info {};
+    // By the name's own bytes; the birth time where the file system keeps one.
+    if (path.isEmpty()
+        || ::statx(AT_FDCWD, fileNameBytes(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME,
+                   &info)
+               != 0)
         return facts;
+    const auto time = [](const struct statx_timestamp &stamp) {
+        return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1000000,
+                                              Qt::UTC);
+    };
     facts.exists = true;
-    facts.size = info.size();
-    if (info.fileName().startsWith(QLatin1Char('.')))
+    facts.size = qint64(info.stx_size);
+    if (namePart(path).startsWith(QLatin1Char('.')))
         facts.attributes += QStringLiteral("Hidden ");
-    if (IsReadOnlyFile(path))
+    if (!(info.stx_mode & S_IWUSR))
         facts.attributes += QStringLiteral("Read only ");
-    facts.created = info.birthTime();
-    facts.modified = info.lastModified();
-    facts.accessed = info.lastRead();
+    if (info.stx_mask & STATX_BTIME)
+        facts.created = time(info.stx_btime);
+    facts.modified = time(info.stx_mtime);
+    facts.accessed = time(info.stx_atime);
     return facts;
 }
 
@@ -309,7 +321,7 @@ void TStatisticsForm::showFileFacts()
 {
     const QString file = m_document.filePath();
     const FileFacts facts = fileFacts(file);
-    const QString path = facts.exists ? file : UnsavedText;
+    const QString path = facts.exists ? shownFileName(file) : UnsavedText;
     const QString unknown = QStringLiteral("?");
     m_size->setText(facts.exists ? fileSizeText(facts.size) : unknown);
     m_attributes->setText(facts.exists ? facts.attributes : unknown);

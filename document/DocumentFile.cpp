@@ -5,6 +5,7 @@
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 #include "platform/Prompt.h"
 #include "platform/RegularFile.h"
@@ -12,9 +13,9 @@
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
+
+#include <sys/stat.h>
 
 DocumentFile::DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *parent)
     : QObject(parent), m_document(document), m_edit(edit)
@@ -23,9 +24,9 @@ DocumentFile::DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *p
 
 bool DocumentFile::mayOpen(const QString &name)
 {
-    if (!QFileInfo::exists(name)) {
+    if (!fileExists(name)) {
         showMessage(QStringLiteral("Error:"),
-                    QStringLiteral("The file \"%1\" has not been found.").arg(name),
+                    QStringLiteral("The file \"%1\" has not been found.").arg(shownFileName(name)),
                     PromptIcon::Error, PromptButton::Ok);
         return false;
     }
@@ -40,7 +41,7 @@ bool DocumentFile::mayOpen(const QString &name)
 
 QString DocumentFile::warnAfterOpen()
 {
-    const QString name = m_document.path();
+    const QString name = m_document.displayName();
     if (m_edit.buffer().looksBinary()) {
         showMessage(QStringLiteral("Warning:"),
                     QStringLiteral("The file \"%1\" looks like a binary file: it holds NUL "
@@ -49,13 +50,13 @@ QString DocumentFile::warnAfterOpen()
                         .arg(name),
                     PromptIcon::Warning, PromptButton::Ok);
     }
-    const QString backup = unfinishedSaveBackup(name);
+    const QString backup = unfinishedSaveBackup(m_document.path());
     if (!backup.isEmpty()
         && showMessage(QStringLiteral("Warning:"),
                        QStringLiteral("The last save of \"%1\" did not finish: the file may be "
                                       "incomplete.\rIts content from before that save is kept "
                                       "in \"%2\".\rDo you want to open that copy as well?")
-                           .arg(name, backup),
+                           .arg(name, shownFileName(backup)),
                        PromptIcon::Warning, PromptButton::Yes | PromptButton::No)
                == PromptButton::Yes)
         return backup;
@@ -76,7 +77,7 @@ void DocumentFile::load(const QString &path, std::optional<TextEncoding> chosen)
     m_document.setPath(path);
 }
 
-bool DocumentFile::exists() const { return QFileInfo(m_document.path()).isFile(); }
+bool DocumentFile::exists() const { return fileKind(m_document.path()) == FileKind::Regular; }
 
 void DocumentFile::checkOnDisk()
 {
@@ -86,6 +87,8 @@ void DocumentFile::checkOnDisk()
     const auto done = qScopeGuard([this] { m_checking = false; });
     const FileStamp now = FileStamp::of(m_document.path());
     const DiskChange change = diskChange(m_document.diskStamp(), m_document.seenStamp(), now);
+    if (change == DiskChange::Changed && stillHolds(now))
+        return;
     m_document.setSeenStamp(now);
     switch (change) {
     case DiskChange::None:
@@ -102,6 +105,16 @@ void DocumentFile::checkOnDisk()
         offerReload();
         break;
     }
+}
+
+bool DocumentFile::stillHolds(const FileStamp &now)
+{
+    // Only an unchanged text knows the file's bytes; those of a changed one went with it.
+    if (!onlyTimeDiffers(m_document.diskStamp(), now) || m_document.isModified()
+        || !m_edit.buffer().isContentOf(m_document.path(), m_document.format()))
+        return false;
+    m_document.setDisk(now, fileSampleHash(m_document.path()));
+    return true;
 }
 
 bool DocumentFile::offerReload()
@@ -162,7 +175,7 @@ bool DocumentFile::mayOverwrite(const QString &name)
         return true;
     const FileStamp now = FileStamp::of(name);
     const FileStamp disk = m_document.diskStamp();
-    if (!disk.exists || !now.exists || now == disk)
+    if (!disk.exists || !now.exists || now == disk || stillHolds(now))
         return true;
     if (now != m_document.seenStamp()) {
         m_document.setSeenStamp(now);
@@ -172,25 +185,28 @@ bool DocumentFile::mayOverwrite(const QString &name)
     return showMessage(QStringLiteral("Warning!"),
                        QStringLiteral("The file \"%1\" has been changed by another program. "
                                       "Overwrite it?")
-                           .arg(name),
+                           .arg(shownFileName(name)),
                        PromptIcon::Question, PromptButton::Yes | PromptButton::No)
            == PromptButton::Yes;
 }
 
 DocumentFile::SaveResult DocumentFile::mayWriteReadOnly(const QString &name)
 {
-    if (!QFileInfo::exists(name) || !IsReadOnlyFile(name))
+    if (!IsReadOnlyFile(name))
         return SaveResult::Saved;
     const PromptButton answer = showMessage(
         QStringLiteral("Warning!"),
-        QStringLiteral("\"%1\" is a read only file.\rDo you want to overwrite it anyway?").arg(name),
+        QStringLiteral("\"%1\" is a read only file.\rDo you want to overwrite it anyway?")
+            .arg(shownFileName(name)),
         PromptIcon::Question, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
     if (answer == PromptButton::Cancel)
         return SaveResult::NotSaved;
     if (answer == PromptButton::No)
         return SaveResult::SaveElsewhere;
-    QFile file(name);
-    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner)) {
+    struct stat facts {};
+    const QByteArray bytes = fileNameBytes(name);
+    if (::stat(bytes.constData(), &facts) != 0
+        || ::chmod(bytes.constData(), (facts.st_mode & 07777) | S_IWUSR) != 0) {
         showMessage(QStringLiteral("Error:"), QStringLiteral("Access denied.\r(Read only mode device)"),
                     PromptIcon::Error, PromptButton::Ok);
         return SaveResult::NotSaved;
@@ -243,9 +259,11 @@ bool DocumentFile::write(const QString &name, const TextFormat &format)
     };
     switch (testWritability(name)) {
     case Writability::ExistingNotWritable:
-        return error(QStringLiteral("The file \"%1\" already exists.").arg(name));
+        return error(
+            QStringLiteral("The file \"%1\" already exists.").arg(shownFileName(name)));
     case Writability::CannotCreate:
-        return error(QStringLiteral("The file \"%1\" has not been found.").arg(name));
+        return error(
+            QStringLiteral("The file \"%1\" has not been found.").arg(shownFileName(name)));
     case Writability::Writable:
         break;
     }
@@ -260,6 +278,12 @@ bool DocumentFile::write(const QString &name, const TextFormat &format)
     }
     m_document.setDisk(FileStamp::of(name), fileSampleHash(name));
     return true;
+}
+
+bool onlyTimeDiffers(const FileStamp &disk, const FileStamp &now)
+{
+    return disk.exists && now.exists && disk.size == now.size && disk.inode == now.inode
+           && disk.device == now.device && disk.modifiedNs != now.modifiedNs;
 }
 
 DiskChange diskChange(const FileStamp &disk, const FileStamp &seen, const FileStamp &now)

@@ -72,6 +72,9 @@ signals:
     void fileMissing();
 
 private:
+    /// A file whose time alone changed (touch, make, rsync, git) that still holds the
+    /// document's bytes, all compared, is no change: the document takes its new stamp.
+    bool stillHolds(const FileStamp &now);
     /// Asks whether to reload the file another program changed; reloads on Yes, after
     /// asking whether to discard the changes of a modified document. True when it reloaded.
     bool offerReload();
@@ -99,6 +102,9 @@ enum class DiskChange {
     Changed, ///< another program wrote it, or put another file in its place
     Missing, ///< it was deleted or moved away
 };
+
+/// True when the file is the same file of the same size and only its time is new.
+bool onlyTimeDiffers(const FileStamp &disk, const FileStamp &now);
 
 /// Compares the file as the document holds it (`disk`), as the user last heard of it
 /// (`seen`) and as it is `now`. A document that never had its file hears nothing.

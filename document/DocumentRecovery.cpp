@@ -6,6 +6,7 @@
 #include "document/RecoveryJournal.h"
 #include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileName.h"
 #include "platform/Prompt.h"
 #include "platform/WaitCursor.h"
 
@@ -64,7 +65,7 @@ ChecklistPrompt recoveryQuestion(const std::vector<FoundJournal> &journals)
 QString recoveryLine(const JournalBase &base, const QByteArray &typed)
 {
     if (!base.path.isEmpty())
-        return base.path;
+        return shownFileName(base.path);
     QString line;
     for (const QString &typedLine : QString::fromUtf8(typed).split('\n')) {
         line = typedLine.simplified();

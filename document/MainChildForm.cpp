@@ -14,6 +14,7 @@
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 #include "platform/MenuTable.h"
 #include "platform/Prompt.h"
@@ -21,7 +22,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -205,7 +205,7 @@ bool TMainChildForm::OnCloseQuery()
             return false;
         if (answer == PromptButton::Yes) {
             const bool saved = m_file->exists() ? SaveDocument(m_document->path())
-                                                : SaveDocumentAs(caption());
+                                                : SaveDocumentAs(m_document->fileName());
             if (!saved)
                 return false;
         }
@@ -234,14 +234,17 @@ void TMainChildForm::MainMenu_Datei_Speichern_OnClick()
 }
 
 // The tab follows the document's path, whichever way a save gives it a new one.
-void TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick() { SaveDocumentAs(caption()); }
+void TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick()
+{
+    SaveDocumentAs(m_document->fileName());
+}
 
 bool TMainChildForm::SaveDocumentAs(const QString &name, std::optional<TextEncoding> encoding)
 {
     const QString chosen = m_host.askSaveFileName(folderPart(name), namePart(name));
     if (chosen.isEmpty())
         return false;
-    return SaveDocument(QFileInfo(chosen).absoluteFilePath(), encoding);
+    return SaveDocument(absoluteFileName(chosen), encoding);
 }
 
 bool TMainChildForm::SaveDocument(const QString &name, std::optional<TextEncoding> encoding)

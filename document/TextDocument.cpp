@@ -1,6 +1,7 @@
 #include "TextDocument.h"
 
 #include "editor/EditorBuffer.h"
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 
 TextDocument::TextDocument(EditorBuffer &buffer, QObject *parent)
@@ -27,7 +28,7 @@ void TextDocument::setFormat(const TextFormat &format)
 
 QString TextDocument::displayName() const
 {
-    return m_path.isEmpty() ? UntitledName : m_path;
+    return m_path.isEmpty() ? UntitledName : shownFileName(m_path);
 }
 
 QString TextDocument::shortName() const

@@ -26,8 +26,11 @@ public:
     /// The full path of its file; empty until the document is first saved.
     QString path() const { return m_path; }
     void setPath(const QString &path);
-    /// The path, or "<Untitled>": the document's name in captions and messages.
+    /// The path as the user sees it (see shownFileName), or "<Untitled>": the document's
+    /// name in captions and messages.
     QString displayName() const;
+    /// The path, or "<Untitled>": where the Save dialog starts.
+    QString fileName() const { return m_path.isEmpty() ? UntitledName : m_path; }
     /// The part of displayName after its last "/": what its tab shows.
     QString shortName() const;
     /// A window title that shows displayName exactly as it is, "[*]" included.

@@ -1,5 +1,6 @@
 #include "EditorBuffer.h"
 
+#include "platform/FileContent.h"
 #include "text/TextReplace.h"
 #include "text/TextSearch.h"
 
@@ -332,6 +333,13 @@ TextFormat EditorBuffer::heldFormat(const TextFormat &format) const
     TextFormat held = format;
     held.mixedBreaks = literalBreaks();
     return held;
+}
+
+bool EditorBuffer::isContentOf(const QString &fileName, const TextFormat &format) const
+{
+    return fileHolds(fileName, [&](const AtomicFile::ContentSink &sink) {
+        return encodeTextInPieces(textView(), heldFormat(format), sink);
+    });
 }
 
 void EditorBuffer::setTypedBreak(LineBreak lineBreak)

@@ -64,6 +64,9 @@ public:
     TextFormat saveFile(const QString &fileName, const TextFormat &format);
     /// The bytes saveFile would write.
     QByteArray fileContent(const TextFormat &format) const;
+    /// True when the file holds exactly the bytes saveFile would write in `format`: they are
+    /// made and compared a piece at a time, never held beside the text.
+    bool isContentOf(const QString &fileName, const TextFormat &format) const;
 
     /// Changed since the save point, or marked so.
     bool isModified() const;

@@ -1,9 +1,8 @@
 #include "AtomicFile.h"
 
 #include "ExtendedAttributes.h"
+#include "FileName.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -31,9 +30,9 @@ constexpr qsizetype randomLength = 7; // base 36 of 32 bits
 QByteArray temporaryName(const QString &target)
 {
     const QFileInfo info(target);
-    const QByteArray name = QFile::encodeName(info.fileName())
+    const QByteArray name = fileNameBytes(info.fileName())
                                 .left(NAME_MAX - 1 - temporaryMark.size() - randomLength);
-    return QFile::encodeName(info.absolutePath()) + "/." + name + temporaryMark.toByteArray()
+    return fileNameBytes(info.absolutePath()) + "/." + name + temporaryMark.toByteArray()
            + QByteArray::number(QRandomGenerator::global()->generate(), 36);
 }
 
@@ -81,20 +80,30 @@ bool canNameUnnamedFiles()
 
 QString finalTarget(const QString &path)
 {
-    QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
+    QByteArray name = fileNameBytes(absoluteFileName(path));
+    char canonical[PATH_MAX];
+    if (::realpath(name.constData(), canonical))
+        return fileNameFromBytes(canonical);
     // A dangling link: follow it by hand, giving up on a loop the way the kernel does.
-    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
-        info = QFileInfo(info.symLinkTarget());
-    return info.absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat facts {};
+        if (::lstat(name.constData(), &facts) != 0 || !S_ISLNK(facts.st_mode))
+            break;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(name.constData(), link, sizeof link);
+        if (length <= 0)
+            break;
+        const QByteArray pointed(link, length);
+        name = pointed.startsWith('/') ? pointed
+                                       : name.left(name.lastIndexOf('/') + 1) + pointed;
+    }
+    return absoluteFileName(fileNameFromBytes(name));
 }
 
 Temporary createTemporary(const QString &target, mode_t mode)
 {
     Temporary temporary;
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray folder = fileNameBytes(QFileInfo(target).absolutePath());
     if (canNameUnnamedFiles()) {
         temporary.fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (temporary.fd >= 0) {
@@ -155,13 +164,11 @@ void discardTemporary(Temporary &temporary)
 
 void removeStaleTemporaries(const QString &folder)
 {
-    const QStringList names = QDir(folder).entryList(
-        {QStringLiteral(".*") + QString::fromLatin1(temporaryMark) + '*'},
-        QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : names) {
-        const QByteArray name = QFile::encodeName(folder + '/' + entry);
-        if (!isTemporaryName(QFile::encodeName(entry)))
+    // By the names' bytes: a temporary of a file whose name is no UTF-8 is one as well.
+    for (const QByteArray &entry : folderEntries(folder)) {
+        if (!isTemporaryName(entry))
             continue;
+        const QByteArray name = fileNameBytes(folder) + '/' + entry;
         const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -218,8 +225,7 @@ bool writeContent(int fd, const ContentSource &content)
 
 bool syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(fileNameBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder the user may write but not read cannot be synced by them.
     if (fd < 0)
         return true;
@@ -263,7 +269,7 @@ std::optional<Failure> replaceByRename(const QString &target, const ContentSourc
         return abandon(Step::Write);
     // Its ACL and other attributes after the write, which would drop file capabilities, and
     // before the mode, which setting an ACL can change.
-    if (original && !copyExtendedAttributes(QFile::encodeName(target), temporary.fd))
+    if (original && !copyExtendedAttributes(fileNameBytes(target), temporary.fd))
         return abandon(Step::KeepAttributes);
     // After the write, which would clear set-user-ID and set-group-ID bits again.
     if (original && ::fchmod(temporary.fd, original->st_mode & 07777) != 0)
@@ -299,9 +305,10 @@ std::optional<Failure> putInPlace(Temporary &temporary, const QString &target)
     // The replaced content is freed when its file loses its last name and descriptor; for a
     // large file that takes the system as long as half the write. Held open here, it is
     // let go on a thread of its own.
-    const int replaced = ::open(QFile::encodeName(target).constData(),
-                                O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (::rename(temporary.name.constData(), QFile::encodeName(target).constData()) != 0) {
+    const QByteArray targetName = fileNameBytes(target);
+    const int replaced =
+        ::open(targetName.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (::rename(temporary.name.constData(), targetName.constData()) != 0) {
         if (replaced >= 0)
             ::close(replaced);
         return abandon(Step::Replace);

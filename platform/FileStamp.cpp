@@ -1,5 +1,7 @@
 #include "FileStamp.h"
 
+#include "FileName.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -16,7 +18,7 @@ constexpr qint64 sampleSize = 64 * 1024;
 FileStamp FileStamp::of(const QString &path)
 {
     struct stat facts = {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &facts) != 0
+    if (path.isEmpty() || ::stat(fileNameBytes(path).constData(), &facts) != 0
         || !S_ISREG(facts.st_mode))
         return {};
     return {true, qint64(facts.st_size),
@@ -26,7 +28,7 @@ FileStamp FileStamp::of(const QString &path)
 
 QByteArray fileSampleHash(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {};
     struct stat facts = {};

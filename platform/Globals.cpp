@@ -1,13 +1,15 @@
 #include "Globals.h"
 
+#include "platform/FileName.h"
 #include "platform/Prompt.h"
 #include "platform/ShellLaunch.h"
 
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 QString FormatThousands(qint64 n)
 {
@@ -34,10 +36,9 @@ QString literalCaption(const QString &text)
 
 bool IsReadOnlyFile(const QString &name)
 {
-    const QFileInfo info(name);
-    if (!info.exists())
-        return false;
-    return !(info.permissions() & QFileDevice::WriteOwner);
+    struct stat facts {};
+    return !name.isEmpty() && ::stat(fileNameBytes(name).constData(), &facts) == 0
+           && !(facts.st_mode & S_IWUSR);
 }
 
 void ExecuteFile(const QString &file, const QString &parameters)

@@ -1,5 +1,7 @@
 #include "IniText.h"
 
+#include "FileName.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
@@ -12,8 +14,10 @@ class IniText::Content
 {
 public:
     virtual ~Content() = default;
-    virtual std::optional<QString> value(const QString &section, const QString &key) const = 0;
-    virtual void setValue(const QString &section, const QString &key, const QString &value) = 0;
+    virtual std::optional<QString> value(const QString &section, const QString &key,
+                                         IniValue kind) const = 0;
+    virtual void setValue(const QString &section, const QString &key, const QString &value,
+                          IniValue kind) = 0;
     virtual QByteArray bytes() const = 0;
 };
 
@@ -28,20 +32,24 @@ template <typename Unit> struct Units;
 template <> struct Units<char>
 {
     using Text = QByteArray;
-    static QString decode(const char *units, qsizetype size)
+    static QString decode(const char *units, qsizetype size, IniValue kind)
     {
         const QByteArrayView bytes(units, size);
+        if (kind == IniValue::FileName)
+            return fileNameFromBytes(bytes);
         // A byte that is no part of UTF-8 stands for the character of that number.
         return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
     }
     static void append(Text &out, const char *units, qsizetype size) { out.append(units, size); }
-    static void append(Text &out, const QString &text) { out += text.toUtf8(); }
+    // UTF-8, and the bytes of a file name that are no part of it as they are.
+    static void append(Text &out, const QString &text) { out += fileNameBytes(text); }
 };
 
 template <> struct Units<char16_t>
 {
     using Text = std::u16string;
-    static QString decode(const char16_t *units, qsizetype size)
+    // A file name's bytes that are no UTF-8 are lone surrogates, which UTF-16 holds as they are.
+    static QString decode(const char16_t *units, qsizetype size, IniValue)
     {
         return QString(reinterpret_cast<const QChar *>(units), size);
     }
@@ -118,8 +126,10 @@ public:
         parse();
     }
 
-    std::optional<QString> value(const QString &section, const QString &key) const override;
-    void setValue(const QString &section, const QString &key, const QString &value) override;
+    std::optional<QString> value(const QString &section, const QString &key,
+                                 IniValue kind) const override;
+    void setValue(const QString &section, const QString &key, const QString &value,
+                  IniValue kind) override;
     QByteArray bytes() const override;
 
 private:
@@ -148,14 +158,14 @@ private:
     qsizetype size() const { return qsizetype(m_units.size()); }
     Line lineAt(qsizetype start) const;
     qsizetype firstNonBlank(const Line &line) const;
-    QString decode(qsizetype start, qsizetype end) const
+    QString decode(qsizetype start, qsizetype end, IniValue kind = IniValue::Text) const
     {
-        return Units<Unit>::decode(at(start), end - start);
+        return Units<Unit>::decode(at(start), end - start, kind);
     }
     void parse();
     void readHeader(const Line &line, qsizetype bracket, qsizetype *current);
     std::optional<Found> findKey(const Section &section, const QString &folded) const;
-    QString currentValue(const Found &found) const;
+    QString currentValue(const Found &found, IniValue kind) const;
     void appendEntries(Text &out, const QList<Entry> &entries) const;
     void appendSection(Text &out, const NewSection &section) const;
     void appendBody(Text &out) const;
@@ -257,15 +267,17 @@ auto UnitContent<Unit>::findKey(const Section &section, const QString &folded) c
     return std::nullopt;
 }
 
-template <typename Unit> QString UnitContent<Unit>::currentValue(const Found &found) const
+template <typename Unit>
+QString UnitContent<Unit>::currentValue(const Found &found, IniValue kind) const
 {
     const auto replaced = m_replaced.find(found.valueStart);
     return replaced != m_replaced.end() ? replaced->second.second
-                                        : decode(found.valueStart, found.valueEnd);
+                                        : decode(found.valueStart, found.valueEnd, kind);
 }
 
 template <typename Unit>
-std::optional<QString> UnitContent<Unit>::value(const QString &section, const QString &key) const
+std::optional<QString> UnitContent<Unit>::value(const QString &section, const QString &key,
+                                                IniValue kind) const
 {
     const QString folded = trimBlanks(key).toCaseFolded();
     const qsizetype index = m_sectionIndex.value(section.toCaseFolded(), -1);
@@ -273,7 +285,7 @@ std::optional<QString> UnitContent<Unit>::value(const QString &section, const QS
     if (index >= 0) {
         const Section &found = m_sections[index];
         if (const std::optional<Found> entry = findKey(found, folded))
-            return trimBlanks(currentValue(*entry));
+            return trimBlanks(currentValue(*entry, kind));
         entries = found.added;
     }
     for (const NewSection &added : m_newSections) {
@@ -286,7 +298,8 @@ std::optional<QString> UnitContent<Unit>::value(const QString &section, const QS
 }
 
 template <typename Unit>
-void UnitContent<Unit>::setValue(const QString &section, const QString &key, const QString &value)
+void UnitContent<Unit>::setValue(const QString &section, const QString &key, const QString &value,
+                                 IniValue kind)
 {
     const QString line = oneLine(value);
     const QString folded = trimBlanks(key).toCaseFolded();
@@ -297,7 +310,7 @@ void UnitContent<Unit>::setValue(const QString &section, const QString &key, con
         Section &found = m_sections[index];
         if (const std::optional<Found> entry = findKey(found, folded)) {
             // What reads as the new value already stays as it is, in whatever bytes it has.
-            if (trimBlanks(currentValue(*entry)) != line)
+            if (trimBlanks(currentValue(*entry, kind)) != line)
                 m_replaced[entry->valueStart] = {entry->valueEnd, line};
             return;
         }
@@ -413,14 +426,16 @@ IniText::IniText(const QByteArray &bytes) : m_content(contentOf(bytes)) {}
 
 IniText::~IniText() = default;
 
-std::optional<QString> IniText::value(const QString &section, const QString &key) const
+std::optional<QString> IniText::value(const QString &section, const QString &key,
+                                      IniValue kind) const
 {
-    return m_content->value(section, key);
+    return m_content->value(section, key, kind);
 }
 
-void IniText::setValue(const QString &section, const QString &key, const QString &value)
+void IniText::setValue(const QString &section, const QString &key, const QString &value,
+                       IniValue kind)
 {
-    m_content->setValue(section, key, value);
+    m_content->setValue(section, key, value, kind);
 }
 
 QByteArray IniText::bytes() const

@@ -122,9 +122,9 @@ QString resolvePath(const QString &fileName)
 }
 
 std::optional<QString> lookupValue(const QByteArray &content, const QString &section,
-                                   const QString &key)
+                                   const QString &key, IniValue kind)
 {
-    const std::optional<QString> value = IniText(content).value(section, key);
+    const std::optional<QString> value = IniText(content).value(section, key, kind);
     if (!value)
         return std::nullopt;
     return cutToCharacters(*value, MaxValueLength);
@@ -184,6 +184,14 @@ QString readString(const QString &fileName, const QString &section, const QStrin
     return lookupValue(*content, section, key).value_or(defaultValue);
 }
 
+QString readFileName(const QString &fileName, const QString &section, const QString &key)
+{
+    const std::optional<QByteArray> content = readFile(resolvePath(fileName));
+    if (!content)
+        return QString();
+    return lookupValue(*content, section, key, IniValue::FileName).value_or(QString());
+}
+
 int readInteger(const QString &fileName, const QString &section, const QString &key,
                 int defaultValue)
 {
@@ -227,7 +235,7 @@ void writeStrings(const QString &fileName, const QList<Entry> &entries)
     // One reading of the file for all entries, however large it is.
     IniText text(content);
     for (const Entry &entry : entries)
-        text.setValue(entry.section, entry.key, entry.value);
+        text.setValue(entry.section, entry.key, entry.value, entry.kind);
     content = text.bytes();
     if (!replaceFileAtomically(path, content))
         refuseWrite(fileName);

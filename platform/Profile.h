@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IniText.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,6 +25,9 @@ QString resolvePath(const QString &fileName);
 /// and when the name is that of something other than a regular file (never opened then).
 QString readString(const QString &fileName, const QString &section, const QString &key,
                    const QString &defaultValue);
+/// The same for a value that is a file name: its bytes are kept (see IniValue); empty when
+/// missing.
+QString readFileName(const QString &fileName, const QString &section, const QString &key);
 /// An integer in decimal, or hexadecimal after "0x", "0X" or "$"; defaultValue when the
 /// value is missing, empty or not a number.
 int readInteger(const QString &fileName, const QString &section, const QString &key,
@@ -48,6 +53,7 @@ struct Entry
     QString section;
     QString key;
     QString value;
+    IniValue kind = IniValue::Text;
     bool operator==(const Entry &) const = default;
 };
 
@@ -58,7 +64,7 @@ void writeStrings(const QString &fileName, const QList<Entry> &entries);
 
 /// The text rules on a file's bytes, without touching the disk.
 std::optional<QString> lookupValue(const QByteArray &content, const QString &section,
-                                   const QString &key);
+                                   const QString &key, IniValue kind = IniValue::Text);
 QByteArray replaceValue(const QByteArray &content, const QString &section, const QString &key,
                         const QString &value);
 std::optional<int> parseInteger(QStringView text);

@@ -1,13 +1,15 @@
 #include "Prompt.h"
 
 #include "ChecklistDialog.h"
+#include "ChoiceDialog.h"
+#include "FileDialog.h"
+#include "NumberDialog.h"
 #include "PrintSetupDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressDialog>
@@ -196,15 +198,18 @@ public:
 
     std::optional<int> number(const NumberPrompt &prompt) override
     {
-        QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(prompt.caption);
-        dialog.setLabelText(prompt.label);
-        dialog.setInputMode(QInputDialog::IntInput);
-        dialog.setIntRange(prompt.minimum, prompt.maximum);
-        dialog.setIntValue(prompt.value);
+        NumberDialog dialog(prompt, QApplication::activeWindow());
         if (!runDialog(dialog))
             return std::nullopt;
-        return dialog.intValue();
+        return dialog.value();
+    }
+
+    std::optional<int> choice(const ChoicePrompt &prompt) override
+    {
+        ChoiceDialog dialog(prompt, QApplication::activeWindow());
+        if (!runDialog(dialog) || dialog.chosen() < 0)
+            return std::nullopt;
+        return dialog.chosen();
     }
 
     ChecklistAnswer checklist(const ChecklistPrompt &prompt) override
@@ -228,20 +233,6 @@ public:
         return dialog.selectedFont();
     }
 
-    std::optional<int> choice(const ChoicePrompt &prompt) override
-    {
-        QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(prompt.caption);
-        dialog.setLabelText(prompt.label);
-        dialog.setComboBoxItems(prompt.items);
-        dialog.setComboBoxEditable(false);
-        if (prompt.current >= 0 && prompt.current < prompt.items.size())
-            dialog.setTextValue(prompt.items.at(prompt.current));
-        if (!runDialog(dialog))
-            return std::nullopt;
-        const qsizetype chosen = prompt.items.indexOf(dialog.textValue());
-        return chosen < 0 ? std::nullopt : std::optional<int>(int(chosen));
-    }
 
 private:
     static bool runDialog(QDialog &dialog)
@@ -254,14 +245,9 @@ private:
 
     static QString askFile(const FileDialogPrompt &prompt, QFileDialog::AcceptMode mode)
     {
-        QFileDialog dialog(nullptr, prompt.title, prompt.folder, qtFileFilter(prompt.filter));
-        dialog.setAcceptMode(mode);
-        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
+        FileDialog dialog(prompt.title, prompt.folder, qtFileFilter(prompt.filter), mode);
         dialog.selectFile(prompt.fileName);
-        const bool accepted = runDialog(dialog);
-        return accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                             : QString();
+        return runDialog(dialog) ? dialog.chosenFile() : QString();
     }
 };
 

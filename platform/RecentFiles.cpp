@@ -1,5 +1,6 @@
 #include "RecentFiles.h"
 
+#include "platform/FileName.h"
 #include "platform/Globals.h"
 
 #include <QFileInfo>
@@ -39,7 +40,7 @@ void RecentFiles::load(const QString &settingsFile)
     if (!QFileInfo(Profile::resolvePath(settingsFile)).isFile())
         return;
     for (int i = 0; i < MaxCount; ++i) {
-        const QString path = Profile::readString(settingsFile, RecentSection, keyOf(i), QString());
+        const QString path = Profile::readFileName(settingsFile, RecentSection, keyOf(i));
         if (path.isEmpty())
             continue;
         m_keysInFile = i + 1;
@@ -57,11 +58,11 @@ QList<Profile::Entry> RecentFiles::entries() const
     }
     QList<Profile::Entry> entries;
     for (int i = 0; i < std::max<int>(int(stored.size()), m_keysInFile); ++i)
-        entries.append({RecentSection, keyOf(i), stored.value(i)});
+        entries.append({RecentSection, keyOf(i), stored.value(i), IniValue::FileName});
     return entries;
 }
 
 QString recentFileCaption(int index, const QString &path)
 {
-    return QStringLiteral("&%1 %2").arg(index + 1).arg(literalCaption(path));
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(literalCaption(shownFileName(path)));
 }

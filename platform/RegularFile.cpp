@@ -1,5 +1,7 @@
 #include "RegularFile.h"
 
+#include "FileName.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -29,7 +31,7 @@ FileKind kindOf(const struct stat &status)
 FileKind fileKind(const QString &path)
 {
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(fileNameBytes(path).constData(), &status) != 0)
         return FileKind::Unreadable;
     return kindOf(status);
 }
@@ -48,7 +50,7 @@ QString notRegularFileMessage(const QString &path, FileKind kind)
         }
         return QStringLiteral("not a regular file");
     }();
-    return QStringLiteral("Cannot open \"%1\": it is %2.").arg(path, what);
+    return QStringLiteral("Cannot open \"%1\": it is %2.").arg(shownFileName(path), what);
 }
 
 FileKind openRegularFile(QFile &file, const QString &path)
@@ -56,7 +58,7 @@ FileKind openRegularFile(QFile &file, const QString &path)
     // Without O_NONBLOCK, opening a named pipe waits for a writer; and it stays, for the few
     // regular files whose reading waits for what is still to come (/proc/kmsg). What was
     // looked at before may have been replaced since: only what the descriptor is counts.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // A socket cannot be opened at all.
         const FileKind kind = fileKind(path);

@@ -1,6 +1,8 @@
 #include "SafeSave.h"
 
 #include "AtomicFile.h"
+#include "FileName.h"
+#include "RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,7 +29,8 @@ QString systemError(int code)
 
 QString failure(const QString &path, const QString &reason, const QString &more = QString())
 {
-    const QString sentence = QString("The file \"%1\" could not be written: %2.").arg(path, reason);
+    const QString sentence =
+        QString("The file \"%1\" could not be written: %2.").arg(shownFileName(path), reason);
     return more.isEmpty() ? sentence : sentence + ' ' + more;
 }
 
@@ -65,8 +69,8 @@ QList<std::pair<QString, QByteArray>> backupPlaces(const QString &target)
     const QFileInfo info(target);
     const QString cache =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/quillnote";
-    const QByteArray name = QFile::encodeName(info.fileName()).left(NAME_MAX - 40);
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(target),
+    const QByteArray name = fileNameBytes(info.fileName()).left(NAME_MAX - 40);
+    const QByteArray hash = QCryptographicHash::hash(fileNameBytes(target),
                                                      QCryptographicHash::Sha1)
                                 .toHex()
                                 .left(8);
@@ -79,7 +83,7 @@ QList<std::pair<QString, QByteArray>> backupPlaces(const QString &target)
 
 QByteArray backupPath(const QString &folder, const QByteArray &start, int number)
 {
-    QByteArray name = QFile::encodeName(folder) + '/' + start + backupMark.toByteArray();
+    QByteArray name = fileNameBytes(folder) + '/' + start + backupMark.toByteArray();
     if (number > 1)
         name += '-' + QByteArray::number(number);
     return name;
@@ -96,7 +100,7 @@ int createBackup(const QString &target, int source, QByteArray *name)
         QDir().mkpath(folder);
         AtomicFile::removeStaleTemporaries(folder);
         AtomicFile::Temporary copy = AtomicFile::createTemporary(
-            QFile::decodeName(backupPath(folder, start, 1)), S_IRUSR | S_IWUSR);
+            fileNameFromBytes(backupPath(folder, start, 1)), S_IRUSR | S_IWUSR);
         if (copy.fd < 0) {
             code = errno;
             continue;
@@ -127,9 +131,10 @@ int createBackup(const QString &target, int source, QByteArray *name)
 // Whether the open file holds exactly the content of the file at `path`.
 bool sameContent(int fd, const QString &path)
 {
-    QFile file(path);
+    QFile file;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !file.open(QIODevice::ReadOnly) || file.size() != info.st_size)
+    if (::fstat(fd, &info) != 0 || openRegularFile(file, path) != FileKind::Regular
+        || file.size() != info.st_size)
         return false;
     QByteArray mine(64 * 1024, Qt::Uninitialized);
     for (;;) {
@@ -159,7 +164,7 @@ bool restoreFromBackup(const QByteArray &targetName, int backup)
 QString saveWithBackup(const QString &path, const QString &target,
                        const AtomicFile::ContentSource &content)
 {
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray targetName = fileNameBytes(target);
     // Opened for writing before anything else: a file that cannot be written needs no backup.
     const int out = ::open(targetName.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (out < 0)
@@ -181,7 +186,7 @@ QString saveWithBackup(const QString &path, const QString &target,
                                  .arg(systemError(backupError)));
     }
     // The backup's name must be on the disk before the file is touched.
-    if (!AtomicFile::syncFolder(QFileInfo(QFile::decodeName(backupName)).absolutePath())) {
+    if (!AtomicFile::syncFolder(QFileInfo(fileNameFromBytes(backupName)).absolutePath())) {
         const int code = errno;
         ::unlink(backupName.constData());
         ::close(backup);
@@ -210,7 +215,7 @@ QString saveWithBackup(const QString &path, const QString &target,
         return failure(path, systemError(code), "Its previous content has been put back.");
     return failure(path, systemError(code),
                    QString("Its previous content is kept in \"%1\".")
-                       .arg(QFile::decodeName(backupName)));
+                       .arg(shownFileName(fileNameFromBytes(backupName))));
 }
 
 } // namespace
@@ -218,13 +223,13 @@ QString saveWithBackup(const QString &path, const QString &target,
 Writability testWritability(const QString &path)
 {
     const QString target = AtomicFile::finalTarget(path);
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray targetName = fileNameBytes(target);
     struct stat info {};
     if (::stat(targetName.constData(), &info) == 0)
         return S_ISREG(info.st_mode) && canOpenForWriting(targetName)
                    ? Writability::Writable
                    : Writability::ExistingNotWritable;
-    const QByteArray name = QFile::encodeName(QFileInfo(target).fileName());
+    const QByteArray name = fileNameBytes(QFileInfo(target).fileName());
     if (errno != ENOENT || name.isEmpty() || name.size() > NAME_MAX)
         return Writability::CannotCreate;
 
@@ -240,16 +245,17 @@ QString unfinishedSaveBackup(const QString &path)
     const QString target = AtomicFile::finalTarget(path);
     for (const auto &[folder, start] : backupPlaces(target)) {
         const QByteArray first = backupPath(folder, start, 1);
-        const QString prefix = QFileInfo(QFile::decodeName(first)).fileName();
-        const QStringList entries = QDir(folder).entryList(
-            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString &entry : entries) {
+        const QByteArray prefix = first.mid(first.lastIndexOf('/') + 1);
+        // By the names' bytes, in order: the backup of a name that is no UTF-8 is found too.
+        QList<QByteArray> entries = folderEntries(folder);
+        std::sort(entries.begin(), entries.end());
+        for (const QByteArray &entry : std::as_const(entries)) {
             bool numbered = false;
             if (entry != prefix
                 && !(entry.startsWith(prefix + '-')
                      && (entry.mid(prefix.size() + 1).toInt(&numbered), numbered)))
                 continue;
-            const QByteArray name = QFile::encodeName(folder + '/' + entry);
+            const QByteArray name = fileNameBytes(folder) + '/' + entry;
             const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0)
                 continue;
@@ -263,7 +269,7 @@ QString unfinishedSaveBackup(const QString &path)
             }
             ::close(fd);
             if (idle)
-                return QFile::decodeName(name);
+                return fileNameFromBytes(name);
         }
     }
     return QString();
@@ -277,7 +283,7 @@ QString saveFileSafely(const QString &path, const QByteArray &content)
 QString saveFileSafely(const QString &path, const AtomicFile::ContentSource &content)
 {
     const QString target = AtomicFile::finalTarget(path);
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray targetName = fileNameBytes(target);
     if (QFileInfo(target).fileName().isEmpty())
         return failure(path, "it names a folder");
     struct stat original {};

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/StartupOptions.h"
+#include "platform/FileName.h"
 
 #include <QFile>
 #include <QSet>
@@ -222,6 +223,13 @@ private slots:
         QTest::newRow("help wins over version")
             << QStringList{"--version", "--help"} << Request::Help
             << QStringList{"--version", "--help"} << QStringList{"--version", "--help"};
+        // A name is bytes, which need not be UTF-8: it comes through as it is, each such byte
+        // as a lone surrogate.
+        const QString latin1 = QStringLiteral("caf") + QChar(0xDCE9) + QStringLiteral(".txt");
+        const QString cut = QStringLiteral("a") + QChar(0xDCE2) + QChar(0xDC82);
+        QTest::newRow("names that are not UTF-8")
+            << QStringList{latin1, "--", cut} << Request::Run << QStringList{latin1}
+            << QStringList{latin1, cut};
         QTest::newRow("help after the separator is a file name")
             << QStringList{"--", "--help", "--version"} << Request::Run << QStringList{}
             << QStringList{"--help", "--version"};
@@ -236,7 +244,7 @@ private slots:
 
         std::vector<QByteArray> bytes{QByteArrayLiteral("quillnote")};
         for (const QString &argument : arguments)
-            bytes.push_back(argument.toUtf8());
+            bytes.push_back(fileNameBytes(argument));
         std::vector<char *> argv;
         for (QByteArray &argument : bytes)
             argv.push_back(argument.data());
@@ -247,7 +255,7 @@ private slots:
         StartupOptions options(argc, argv.data());
         QStringList seen;
         for (int i = 1; i < options.qtArgc(); ++i)
-            seen.append(QString::fromUtf8(options.qtArgv()[i]));
+            seen.append(fileNameFromBytes(options.qtArgv()[i]));
         QCOMPARE(seen, qtSees);
         QCOMPARE(options.qtArgv()[0], argv[0]);
         QCOMPARE(options.qtArgv()[options.qtArgc()], nullptr);

@@ -454,9 +454,10 @@ private slots:
         // The first two minimised somewhere else before.
         QTest::newRow("Arrange Icons, menu item")
             << "MainMenu_Fenster_SymboleAnordnen" << "icons along the bottom" << "third";
-        // Stacking order is the creation order of the document area.
-        QTest::newRow("Previous, menu item") << "MainMenu_Fenster_Vorheriges" << "" << "second";
-        QTest::newRow("Next, menu item") << "MainMenu_Fenster_Naechstes" << "" << "first";
+        // Created in turn, they stand third, second, first from the front: Previous brings
+        // the one at the back, Next the one behind the active one.
+        QTest::newRow("Previous, menu item") << "MainMenu_Fenster_Vorheriges" << "" << "first";
+        QTest::newRow("Next, menu item") << "MainMenu_Fenster_Naechstes" << "" << "second";
     }
 
     void windowCommands()

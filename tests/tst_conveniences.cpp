@@ -5,6 +5,7 @@
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
+#include "platform/FileName.h"
 #include "platform/RecentFiles.h"
 
 #include "ScriptedPrompter.h"
@@ -142,6 +143,8 @@ private slots:
         QTest::newRow("an ampersand is no access key")
             << 7 << "/tmp/R&D/Q&A.txt" << "&8 /tmp/R&&D/Q&&A.txt";
         QTest::newRow("a doubled one stays two") << 1 << "/x&&y" << "&2 /x&&&&y";
+        QTest::newRow("a byte that is not UTF-8 is shown marked")
+            << 0 << fileNameFromBytes("/tmp/caf\xe9.txt") << "&1 /tmp/caf\uFFFD.txt";
     }
 
     void recentCaption()
@@ -169,6 +172,18 @@ private slots:
         QTest::newRow("read, gaps and repeats passed over")
             << QByteArray("[Recent]\nFile1=/a\nFile3=/b\nFile4=/a\n") << QStringList{}
             << QByteArray("[Recent]\nFile1=/a\nFile3=\nFile4=\nFile2=/b\n");
+        // A name that is not UTF-8 keeps its bytes, read and written, whichever file came
+        // first under a key: the Latin-1 byte and the UTF-8 letter are two files.
+        QTest::newRow("a name that is not UTF-8")
+            << QByteArray() << QStringList{fileNameFromBytes("/tmp/caf\xe9.txt")}
+            << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\n");
+        QTest::newRow("a name that is not UTF-8, read and kept")
+            << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\nFile2=/tmp/caf\xc3\xa9.txt\n")
+            << QStringList{}
+            << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\nFile2=/tmp/caf\xc3\xa9.txt\n");
+        QTest::newRow("a name that is not UTF-8 and the UTF-8 one")
+            << QByteArray("[Recent]\nFile1=/tmp/caf\xe9.txt\n") << QStringList{"/tmp/café.txt"}
+            << QByteArray("[Recent]\nFile1=/tmp/caf\xc3\xa9.txt\nFile2=/tmp/caf\xe9.txt\n");
         QTest::newRow("a path that would not come back is not kept")
             << QByteArray() << QStringList{"/ends in a blank ", "/fine"}
             << QByteArray("[Recent]\nFile1=/fine\n");

@@ -20,6 +20,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -116,6 +120,26 @@ private slots:
         QTest::newRow("back as it was") << loaded << missing << loaded << DiskChange::None;
         QTest::newRow("back as another") << loaded << missing << appended << DiskChange::Changed;
         QTest::newRow("never had a file") << missing << missing << appended << DiskChange::None;
+    }
+
+    // Which changes may be no more than a new time, and so are worth comparing the bytes of.
+    void onlyTimeDiffers_data()
+    {
+        QTest::addColumn<FileStamp>("now");
+        QTest::addColumn<bool>("timeOnly");
+        QTest::newRow("new time") << FileStamp{true, 10, 1001, 5, 1} << true;
+        QTest::newRow("as loaded") << FileStamp{true, 10, 1000, 5, 1} << false;
+        QTest::newRow("another size") << FileStamp{true, 11, 1001, 5, 1} << false;
+        QTest::newRow("another file") << FileStamp{true, 10, 1001, 6, 1} << false;
+        QTest::newRow("another device") << FileStamp{true, 10, 1001, 5, 2} << false;
+        QTest::newRow("missing") << FileStamp{} << false;
+    }
+
+    void onlyTimeDiffers()
+    {
+        QFETCH(FileStamp, now);
+        QTEST(::onlyTimeDiffers(FileStamp{true, 10, 1000, 5, 1}, now), "timeOnly");
+        QVERIFY(!::onlyTimeDiffers(FileStamp{}, now));
     }
 
     void diskChange()
@@ -319,6 +343,81 @@ private slots:
         QTRY_COMPARE(texts(prompts.asked), QStringList{changedQuestion(first)});
         QCOMPARE(frame->activeDocument()->richEdit()->buffer().text(), "1\nmore\n");
         QVERIFY(prompts.allAnswered());
+    }
+
+    // A file whose time alone changed (touch, make, rsync, git) is no change: its bytes are
+    // compared with the document's, all of them, for a large file and an encoded one too.
+    // Bytes rewritten in place with the size kept are a change, wherever they are; so is a
+    // new time while the text has changed, since the file's old bytes are no longer held.
+    void touchedFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("rewrittenAt"); // -1: the bytes stay
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("asked");
+
+        const QByteArray large = QByteArray("line of text\n").repeated(300000); // about 4 MB
+        QTest::newRow("touched") << QByteArray("one\ntwo\n") << qint64(-1) << false << false;
+        QTest::newRow("touched, an empty file") << QByteArray() << qint64(-1) << false << false;
+        QTest::newRow("touched, Windows-1252 with CR LF")
+            << QByteArray("caf\xe9\r\nna\xefve\r\n") << qint64(-1) << false << false;
+        QTest::newRow("touched, mixed breaks and no final one")
+            << QByteArray("a\r\nb\nc\rd") << qint64(-1) << false << false;
+        QTest::newRow("touched, a large file") << large << qint64(-1) << false << false;
+        QTest::newRow("a byte rewritten at the start") << large << qint64(0) << false << true;
+        QTest::newRow("a byte rewritten in the middle")
+            << large << qint64(large.size() / 2) << false << true;
+        QTest::newRow("the last byte rewritten")
+            << large << qint64(large.size() - 1) << false << true;
+        QTest::newRow("touched while the text has changed")
+            << QByteArray("one\ntwo\n") << qint64(-1) << true << true;
+    }
+
+    void touchedFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, rewrittenAt);
+        QFETCH(bool, typed);
+        QFETCH(bool, asked);
+        TempHome home;
+        ScriptedPrompter prompts;
+        auto frame = startTestFrame(home);
+        TMainChildForm *document = openTestFile(*frame, home, "a.txt", content);
+        const QString path = document->caption();
+        if (typed) {
+            QTest::keyClicks(document->richEdit()->focusProxy(), "x");
+            QTRY_VERIFY(document->document()->isModified());
+        }
+        const FileStamp before = FileStamp::of(path);
+        if (rewrittenAt >= 0) {
+            // In place, as a program that writes into the file does: same file, same size.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, "#", 1, rewrittenAt), ssize_t(1));
+            ::close(fd);
+        }
+        const timespec later[2] = {{before.modifiedNs / 1000000000 + 60, 0},
+                                   {before.modifiedNs / 1000000000 + 60, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0), 0);
+        const FileStamp touched = FileStamp::of(path);
+        QCOMPARE(touched.size, before.size);
+        QCOMPARE(touched.inode, before.inode);
+        QVERIFY(touched.modifiedNs != before.modifiedNs);
+
+        if (asked)
+            prompts.answer(PromptButton::No);
+        document->checkFileOnDisk();
+        QCOMPARE(texts(prompts.asked), asked ? QStringList{changedQuestion(path)} : QStringList());
+        QVERIFY(prompts.allAnswered());
+        if (asked)
+            return;
+        // The file's new time is the document's now: a save asks nothing, and a real change
+        // afterwards is told.
+        QVERIFY(!document->document()->isModified());
+        appendTo(path, "more\n");
+        prompts.answer(PromptButton::No);
+        document->checkFileOnDisk();
+        QCOMPARE(texts(prompts.asked), QStringList{changedQuestion(path)});
     }
 
     // Nothing to look at, nothing asked: a new document and an unchanged file.

@@ -6,6 +6,7 @@
 #include "editor/TRichEdit98.h"
 #include "document/TextDocument.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 
 #include "ScriptedPrompter.h"
 #include "SpecialFiles.h"
@@ -21,7 +22,10 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +43,16 @@ QList<int> tabTags(const TMainForm &frame)
     for (int i = 0; i < frame.pageControl()->count(); ++i)
         tags.append(frame.pageControl()->tabData(i).toInt());
     return tags;
+}
+
+// The content of the file of these bytes.
+QByteArray fileBytes(const QByteArray &name)
+{
+    QFile file;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QByteArray("<unreadable>");
+    return file.readAll();
 }
 
 } // namespace
@@ -434,6 +448,72 @@ private slots:
         QCOMPARE(shown, expected);
         QVERIFY(prompts.allAnswered());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A file whose name is not UTF-8 ("caf\xe9.txt") opens from the command line and the
+    // Open dialog, shows with a replacement mark in its tab, caption and window title, and
+    // saves, by Save and by Save As of its own name, under its own bytes: no other file ever
+    // appears beside it. The Reopen list gives it back after a new start.
+    void nameThatIsNotUtf8()
+    {
+        const QByteArray folder = QFile::encodeName(m_home->workFolder());
+        const int fd =
+            ::open((folder + "/caf\xe9.txt").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "one\n", 4), ssize_t(4));
+        ::close(fd);
+        const QString name = fileNameFromBytes("caf\xe9.txt");
+        const QString path = m_home->workFolder() + '/' + name;
+        const auto folderHolds = [&] {
+            QList<QByteArray> entries = folderEntries(m_home->workFolder());
+            std::sort(entries.begin(), entries.end());
+            return entries;
+        };
+        const QList<QByteArray> before{"Quillnote.ini", "caf\xe9.txt"};
+        ScriptedPrompter prompts;
+        TMainForm &frame = createFrame("[General]\n", {name});
+        frame.OnActivate();
+
+        QCOMPARE(frame.documents().size(), 1);
+        TMainChildForm *document = frame.activeDocument();
+        QCOMPARE(document->document()->path(), path);
+        QCOMPARE(document->caption(), m_home->workFolder() + "/caf\uFFFD.txt");
+        QCOMPARE(tabTexts(frame), QStringList{"caf\uFFFD.txt"});
+        QCOMPARE(document->parentWidget()->windowTitle(), document->caption());
+        QCOMPARE(document->richEdit()->buffer().text(), "one\n");
+
+        document->richEdit()->setSelText("two ");
+        document->RichEdit_OnChange();
+        document->MainMenu_Datei_Speichern_OnClick();
+        QCOMPARE(fileBytes(folder + "/caf\xe9.txt"), QByteArray("two one\n"));
+        QCOMPARE(folderHolds(), before);
+
+        // Save As starts on the file's own name and takes it back as it is.
+        prompts.answerFile(path);
+        document->MainMenu_Datei_SpeichernUnter_OnClick();
+        QCOMPARE(prompts.fileDialogs.last().fileName, name);
+        QCOMPARE(fileBytes(folder + "/caf\xe9.txt"), QByteArray("two one\n"));
+        QCOMPARE(folderHolds(), before);
+        QCOMPARE(document->document()->path(), path);
+
+        // Opened again from the Open dialog: a second window of the same file.
+        prompts.answerFile(path);
+        frame.MainMenu_Datei_Oeffnen_OnClick();
+        QCOMPARE(prompts.fileDialogs.last().fileName, name);
+        QCOMPARE(frame.documents().size(), 2);
+        QCOMPARE(frame.activeDocument()->richEdit()->buffer().text(), "two one\n");
+        QVERIFY(prompts.allAnswered());
+
+        // The Reopen list keeps the name's bytes in the settings file, for the next start.
+        QCOMPARE(frame.recentFiles().paths(), QStringList{path});
+        m_frame->close();
+        const QByteArray settings = m_home->readFile(m_home->workFolder() + "/Quillnote.ini");
+        QVERIFY(settings.contains("File1=" + folder + "/caf\xe9.txt\n"));
+        m_frame = startTestFrame(*m_home, settings);
+        QCOMPARE(m_frame->recentFiles().paths(), QStringList{path});
+        m_frame->reopenFile(path);
+        QCOMPARE(m_frame->activeDocument()->document()->path(), path);
+        QCOMPARE(folderHolds(), before);
     }
 
     void unreadableFileStopsTheCommandLine()

@@ -34,7 +34,10 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
+
+Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
@@ -291,6 +294,149 @@ private slots:
         first->trigger();
         QCOMPARE(frame.activeDocument()->caption(), "one");
         QCOMPARE(frame.pageControl()->currentIndex(), 0);
+    }
+
+    // The Window menu names the first nine documents, each with its digit as access key,
+    // and the active one when it comes later, with its number but no access key; after
+    // nine a last entry lists them all. No two entries share an access key, and the menu
+    // stays as long as it is whatever the number of documents.
+    void windowMenuEntries_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("active"); // 0 first
+        QTest::addColumn<QStringList>("entries");
+        QStringList nine;
+        for (int i = 1; i <= 9; ++i)
+            nine.append(QStringLiteral("&%1 d%1").arg(i));
+        const auto checked = [](QStringList entries, int i) {
+            entries[i] += '*';
+            return entries;
+        };
+        QTest::newRow("three") << 3 << 1 << QStringList{"&1 d1", "&2 d2*", "&3 d3"};
+        QTest::newRow("nine") << 9 << 8 << checked(nine, 8);
+        QTest::newRow("ten, the first active")
+            << 10 << 0 << checked(nine, 0) + QStringList{"&More Windows..."};
+        QTest::newRow("twelve, the last active")
+            << 12 << 11 << nine + QStringList{"12 d12*", "&More Windows..."};
+        QTest::newRow("two hundred, one far down active")
+            << 200 << 150 << nine + QStringList{"151 d151*", "&More Windows..."};
+    }
+
+    void windowMenuEntries()
+    {
+        QFETCH(int, count);
+        QFETCH(int, active);
+        TMainForm &frame = startFrame();
+        QList<TMainChildForm *> documents;
+        for (int i = 1; i <= count; ++i) {
+            documents.append(newDocument());
+            documents.last()->document()->setPath(QStringLiteral("d%1").arg(i));
+        }
+        frame.mdiArea()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow *>(documents.at(active)->parentWidget()));
+        QMenu *windowMenu = frame.menu("MainMenu_Fenster");
+        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
+        // The list stands after the last separator, below the menu's own items.
+        QStringList entries;
+        for (QAction *action : windowMenu->actions()) {
+            if (action->isSeparator())
+                entries.clear();
+            else
+                entries.append(action->text() + (action->isChecked() ? "*" : ""));
+        }
+        QTEST(entries, "entries");
+        QStringList keys;
+        for (const QString &entry : std::as_const(entries)) {
+            const qsizetype amp = entry.indexOf('&');
+            if (amp >= 0)
+                keys.append(entry.mid(amp + 1, 1).toLower());
+        }
+        for (const QString &key : std::as_const(keys))
+            QCOMPARE(keys.count(key), 1);
+        windowMenu->adjustSize();
+        QVERIFY(windowMenu->sizeHint().height() < 600);
+    }
+
+    // More Windows... lists every document, the active one chosen; the one chosen comes to
+    // the front with its tab, Cancel changes nothing.
+    void moreWindows_data()
+    {
+        QTest::addColumn<std::optional<int>>("answer");
+        QTest::addColumn<int>("active");
+        QTest::newRow("one beyond the menu") << std::optional<int>(10) << 10;
+        QTest::newRow("one in the menu") << std::optional<int>(2) << 2;
+        QTest::newRow("Cancel") << std::optional<int>() << 11;
+    }
+
+    void moreWindows()
+    {
+        ScriptedPrompter prompts;
+        TMainForm &frame = startFrame();
+        QList<TMainChildForm *> documents;
+        for (int i = 1; i <= 12; ++i) {
+            documents.append(newDocument());
+            documents.last()->document()->setPath(QStringLiteral("/d%1 & more").arg(i));
+        }
+        QMenu *windowMenu = frame.menu("MainMenu_Fenster");
+        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
+        QAction *more = frame.findChild<QAction *>("MainMenu_Fenster_WeitereFenster");
+        QVERIFY(more && windowMenu->actions().contains(more));
+        QFETCH(std::optional<int>, answer);
+        prompts.answerChoice(answer);
+        more->trigger();
+
+        QCOMPARE(prompts.choiceQuestions.size(), 1);
+        const ChoicePrompt asked = prompts.choiceQuestions.first();
+        QCOMPARE(asked.caption, "Select Window");
+        QCOMPARE(asked.label, "&Select a window:");
+        QCOMPARE(asked.items.size(), 12);
+        QCOMPARE(asked.items.first(), "1 /d1 & more");
+        QCOMPARE(asked.items.last(), "12 /d12 & more");
+        QCOMPARE(asked.current, 11);
+        QFETCH(int, active);
+        QCOMPARE(frame.activeDocument(), documents.at(active));
+        QCOMPARE(frame.pageControl()->currentIndex(), active);
+    }
+
+    // Next and Previous follow the order in which the windows stand, front to back, as they
+    // were last brought forward: Next sends the active one to the back and brings the one
+    // behind it, Previous brings the one at the back.
+    void previousAndNextFollowTheStack_data()
+    {
+        QTest::addColumn<QList<int>>("brought"); // after creating 0, 1, 2 in turn
+        QTest::addColumn<QString>("steps");     // N for Next, P for Previous
+        QTest::addColumn<QList<int>>("active");  // after each step
+        QTest::newRow("created in turn, Next") << QList<int>{} << "NNN" << QList<int>{1, 0, 2};
+        QTest::newRow("created in turn, Previous") << QList<int>{} << "PPP" << QList<int>{0, 1, 2};
+        // The stack a, c, b: Next brings c, Previous b.
+        QTest::newRow("a brought forward, Next") << QList<int>{0} << "N" << QList<int>{2};
+        QTest::newRow("a brought forward, Previous") << QList<int>{0} << "P" << QList<int>{1};
+        QTest::newRow("Next then Previous goes back") << QList<int>{0} << "NP" << QList<int>{2, 0};
+        QTest::newRow("Next visits all in turn")
+            << QList<int>{1, 0} << "NNN" << QList<int>{1, 2, 0};
+    }
+
+    void previousAndNextFollowTheStack()
+    {
+        QFETCH(QList<int>, brought);
+        QFETCH(QString, steps);
+        TMainForm &frame = startFrame();
+        QList<TMainChildForm *> documents;
+        for (int i = 0; i < 3; ++i)
+            documents.append(newDocument());
+        for (const int i : brought)
+            frame.mdiArea()->setActiveSubWindow(
+                qobject_cast<QMdiSubWindow *>(documents.at(i)->parentWidget()));
+        QList<int> active;
+        for (const QChar step : steps) {
+            if (step == 'N')
+                frame.MainMenu_Fenster_Naechstes_OnClick();
+            else
+                frame.MainMenu_Fenster_Vorheriges_OnClick();
+            active.append(int(documents.indexOf(frame.activeDocument())));
+            QCOMPARE(frame.pageControl()->currentIndex(), active.last());
+        }
+        QTEST(active, "active");
     }
 
     void tileVertically()

@@ -1,5 +1,6 @@
 #include "platform/ChecklistDialog.h"
 #include "platform/PrintSetupDialog.h"
+#include "platform/FileName.h"
 #include "platform/Prompt.h"
 
 #include <QAbstractButton>
@@ -15,8 +16,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
-#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -26,12 +27,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(PromptButton)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 Q_DECLARE_METATYPE(std::optional<int>)
 using Ticks = QList<bool>;
 
@@ -52,6 +57,25 @@ auto realPrompts()
 {
     Prompter *const strict = setPrompter(nullptr);
     return qScopeGuard([strict] { setPrompter(strict); });
+}
+
+// The child of that name of the file dialog on screen; without one the dialog is closed,
+// so that the test fails instead of waiting.
+template <typename Child> Child *fileDialogChild(const char *name)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    Child *child = dialog ? dialog->findChild<Child *>(name) : nullptr;
+    if (dialog && !child)
+        dialog->reject();
+    return child;
+}
+
+// Makes an empty file of that name, by its bytes, in the folder.
+bool makeFileNamed(const QString &folder, const QByteArray &name)
+{
+    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return fd >= 0 && ::close(fd) == 0;
 }
 
 } // namespace
@@ -156,6 +180,169 @@ private slots:
         QCOMPARE(chosen, QString());
         shown.sort();
         QCOMPARE(shown, listed);
+    }
+
+    // The real Save dialog refuses a name in a folder that does not exist, itself: it says so
+    // and stays open with the name as typed. Open keeps Qt's own rule, the file must exist.
+    void realSaveDialogRefusesAMissingFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: none
+        QTest::newRow("a folder that does not exist")
+            << "missing/x.txt" << "The folder \"%1/missing\" does not exist.";
+        QTest::newRow("a file in place of the folder")
+            << "notes.txt/x.txt" << "The folder \"%1/notes.txt\" does not exist.";
+        QTest::newRow("a full path into a missing folder")
+            << "%1/a/b/x.txt" << "The folder \"%1/a/b\" does not exist.";
+        QTest::newRow("a folder that exists") << "sub/x.txt" << "";
+    }
+
+    void realSaveDialogRefusesAMissingFolder()
+    {
+        const auto restore = realPrompts();
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("sub"));
+        QFile notes(folder.filePath("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        refusal.replace("%1", folder.path());
+        const QString name = QString(typed).replace("%1", folder.path());
+        QStringList boxes;
+        bool stayedOpen = false;
+        QString fieldAfter;
+        QTimer::singleShot(0, this, [&] {
+            auto *field = fileDialogChild<QLineEdit>("fileNameEdit");
+            if (!field)
+                return;
+            auto *dialog = qobject_cast<QDialog *>(field->window());
+            field->setText(name);
+            // A box the dialog puts up is read and closed once it is there.
+            QTimer::singleShot(0, dialog, [&] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    boxes.append(box->windowTitle() + ": " + box->text());
+                    box->close();
+                }
+            });
+            QTest::keyClick(field, Qt::Key_Return);
+            stayedOpen = dialog->isVisible();
+            fieldAfter = field->text();
+            if (stayedOpen)
+                dialog->reject();
+        });
+
+        const QString chosen =
+            prompter().saveFileName({"Save as...", "All Files|*.*", folder.path(), QString()});
+
+        if (refusal.isEmpty()) {
+            QCOMPARE(boxes, QStringList());
+            QCOMPARE(chosen, folder.filePath("sub/x.txt"));
+            return;
+        }
+        QCOMPARE(boxes, QStringList{"Save as...: " + refusal});
+        QVERIFY(stayedOpen);
+        QCOMPARE(fieldAfter, name);
+        QCOMPARE(chosen, QString());
+    }
+
+    // Qt's lists leave out names that are not UTF-8: the Open dialog lists such files of the
+    // folder it shows in a list of its own, as the filter lets them through, shown with a
+    // replacement mark; Return there opens the file by its own bytes.
+    void realOpenDialogListsNamesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QByteArray>("chosen"); // the name opened by Return in the list
+        QTest::newRow("every file")
+            << "All Files|*.*" << QStringList{"caf\uFFFD.txt", "x\uFFFD.bin"}
+            << QByteArray("caf\xe9.txt");
+        QTest::newRow("text files") << "Text Files|*.txt" << QStringList{"caf\uFFFD.txt"}
+                                    << QByteArray("caf\xe9.txt");
+        QTest::newRow("none of them") << "C Files|*.c" << QStringList() << QByteArray();
+    }
+
+    void realOpenDialogListsNamesThatAreNotUtf8()
+    {
+        const auto restore = realPrompts();
+        QTemporaryDir folder;
+        for (const QByteArray name : {"caf\xe9.txt", "x\xe9.bin", ".hidden\xe9.txt", "plain.txt"})
+            QVERIFY(makeFileNamed(folder.path(), name));
+        QCOMPARE(::mkdir((QFile::encodeName(folder.path()) + "/d\xe9.txt").constData(), 0755), 0);
+        QFETCH(QByteArray, chosen);
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *list = fileDialogChild<QListWidget>("foreignNames");
+            if (!list)
+                return;
+            auto *dialog = qobject_cast<QDialog *>(list->window());
+            for (int row = 0; row < list->count(); ++row)
+                shown.append(list->item(row)->text());
+            if (!list->isVisible() || list->count() == 0) {
+                dialog->reject();
+                return;
+            }
+            list->setFocus();
+            list->setCurrentRow(0);
+            QTest::keyClick(list, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+
+        QFETCH(QString, filter);
+        const QString got =
+            prompter().openFileName({"Open File...", filter, folder.path(), QString()});
+
+        QTEST(shown, "listed");
+        QCOMPARE(fileNameBytes(got),
+                 chosen.isEmpty() ? QByteArray() : QFile::encodeName(folder.path()) + '/' + chosen);
+    }
+
+    // A name to save under that is not UTF-8 is checked by its own bytes: the dialog asks
+    // before it replaces such a file, and gives the name back as it is.
+    void realSaveDialogTakesANameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("a new file") << false << QMessageBox::NoButton << true;
+        QTest::newRow("an existing one, replaced") << true << QMessageBox::Yes << true;
+        QTest::newRow("an existing one, kept") << true << QMessageBox::No << false;
+    }
+
+    void realSaveDialogTakesANameThatIsNotUtf8()
+    {
+        const auto restore = realPrompts();
+        QTemporaryDir folder;
+        QFETCH(bool, exists);
+        if (exists)
+            QVERIFY(makeFileNamed(folder.path(), "caf\xe9.txt"));
+        const QString name = fileNameFromBytes("caf\xe9.txt");
+        QFETCH(QMessageBox::StandardButton, answer);
+        QStringList boxes;
+        QTimer::singleShot(0, this, [&] {
+            auto *field = fileDialogChild<QLineEdit>("fileNameEdit");
+            if (!field)
+                return;
+            auto *dialog = qobject_cast<QDialog *>(field->window());
+            QTimer::singleShot(0, dialog, [&] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    boxes.append(box->text());
+                    box->button(answer)->click();
+                }
+            });
+            QTest::keyClick(field, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+
+        const QString got =
+            prompter().saveFileName({"Save as...", "All Files|*.*", folder.path(), name});
+
+        const QString replace = "caf\uFFFD.txt already exists.\nDo you want to replace it?";
+        QCOMPARE(boxes, exists ? QStringList{replace} : QStringList());
+        QFETCH(bool, chosen);
+        QCOMPARE(got, chosen ? folder.path() + '/' + name : QString());
     }
 
     void realMessageBox_data()
@@ -338,8 +525,9 @@ private slots:
             QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
     }
 
-    // The real number dialog: the field starts at the value and never gives a number beyond
-    // the bounds, whatever is typed.
+    // The real number dialog: the field starts at the value and takes what is typed as it
+    // is; a number beyond the bounds is refused in the dialog, which says which it takes,
+    // never cut to one it would take.
     void realNumberDialog_data()
     {
         QTest::addColumn<QString>("typed"); // empty: Escape
@@ -347,36 +535,50 @@ private slots:
         QTest::addColumn<bool>("closedByReturn");
         QTest::newRow("Escape") << "" << std::optional<int>() << false;
         QTest::newRow("a number in range") << "7" << std::optional<int>(7) << true;
-        QTest::newRow("a digit too many is refused") << "99" << std::optional<int>(9) << true;
-        QTest::newRow("below the least is not taken") << "0" << std::optional<int>() << false;
+        QTest::newRow("the greatest") << "12" << std::optional<int>(12) << true;
+        QTest::newRow("blanks around it") << " 4 " << std::optional<int>(4) << true;
+        QTest::newRow("a digit too many is refused") << "99" << std::optional<int>() << false;
+        QTest::newRow("far beyond is refused") << "999999" << std::optional<int>() << false;
+        QTest::newRow("beyond any int is refused")
+            << "99999999999999999999" << std::optional<int>() << false;
+        QTest::newRow("a negative number is refused") << "-5" << std::optional<int>() << false;
+        QTest::newRow("below the least is refused") << "0" << std::optional<int>() << false;
+        QTest::newRow("no number is refused") << "five" << std::optional<int>() << false;
     }
 
     void realNumberDialog()
     {
-        Prompter *const strict = setPrompter(nullptr);
-        const auto restore = qScopeGuard([strict] { setPrompter(strict); });
+        const auto restore = realPrompts();
         QFETCH(QString, typed);
-        QString caption, label;
-        int shownValue = -1, minimum = -1, maximum = -1;
+        QString caption, label, shownValue, fieldAfter;
+        QStringList refusal;
         bool closedByReturn = false;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *field = dialog ? dialog->findChild<QLineEdit *>() : nullptr;
+            if (!field)
                 return;
             caption = dialog->windowTitle();
-            label = dialog->labelText();
-            shownValue = dialog->intValue();
-            minimum = dialog->intMinimum();
-            maximum = dialog->intMaximum();
-            if (auto *field = dialog->findChild<QSpinBox *>(); field && !typed.isEmpty()) {
+            for (const QLabel *text : dialog->findChildren<QLabel *>()) {
+                if (text->buddy())
+                    label = text->text();
+            }
+            shownValue = field->text();
+            if (!typed.isEmpty()) {
                 field->selectAll();
                 QTest::keyClicks(field, typed);
+                fieldAfter = field->text();
                 QTest::keyClick(field, Qt::Key_Return);
                 closedByReturn = !dialog->isVisible();
             }
-            // A number the dialog did not take keeps it open, as Escape then ends it.
-            if (dialog->isVisible())
+            // A number the dialog did not take keeps it open and says why; Escape ends it.
+            if (dialog->isVisible()) {
+                for (const QLabel *text : dialog->findChildren<QLabel *>()) {
+                    if (text->isVisible() && !text->buddy())
+                        refusal.append(text->text());
+                }
                 QTest::keyClick(dialog, Qt::Key_Escape);
+            }
         });
 
         const std::optional<int> got =
@@ -384,13 +586,101 @@ private slots:
 
         QCOMPARE(caption, "Go to Line");
         QCOMPARE(label, "Line number (3 - 12):");
-        QCOMPARE(shownValue, 5);
-        QCOMPARE(minimum, 3);
-        QCOMPARE(maximum, 12);
+        QCOMPARE(shownValue, "5");
         QFETCH(std::optional<int>, answer);
         QCOMPARE(got.has_value(), answer.has_value());
         QCOMPARE(got.value_or(0), answer.value_or(0));
         QTEST(closedByReturn, "closedByReturn");
+        if (typed.isEmpty())
+            return;
+        // What was typed stands as it was typed.
+        QCOMPARE(fieldAfter, typed);
+        if (!answer)
+            QCOMPARE(refusal, QStringList{"Type a number from 3 to 12."});
+    }
+
+    // The real list dialog is worked with the keyboard: the entry asked for is current,
+    // the arrows and typed letters move, Return chooses, Escape cancels.
+    void realChoiceDialog_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<int>>("answer");
+        QTest::newRow("Return takes the current one") << QList<int>{Qt::Key_Return} << ""
+                                                      << std::optional<int>(2);
+        QTest::newRow("down, then Return")
+            << QList<int>{Qt::Key_Down, Qt::Key_Return} << "" << std::optional<int>(3);
+        QTest::newRow("to the end") << QList<int>{Qt::Key_End, Qt::Key_Return} << ""
+                                    << std::optional<int>(11);
+        QTest::newRow("its number typed") << QList<int>{Qt::Key_Return} << "11"
+                                          << std::optional<int>(10);
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << "" << std::optional<int>();
+    }
+
+    void realChoiceDialog()
+    {
+        const auto restore = realPrompts();
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, typed);
+        QString caption;
+        bool listHasFocus = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *list = dialog ? dialog->findChild<QListView *>() : nullptr;
+            if (!list)
+                return;
+            caption = dialog->windowTitle();
+            listHasFocus = dialog->focusWidget() == list;
+            if (!typed.isEmpty())
+                QTest::keyClicks(list, typed);
+            for (const int key : keys)
+                QTest::keyClick(list, Qt::Key(key));
+            if (dialog->isVisible())
+                dialog->close();
+        });
+
+        QStringList entries;
+        for (int i = 1; i <= 12; ++i)
+            entries.append(QStringLiteral("%1 document").arg(i));
+        const std::optional<int> got =
+            prompter().choice({"Select Window", "&Select a window:", entries, 2});
+
+        QCOMPARE(caption, "Select Window");
+        QVERIFY(listHasFocus);
+        QFETCH(std::optional<int>, answer);
+        QCOMPARE(got.has_value(), answer.has_value());
+        QCOMPARE(got.value_or(-1), answer.value_or(-1));
+    }
+
+    // Up and Down step through the numbers the dialog takes, and stop at its bounds.
+    void realNumberDialogSteps_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("up") << 5 << QList<int>{Qt::Key_Up, Qt::Key_Up} << 7;
+        QTest::newRow("down") << 5 << QList<int>{Qt::Key_Down} << 4;
+        QTest::newRow("up stops at the greatest") << 11 << QList<int>{Qt::Key_Up, Qt::Key_Up} << 12;
+        QTest::newRow("down stops at the least") << 3 << QList<int>{Qt::Key_Down} << 3;
+    }
+
+    void realNumberDialogSteps()
+    {
+        const auto restore = realPrompts();
+        QFETCH(QList<int>, keys);
+        QTimer::singleShot(0, this, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *field = dialog ? dialog->findChild<QLineEdit *>() : nullptr;
+            if (!field)
+                return;
+            for (const int key : keys)
+                QTest::keyClick(field, Qt::Key(key));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        QFETCH(int, start);
+        const std::optional<int> got = prompter().number({"Go to Line", "Line:", start, 3, 12});
+        QVERIFY(got);
+        QTEST(*got, "answer");
     }
 
     // The real checklist: every line ticked at first; the keyboard ticks and unticks lines
@@ -504,50 +794,6 @@ private slots:
         }
     }
 
-    // The real choice: a list that opens on the current item; the keys move along it.
-    void realChoiceDialog_data()
-    {
-        QTest::addColumn<QList<int>>("keys"); // then Return; empty: Escape
-        QTest::addColumn<std::optional<int>>("answer");
-        QTest::newRow("Escape") << QList<int>() << std::optional<int>();
-        QTest::newRow("as it opens") << QList<int>{0} << std::optional<int>(1);
-        QTest::newRow("one down") << QList<int>{Qt::Key_Down} << std::optional<int>(2);
-        QTest::newRow("to the first") << QList<int>{Qt::Key_Home} << std::optional<int>(0);
-    }
-
-    void realChoiceDialog()
-    {
-        Prompter *const strict = setPrompter(nullptr);
-        const auto restore = qScopeGuard([strict] { setPrompter(strict); });
-        QFETCH(QList<int>, keys);
-        QString caption, shown;
-        QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            caption = dialog->windowTitle();
-            shown = dialog->textValue();
-            auto *list = dialog->findChild<QComboBox *>();
-            if (!list || keys.isEmpty()) {
-                QTest::keyClick(dialog, Qt::Key_Escape);
-                return;
-            }
-            for (const int key : std::as_const(keys)) {
-                if (key != 0)
-                    QTest::keyClick(list, Qt::Key(key));
-            }
-            QTest::keyClick(list, Qt::Key_Return);
-        });
-
-        const std::optional<int> got =
-            prompter().choice({"Save with Encoding", "Encoding:", {"UTF-8", "KOI8-R", "Big5"}, 1});
-
-        QCOMPARE(caption, "Save with Encoding");
-        QCOMPARE(shown, "KOI8-R");
-        QFETCH(std::optional<int>, answer);
-        QCOMPARE(got.has_value(), answer.has_value());
-        QCOMPARE(got.value_or(-1), answer.value_or(-1));
-    }
 };
 
 QTEST_MAIN(TestPrompt)

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/FileName.h"
 #include "platform/SafeSave.h"
 
 #include "SystemCallFaults.h"
@@ -285,6 +286,9 @@ private slots:
     void unfinishedSaveIsFound();
     void killedSaves_data();
     void killedSaves();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void unfinishedSaveOfANameThatIsNotUtf8();
 
 private:
     QString work() const { return m_home->workFolder(); }
@@ -1139,6 +1143,98 @@ void TestSafeSave::killedSaves()
     qInfo("%d saves of %lld us each, killed within %lld us: %d left the old content, %d the "
           "new one, %d a torn file with the old content kept and told",
           runs, whole, whole + whole / 10, outcomes[0], outcomes[1], outcomes[2]);
+}
+
+namespace {
+
+void writeBytes(const QByteArray &name, const QByteArray &content)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY2(fd >= 0, name.constData());
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    ::close(fd);
+}
+
+QByteArray readBytes(const QByteArray &name)
+{
+    QFile file;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+} // namespace
+
+// A name that is not UTF-8 is saved by its own bytes, whichever way the save goes: no file
+// of another name appears, its stale temporaries go, and its backup is found again.
+void TestSafeSave::namesThatAreNotUtf8_data()
+{
+    // Lines: "name" a file holding "old", "name=>other" a hard link, "name->target" a
+    // symbolic link, "name~" a stale temporary; then the name saved to, the file that must
+    // hold the content, and the names the folder holds afterwards.
+    QTest::addColumn<QByteArrayList>("setup");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArrayList>("after");
+    QTest::newRow("a new file") << QByteArrayList{} << QByteArray("new\xe9.txt")
+                                << QByteArray("new\xe9.txt") << QByteArrayList{"new\xe9.txt"};
+    QTest::newRow("an existing file") << QByteArrayList{"caf\xe9.txt"} << QByteArray("caf\xe9.txt")
+                                      << QByteArray("caf\xe9.txt") << QByteArrayList{"caf\xe9.txt"};
+    QTest::newRow("in place, hard-linked")
+        << QByteArrayList{"caf\xe9.txt", "o\xe8=>caf\xe9.txt"} << QByteArray("caf\xe9.txt")
+        << QByteArray("o\xe8") << QByteArrayList{"caf\xe9.txt", "o\xe8"};
+    QTest::newRow("through a link")
+        << QByteArrayList{"caf\xe9.txt", "l\xe9->caf\xe9.txt"} << QByteArray("l\xe9")
+        << QByteArray("caf\xe9.txt") << QByteArrayList{"caf\xe9.txt", "l\xe9"};
+    QTest::newRow("through a dangling link")
+        << QByteArrayList{"l\xe9->new\xe9.txt"} << QByteArray("l\xe9")
+        << QByteArray("new\xe9.txt") << QByteArrayList{"l\xe9", "new\xe9.txt"};
+    QTest::newRow("a stale temporary of the name goes")
+        << QByteArrayList{"caf\xe9.txt", ".caf\xe9.txt.quillnote-tmp-abc1234~"}
+        << QByteArray("caf\xe9.txt") << QByteArray("caf\xe9.txt")
+        << QByteArrayList{"caf\xe9.txt"};
+}
+
+void TestSafeSave::namesThatAreNotUtf8()
+{
+    QFETCH(QByteArrayList, setup);
+    QFETCH(QByteArray, saved);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArrayList, after);
+    QVERIFY(QDir().mkpath(work()));
+    const QByteArray folder = QFile::encodeName(work()) + '/';
+    for (const QByteArray &line : std::as_const(setup)) {
+        if (line.contains("=>"))
+            QCOMPARE(::link((folder + line.split('=').last().mid(1)).constData(),
+                            (folder + line.left(line.indexOf("=>"))).constData()), 0);
+        else if (line.contains("->"))
+            QCOMPARE(::symlink(line.mid(line.indexOf("->") + 2).constData(),
+                               (folder + line.left(line.indexOf("->"))).constData()), 0);
+        else
+            writeBytes(folder + QByteArray(line).replace('~', ""), "old");
+    }
+
+    QCOMPARE(saveFileSafely(fileNameFromBytes(folder + saved), QByteArray("new\n")), QString());
+
+    QCOMPARE(readBytes(folder + target), QByteArray("new\n"));
+    QCOMPARE(readBytes(folder + saved), QByteArray("new\n"));
+    QList<QByteArray> names = folderEntries(work());
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, after);
+    QVERIFY(snapshot(cacheFolder()).isEmpty());
+}
+
+// The backup an in-place save of such a name left is found by its bytes.
+void TestSafeSave::unfinishedSaveOfANameThatIsNotUtf8()
+{
+    QVERIFY(QDir().mkpath(work()));
+    const QByteArray folder = QFile::encodeName(work()) + '/';
+    writeBytes(folder + "caf\xe9.txt", "content");
+    writeBytes(folder + ".caf\xe9.txt.quillnote-backup", "old");
+    writeBytes(folder + ".caf\xe8.txt.quillnote-backup", "another's");
+    QCOMPARE(fileNameBytes(unfinishedSaveBackup(fileNameFromBytes(folder + "caf\xe9.txt"))),
+             folder + ".caf\xe9.txt.quillnote-backup");
 }
 
 QTEST_GUILESS_MAIN(TestSafeSave)

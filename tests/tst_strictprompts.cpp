@@ -69,6 +69,9 @@ private slots:
         QTest::newRow("number question") << std::function<void()>([] {
             prompter().number({"Go to Line", "Line number (1 - 3):", 1, 1, 3});
         }) << "unscripted question: number question \"Go to Line\"";
+        QTest::newRow("list question") << std::function<void()>([] {
+            prompter().choice({"Select Window", "&Select a window:", {"1 a", "2 b"}, 0});
+        }) << "unscripted question: list question \"Select Window\"";
     }
 
     // Run only as the child of unscriptedQuestionFailsTheTest.

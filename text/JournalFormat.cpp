@@ -1,6 +1,6 @@
 #include "JournalFormat.h"
 
-#include <QFile>
+#include "platform/FileName.h"
 
 #include <limits>
 #include <utility>
@@ -191,7 +191,7 @@ private:
 QByteArray encodeJournalBase(const JournalBase &base)
 {
     QByteArray out = Magic;
-    const QByteArray path = QFile::encodeName(base.path);
+    const QByteArray path = fileNameBytes(base.path);
     putNumber(out, quint64(path.size()));
     out.append(path);
     out.append(char(base.stamp.exists ? 1 : 0));
@@ -243,7 +243,7 @@ JournalContent decodeJournal(QByteArrayView bytes)
     }
     Reader in(bytes.sliced(Magic.size()));
     JournalBase &base = content.base;
-    base.path = QFile::decodeName(in.bytes(in.count()));
+    base.path = fileNameFromBytes(in.bytes(in.count()));
     base.stamp.exists = in.byte() != 0;
     base.stamp.size = in.count();
     base.stamp.modifiedNs = qint64(in.number());

@@ -1,6 +1,7 @@
 #include "TextFileIO.h"
 
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "platform/HugePages.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
@@ -18,7 +19,7 @@ constexpr qint64 maxFileSize = 0x7FFFFFFF;
 
 QString cannotOpenMessage(const QString &fileName)
 {
-    return QString("Cannot open file %1").arg(fileName);
+    return QString("Cannot open file %1").arg(shownFileName(fileName));
 }
 
 // A file of the system's that gives what happens as it happens, never an end.
@@ -37,7 +38,7 @@ QString readFailedMessage(const QFile &file, const QString &fileName)
 QString lineTooLongMessage(const QString &fileName)
 {
     return QString("The file \"%1\" cannot be opened: a line in it is longer than 16 MB.")
-        .arg(fileName);
+        .arg(shownFileName(fileName));
 }
 
 // The file in one buffer of its size: a buffer grown while reading copies the text on the way
@@ -122,7 +123,7 @@ qsizetype TextFileReader::sizeHint() const
 
 QString TextFileReader::tooLargeMessage() const
 {
-    return QString("The file \"%1\" is too large to open.").arg(m_fileName);
+    return QString("The file \"%1\" is too large to open.").arg(shownFileName(m_fileName));
 }
 
 TextFormat TextFileReader::read(const TextStreamSink &sink)

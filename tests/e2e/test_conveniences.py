@@ -134,6 +134,15 @@ class ConveniencesTest(unittest.TestCase):
             app.wait_for(lambda: [label.name for label in
                                   app.find_all("ROLE_LABEL", node=app.dialog("Go to Line"))],
                          ["Line number (1 - 300):"], "the question's text")
+            # A number beyond the last line is refused as typed, and the dialog says why.
+            p.key(dialog, "ctrl+a", "9", "9", "9", "Return")
+            app.wait_for(lambda: [label.name for label in
+                                  app.find_all("ROLE_LABEL", node=app.dialog("Go to Line"))
+                                  if app.has_state(label, "STATE_SHOWING")],
+                         ["Line number (1 - 300):", "Type a number from 1 to 300."],
+                         "the refusal")
+            self.assertEqual(app.one(app.find_all("ROLE_TEXT", node=app.dialog("Go to Line")),
+                                     "the field").queryText().getText(0, -1), "999")
             p.key(dialog, "ctrl+a", "2", "5", "0", "Return")
             self.wait_status(app, path, "1:250")
             # The caret is on the screen: its character lies within the text.

@@ -93,6 +93,78 @@ class DocumentsTest(unittest.TestCase):
             app.wait_for(lambda: "z" in app.document_text(last), False, "the typing undone")
             p.quit(frame)
 
+    def test_window_list_keys_and_more_windows(self):
+        # With twelve documents, Alt+W then 1 brings the first: no later entry shares its
+        # access key. The Window menu names nine; More Windows... lists all twelve in a dialog
+        # worked with the keyboard, and the one chosen comes to the front.
+        names = [f"f{i:02}.txt" for i in range(1, 13)]
+        with session.program() as p:
+            paths = [p.write_file(os.path.join(p.cwd, name), b"x\n") for name in names]
+            app, frame = p.start_frame(*paths, settings="[General]\n")
+            app.wait_for(app.tab_captions, names, "twelve tabs")
+
+            def active():
+                return [item.name for item in app.menu("Window") if item.checked]
+
+            app.wait_for(active, [f"12 {paths[-1]}"], "the last document active")
+            p.key(frame, "alt+w", "1")
+            app.wait_for(active, [f"1 {paths[0]}"], "the first document, by Alt+W then 1")
+            app.wait_for(lambda: app.menu_open("Window"), False, "the Window menu closed")
+            self.assertEqual([item.name for item in app.menu("Window")][-10:],
+                             [f"{i} {path}" for i, path in enumerate(paths[:9], 1)]
+                             + ["More Windows..."])
+
+            p.key(frame, "alt+w", "m")
+            chooser = p.wait_window("Select Window")
+            p.key(chooser, "End", "Up", "Return")
+            app.wait_for(active, [f"11 {paths[10]}"], "the eleventh document, chosen in the list")
+            app.wait_for(lambda: p.session.find_windows("Select Window"), [], "the list closed")
+            p.quit(frame)
+
+    def test_name_that_is_not_utf8(self):
+        # caf\xe9.txt is a legal name on Linux: it opens from the command line, shows with a
+        # replacement mark in its tab and window, saves under its own bytes (never a second
+        # file beside it), is listed by the Open dialog, and the Reopen list of the settings
+        # file keeps its bytes for the next start.
+        with session.program() as p:
+            folder = os.fsencode(p.cwd)
+            path = folder + b"/caf\xe9.txt"
+            with open(path, "wb") as f:
+                f.write(b"one\n")
+            shown = p.cwd + "/caf\ufffd.txt"
+            app, frame = p.start_frame(path, settings="[General]\n")
+            app.wait_for(app.tab_captions, ["caf\ufffd.txt"], "the tab, with a replacement mark")
+            app.wait_for(app.document_titles, [shown], "the document window's title")
+            app.wait_for(lambda: "Unchanged" in app.status_texts(shown), True, "the file loaded")
+            self.assertEqual(app.document_text(shown), "one\n")
+            p.focus_editor(app, frame, shown)
+            p.key(frame, "t", "w", "o", "space")
+            app.wait_for(lambda: "Modified" in app.status_texts(shown), True, "the typing")
+            p.key(frame, "ctrl+s")
+            app.wait_for(lambda: "Unchanged" in app.status_texts(shown), True, "the save")
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), b"two one\n")
+            self.assertEqual(sorted(os.listdir(folder)), [b"Quillnote.ini", b"caf\xe9.txt"])
+
+            # The Open dialog lists it below Qt's own list, where Return opens it.
+            p.key(frame, "ctrl+o")
+            dialog = p.wait_window("Open File...")
+            app.wait_for(lambda: [item.name for item in app.find_all(
+                "ROLE_LIST_ITEM", node=app.dialog("Open File..."), name="caf\ufffd.txt")],
+                ["caf\ufffd.txt"], "the name in the Open dialog")
+            p.key(dialog, "alt+u", "Down", "Return")
+            app.wait_for(app.document_titles, [shown, shown], "the file opened a second time")
+            app.wait_for(lambda: p.session.find_windows("Open File..."), [], "the dialog closed")
+            p.quit(frame)
+            self.assertEqual(sorted(os.listdir(folder)), [b"Quillnote.ini", b"caf\xe9.txt"])
+            with open(os.path.join(folder, b"Quillnote.ini"), "rb") as f:
+                self.assertIn(b"\nFile1=" + path + b"\n", f.read())
+
+            app, frame = p.start_frame()
+            p.key(frame, "alt+f", "r", "1")
+            app.wait_for(app.document_titles, [shown], "the file reopened from the Reopen list")
+            p.quit(frame)
+
 
 if __name__ == "__main__":
     BINARY = program_from_command_line(__doc__)

@@ -199,6 +199,29 @@ class SafetyTest(unittest.TestCase):
             self.assertEqual(read(path), b"mine first line\n")
             p.quit(frame)
 
+    def test_touched_file_is_no_change(self):
+        # touch, make, rsync and git give files a new time and nothing else: no question. A
+        # real change afterwards is still told, once.
+        content = b"caf\xe9 first line\r\nsecond line\r\n"
+        with session.program() as p, session.other_program(DRAG_SOURCE) as other:
+            app, frame, path = self.open(p, content)
+            other_wid = other.wait_window(OTHER_WINDOW)
+            session.move_window(other_wid, 0, 0)
+            self.switch_away(app, other_wid)
+            later = os.stat(path).st_mtime + 100
+            os.utime(path, (later, later))
+            session.activate(frame, wait=False)
+            app.wait_for(lambda: bool(app.message_boxes())
+                         or app.has_state(app.frame(), "STATE_ACTIVE"), True,
+                         "the frame active again, or a question")
+            self.assertEqual([box.name for box in app.message_boxes()], [])
+            self.switch_away(app, other_wid)
+            self.assertEqual(app.message_boxes(), [])
+            self.append_meanwhile(app, frame, other, path)
+            self.answer(p, app, frame, changed_question(path, "Reload it?"), "n")
+            self.assertEqual(read(path), content + b"added by another program\n")
+            p.quit(frame)
+
     def test_save_keeps_the_acl_and_the_attributes(self):
         with session.program() as p:
             path = p.write_file(os.path.join(p.cwd, "shared.txt"), b"first line\n")

@@ -149,7 +149,7 @@ std::optional<int> ScriptedPrompter::choice(const ChoicePrompt &prompt)
     if (!m_choices.isEmpty())
         return m_choices.dequeue();
     ++unexpected;
-    failUnscriptedQuestion(QStringLiteral("choice \"%1\"").arg(prompt.caption));
+    failUnscriptedQuestion(QStringLiteral("list question \"%1\"").arg(prompt.caption));
     return std::nullopt;
 }
 

@@ -85,7 +85,7 @@ public:
 
     std::optional<int> choice(const ChoicePrompt &prompt) override
     {
-        failUnscriptedQuestion(QStringLiteral("choice \"%1\"").arg(prompt.caption));
+        failUnscriptedQuestion(QStringLiteral("list question \"%1\"").arg(prompt.caption));
         return std::nullopt;
     }
 };
