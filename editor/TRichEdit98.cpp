@@ -114,9 +114,14 @@ qint64 TRichEdit98::selStart() const
     return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONSTART));
 }
 
-void TRichEdit98::setSelStart(qint64 position)
+void TRichEdit98::setSelStart(qint64 position) { placeCaret(m_buffer->bytePosition(position)); }
+
+// Up and Down keep the column they were last given, so that they pass short lines: a caret
+// the program puts somewhere gives them its own.
+void TRichEdit98::placeCaret(qint64 bytePosition)
 {
-    sci(Sci::SCI_GOTOPOS, m_buffer->bytePosition(position));
+    sci(Sci::SCI_GOTOPOS, bytePosition);
+    sci(Sci::SCI_CHOOSECARETX);
 }
 
 qint64 TRichEdit98::selLength() const
@@ -147,6 +152,7 @@ void TRichEdit98::selectRange(qint64 anchor, qint64 caret)
 {
     sci(Sci::SCI_SETSELECTION, caret, anchor);
     sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
+    sci(Sci::SCI_CHOOSECARETX);
     if (anchor != caret)
         m_primary->offer(std::min(anchor, caret), std::max(anchor, caret));
 }
@@ -159,9 +165,8 @@ QString TRichEdit98::selText() const
 
 void TRichEdit98::setSelText(const QString &text)
 {
-    sci(Sci::SCI_GOTOPOS, m_buffer->replace(sci(Sci::SCI_GETSELECTIONSTART),
-                                            sci(Sci::SCI_GETSELECTIONEND),
-                                            m_buffer->bytesOf(text)));
+    placeCaret(m_buffer->replace(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND),
+                                 m_buffer->bytesOf(text)));
 }
 
 void TRichEdit98::convertSelectionCase(bool upper)
@@ -233,7 +238,7 @@ void TRichEdit98::moveCaret(int line, int column)
 {
     const qint64 start = m_buffer->lineByteStart(line);
     const qint64 length = m_buffer->charactersIn(start, m_buffer->lineByteEnd(line));
-    sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
+    placeCaret(sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
 }
 
 int TRichEdit98::lineCount() const { return m_buffer->lineCount(); }
@@ -257,12 +262,13 @@ void TRichEdit98::insertLine(int i, const QString &s)
 {
     const qint64 end = m_buffer->insertLine(i, s);
     if (end >= 0)
-        sci(Sci::SCI_GOTOPOS, end);
+        placeCaret(end);
 }
 
 void TRichEdit98::goToLine(int i)
 {
     sci(Sci::SCI_GOTOLINE, std::clamp<qint64>(i, 0, m_buffer->byteLines() - 1));
+    sci(Sci::SCI_CHOOSECARETX);
 }
 
 bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
@@ -270,7 +276,7 @@ bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
     if (!m_buffer->applyEdits(edits))
         return false;
     if (!edits.isEmpty())
-        sci(Sci::SCI_GOTOPOS, edits.last().position + edits.last().inserted.size());
+        placeCaret(edits.last().position + edits.last().inserted.size());
     return true;
 }
 

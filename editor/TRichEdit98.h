@@ -169,6 +169,8 @@ private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
     void selectRange(qint64 anchor, qint64 caret);
+    /// An empty selection at the byte position, the column Up and Down go on from with it.
+    void placeCaret(qint64 bytePosition);
     /// Font, margins, keys, scroll bars and link marking of a new control.
     void setUpView();
     void applyScrollBarPolicy();
