@@ -22,9 +22,16 @@ public:
     enum class Command { None, SelectAll, Undo, Redo };
     Command commandOf(const QKeyEvent &key) const;
 
+    /// True for a key of Scintilla's that deletes or puts in text where the selection is
+    /// (Delete, Backspace, Return, Tab, Paste). In a read-only text it changes nothing, yet
+    /// Scintilla drops the selection, some of them without saying so.
+    bool replacesSelection(const QKeyEvent &key) const;
+
 private:
     /// Whether the key is one Scintilla binds to the message.
     bool isBoundTo(const QKeyEvent &key, int message) const;
+    /// The message Scintilla binds the key to, or 0.
+    int messageOf(const QKeyEvent &key) const;
 
     QsciScintilla &m_editor;
 };

@@ -180,12 +180,18 @@ void TRichEdit98::cutToClipboard() { sci(Sci::SCI_CUT); }
 
 void TRichEdit98::copyToClipboard() { sci(Sci::SCI_COPY); }
 
-void TRichEdit98::pasteFromClipboard() { sci(Sci::SCI_PASTE); }
+// Scintilla's Paste and Clear of a read-only text change nothing but drop the selection,
+// without a word to the window, which goes on showing it as selected.
+void TRichEdit98::pasteFromClipboard()
+{
+    if (!isReadOnly())
+        sci(Sci::SCI_PASTE);
+}
 
 void TRichEdit98::clearSelection()
 {
     // Scintilla's clear deletes the character after the caret when nothing is selected.
-    if (!sci(Sci::SCI_GETSELECTIONEMPTY))
+    if (!isReadOnly() && !sci(Sci::SCI_GETSELECTIONEMPTY))
         sci(Sci::SCI_CLEAR);
 }
 

@@ -85,10 +85,11 @@ public:
     /// One undo step, however large the selection.
     void convertSelectionCase(bool upper);
 
+    /// The clipboard commands; those that edit change nothing in a read-only text.
     void cutToClipboard();
     void copyToClipboard();
     void pasteFromClipboard();
-    /// Deletes the selection.
+    /// Deletes the selection, unless the text is read-only.
     void clearSelection();
     void selectAll();
 

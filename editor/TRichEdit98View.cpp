@@ -182,6 +182,8 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     if (m_keys->sendWithoutText(*key))
         return true;
     emit keyDown(key);
+    if (isReadOnly() && m_keys->replacesSelection(*key))
+        return true;
     // Scintilla's own Select All would copy the whole text for the primary selection; its
     // Undo and Redo would leave a case conversion's bytes for later.
     switch (m_keys->commandOf(*key)) {

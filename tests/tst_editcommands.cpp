@@ -241,6 +241,39 @@ private slots:
         QVERIFY(m_frame->action("Button_Kopieren")->isEnabled());
     }
 
+    // The pop-up's items are enabled again when it closes, read-only or not; in a read-only
+    // document they change nothing, and the status bar goes on telling what is selected.
+    void readOnlyPopupCommandsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Delete") << "PopupMenu_Loeschen";
+        QTest::newRow("Cut") << "PopupMenu_Ausschneiden";
+        QTest::newRow("Paste") << "PopupMenu_Einfuegen";
+    }
+
+    void readOnlyPopupCommandsChangeNothing()
+    {
+        QFETCH(QString, command);
+        TMainChildForm *document = newDocument("some text");
+        TRichEdit98 *edit = document->richEdit();
+        QGuiApplication::clipboard()->setText("pasted");
+        document->action("MainMenu_Bearbeiten_NurLesenZulassen")->trigger();
+        edit->setSelStart(0);
+        edit->setSelLength(5);
+        QTRY_COMPARE(document->statusBar()->panel(0)->text(), "5 Char/s Selected");
+        QMetaObject::invokeMethod(document->popupMenu(), "aboutToHide");
+        QVERIFY(document->action(command)->isEnabled());
+
+        document->action(command)->trigger();
+        QTest::qWait(0);
+
+        QCOMPARE(edit->buffer().text(), "some text");
+        QCOMPARE(edit->selStart(), 0);
+        QCOMPARE(edit->selLength(), 5);
+        QCOMPARE(document->statusBar()->panel(0)->text(), "5 Char/s Selected");
+        QCOMPARE(QGuiApplication::clipboard()->text(), "pasted");
+    }
+
     void insertLines_data()
     {
         QTest::addColumn<QString>("text");
