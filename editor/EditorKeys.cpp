@@ -72,6 +72,32 @@ EditorKeys::Command EditorKeys::commandOf(const QKeyEvent &key) const
     return Command::None;
 }
 
+UndoSteps::Run EditorKeys::runOf(const QKeyEvent &key) const
+{
+    const bool commandKey = key.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (!commandKey && !key.text().isEmpty() && key.text().front().isPrint())
+        return UndoSteps::Run::Typing;
+    switch (messageOf(key)) {
+    case QsciScintillaBase::SCI_NEWLINE:
+        return UndoSteps::Run::Typing;
+    case QsciScintillaBase::SCI_DELETEBACK:
+        return UndoSteps::Run::DeletingBack;
+    case QsciScintillaBase::SCI_CLEAR:
+        return UndoSteps::Run::DeletingForward;
+    default:
+        return UndoSteps::Run::None;
+    }
+}
+
+bool EditorKeys::isNeutral(const QKeyEvent &key)
+{
+    const int code = key.key();
+    return (code >= Qt::Key_Shift && code <= Qt::Key_ScrollLock)
+           || (code >= Qt::Key_Super_L && code <= Qt::Key_Hyper_R) || code == Qt::Key_AltGr
+           || code == Qt::Key_Mode_switch
+           || (code >= Qt::Key_Dead_Grave && code <= Qt::Key_Dead_Longsolidusoverlay);
+}
+
 bool EditorKeys::replacesSelection(const QKeyEvent &key) const
 {
     using Sci = QsciScintillaBase;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/UndoSteps.h"
+
 class QKeyEvent;
 class QsciScintilla;
 
@@ -21,6 +23,12 @@ public:
     /// The control's own command a key stands for.
     enum class Command { None, SelectAll, Undo, Redo };
     Command commandOf(const QKeyEvent &key) const;
+
+    /// The run of one undo step a key goes on with: typing (Return too), Backspace, Delete;
+    /// a key that changes nothing by itself (Shift, a dead key) is none and ends no run,
+    /// unlike every other key.
+    UndoSteps::Run runOf(const QKeyEvent &key) const;
+    static bool isNeutral(const QKeyEvent &key);
 
     /// True for a key of Scintilla's that deletes or puts in text where the selection is
     /// (Delete, Backspace, Return, Tab, Paste). In a read-only text it changes nothing, yet

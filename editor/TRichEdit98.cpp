@@ -176,7 +176,12 @@ void TRichEdit98::convertSelectionCase(bool upper)
         selectRange(sci(Sci::SCI_GETANCHOR), sci(Sci::SCI_GETCURRENTPOS));
 }
 
-void TRichEdit98::cutToClipboard() { sci(Sci::SCI_CUT); }
+// A command's change is an undo step of its own, also in the middle of a run of typing.
+void TRichEdit98::cutToClipboard()
+{
+    m_buffer->undoSteps().separate();
+    sci(Sci::SCI_CUT);
+}
 
 void TRichEdit98::copyToClipboard() { sci(Sci::SCI_COPY); }
 
@@ -184,15 +189,19 @@ void TRichEdit98::copyToClipboard() { sci(Sci::SCI_COPY); }
 // without a word to the window, which goes on showing it as selected.
 void TRichEdit98::pasteFromClipboard()
 {
-    if (!isReadOnly())
-        sci(Sci::SCI_PASTE);
+    if (isReadOnly())
+        return;
+    m_buffer->undoSteps().separate();
+    sci(Sci::SCI_PASTE);
 }
 
 void TRichEdit98::clearSelection()
 {
     // Scintilla's clear deletes the character after the caret when nothing is selected.
-    if (!isReadOnly() && !sci(Sci::SCI_GETSELECTIONEMPTY))
-        sci(Sci::SCI_CLEAR);
+    if (isReadOnly() || sci(Sci::SCI_GETSELECTIONEMPTY))
+        return;
+    m_buffer->undoSteps().separate();
+    sci(Sci::SCI_CLEAR);
 }
 
 void TRichEdit98::selectAll() { selectRange(0, m_buffer->byteLength()); }

@@ -183,6 +183,7 @@ private:
     /// says that the text changed.
     void bufferChanging(qint64 position, qint64 length, bool inserting);
     bool filterKey(QKeyEvent *key);
+    static bool endsUndoRun(const QEvent *event);
 
     QsciScintilla *m_editor = nullptr;
     EditorBuffer *m_buffer = nullptr;

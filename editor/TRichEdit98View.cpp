@@ -25,6 +25,7 @@ constexpr int selectionBarMargin = 1;
 constexpr int selectionBarWidth = 16;
 constexpr int marginCount = 5;
 constexpr int fontPixelSize = 13;
+constexpr int undoLimit = 50;
 // The room the horizontal bar is widened by beyond the widest line seen: about 16 characters.
 constexpr char scrollWidthRoom[] = "abcdefghijklmnop";
 
@@ -41,6 +42,7 @@ void TRichEdit98::setUpView()
     sci(Sci::SCI_STYLECLEARALL);
 
     m_keys = std::make_unique<EditorKeys>(*m_editor);
+    m_buffer->undoSteps().setLimit(undoLimit);
     sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
     sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
     sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -169,11 +171,33 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_editor && event->type() == QEvent::KeyPress
         && filterKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (endsUndoRun(event))
+        m_buffer->undoSteps().separate();
     if (watched == m_editor->viewport()
         && (event->type() == QEvent::MouseButtonPress
             || event->type() == QEvent::MouseButtonDblClick))
         emit mouseDown(static_cast<QMouseEvent *>(event));
     return QWidget::eventFilter(watched, event);
+}
+
+// Whatever the mouse, an input method or a drop does is an undo step of its own, and so is
+// the next key after the control has lost the focus.
+bool TRichEdit98::endsUndoRun(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::FocusOut:
+        return true;
+    case QEvent::MouseMove:
+        // Dragging text away takes it out once the drop is done.
+        return static_cast<const QMouseEvent *>(event)->buttons() != Qt::NoButton;
+    default:
+        return false;
+    }
 }
 
 // True when the key is taken here.
@@ -184,6 +208,8 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     emit keyDown(key);
     if (isReadOnly() && m_keys->replacesSelection(*key))
         return true;
+    if (!EditorKeys::isNeutral(*key))
+        m_buffer->undoSteps().beginKey(m_keys->runOf(*key), sci(Sci::SCI_GETSELECTIONEMPTY) != 0);
     // Scintilla's own Select All would copy the whole text for the primary selection; its
     // Undo and Redo would leave a case conversion's bytes for later.
     switch (m_keys->commandOf(*key)) {

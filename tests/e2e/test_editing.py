@@ -123,6 +123,22 @@ class EditingTest(unittest.TestCase):
                 p.key(frame, "ctrl+z")
                 p.quit(frame)
 
+    def test_undo_takes_back_fifty_steps(self):
+        with session.program() as p:
+            app, frame, path = self.open(p, b"")
+            # Each word is a step of its own: the arrow keys end the run of typing; Shift
+            # for the capital does not.
+            p.key(frame, *["A", "b", "space", "Left", "Right"] * 60)
+            app.wait_for(lambda: app.document_text(path), "Ab " * 60, "sixty words typed")
+            p.key(frame, *["ctrl+z"] * 60)
+            app.wait_for(lambda: app.document_text(path), "Ab " * 10, "fifty words undone")
+            undo = [item for item in app.menu("Edit") if item.name == "Undo"]
+            self.assertEqual([item.enabled for item in undo], [False])
+            p.key(frame, "ctrl+s")
+            self.wait_status(app, path, "Unchanged")
+            self.assertEqual(self.read(path), b"Ab " * 10)
+            p.quit(frame)
+
     def test_close_with_changes_cancel_then_no(self):
         content = b"unchanged on disk\n"
         with session.program() as p:
