@@ -276,6 +276,20 @@ QList<PlannedJob> planPrintJobs(bool toFile, int copies, const QString &caption)
     return jobs;
 }
 
+QString proposedPdfFile(const QString &documentPath)
+{
+    if (documentPath.isEmpty())
+        return QDir::homePath() + QStringLiteral("/Untitled.pdf");
+    const QFileInfo document(documentPath);
+    // A name that is all suffix (".profile") keeps it.
+    const QString base = document.completeBaseName().isEmpty() ? document.fileName()
+                                                               : document.completeBaseName();
+    QString proposed = document.path() + QLatin1Char('/') + base + QStringLiteral(".pdf");
+    if (proposed == documentPath)
+        proposed += QStringLiteral(".pdf");
+    return proposed;
+}
+
 QList<int> printSequence(int pageCount, const PageSelection &pages, int copies)
 {
     const int first = qMax(pages.first, 1) - 1;

@@ -27,6 +27,11 @@ struct PlannedJob
 /// the one job, titled as the first copy, holds all the copies.
 QList<PlannedJob> planPrintJobs(bool toFile, int copies, const QString &caption);
 
+/// The PDF file a print of the document whose file is `documentPath` proposes: its own name
+/// with ".pdf" in its folder, never the document's file itself; for a document that was
+/// never saved (an empty path), "Untitled.pdf" in the home folder.
+QString proposedPdfFile(const QString &documentPath);
+
 /// Which pages of a document a print job holds, in which order, and how the copies of a job
 /// that holds several follow each other.
 struct PageSelection

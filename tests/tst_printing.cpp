@@ -379,6 +379,48 @@ private slots:
         QTEST(planPrintJobs(toFile, copies, "a.txt"), "jobs");
     }
 
+    void proposedPdfFiles_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("pdf");
+        QTest::newRow("never saved") << QString() << "~/Untitled.pdf";
+        QTest::newRow("text file") << "/srv/notes/letter.txt" << "/srv/notes/letter.pdf";
+        QTest::newRow("two suffixes") << "/srv/a.tar.gz" << "/srv/a.tar.pdf";
+        QTest::newRow("no suffix") << "/srv/README" << "/srv/README.pdf";
+        QTest::newRow("all suffix") << "/srv/.profile" << "/srv/.profile.pdf";
+        QTest::newRow("a dot in the folder") << "/srv/v1.2/notes" << "/srv/v1.2/notes.pdf";
+        QTest::newRow("blanks") << "/srv/my notes/a b.txt" << "/srv/my notes/a b.pdf";
+        // Printing must never write over the document's own file.
+        QTest::newRow("a text file called .pdf") << "/srv/odd.pdf" << "/srv/odd.pdf.pdf";
+    }
+
+    void proposedPdfFiles()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, pdf);
+        QCOMPARE(proposedPdfFile(document), pdf.replace(QRegularExpression("^~"), QDir::homePath()));
+    }
+
+    // The print dialog proposes the document's own PDF, also after a print, whose job title
+    // the printer keeps.
+    void printDialogProposesTheDocumentsPdf()
+    {
+        ScriptedPrompter prompts;
+        FakePrintBackend backend;
+        TMainChildForm *saved = openDocument("letter.txt", "text\n");
+        TMainChildForm *untitled = newDocument(QStringLiteral("text"));
+
+        prompts.answerPrint(1).answerPrint(1).answerPrint(0);
+        saved->action("MainMenu_Datei_Drucken")->trigger();
+        saved->action("MainMenu_Datei_Drucken")->trigger();
+        untitled->action("MainMenu_Datei_Drucken")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        const QString pdf = m_home->workFolder() + "/letter.pdf";
+        QCOMPARE(prompts.proposedPdfFiles,
+                 QStringList({pdf, pdf, QDir::homePath() + "/Untitled.pdf"}));
+    }
+
     // What the print dialog chose of the pages, through the window and the recording backend,
     // on a text of three pages.
     void pagesAsChosen_data()

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -284,6 +285,26 @@ private slots:
         progress.reset();
         QCOMPARE(progressWindow(), nullptr);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The print dialog proposes the file it is given for printing to a PDF file.
+    void realPrintDialogProposesThePdfFile()
+    {
+        const auto restore = realPrompts();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QStringLiteral("1 - /srv/notes/letter.txt"));
+        QString proposed = QStringLiteral("no print dialog");
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (auto *file = dialog->findChild<QLineEdit *>("filename"))
+                proposed = file->text();
+            dialog->reject();
+        });
+
+        QVERIFY(!prompter().printDialog(printer, QStringLiteral("/srv/notes/letter.pdf")));
+        QCOMPARE(proposed, "/srv/notes/letter.pdf");
     }
 
     // Print Setup chooses the printer, its paper and orientation; Cancel keeps them.

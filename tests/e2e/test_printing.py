@@ -303,6 +303,24 @@ class PrintingTest(unittest.TestCase):
         app.wait_for(lambda: "Print" in [b.name for b in app.message_boxes()], False,
                      "the Print dialog to close")
 
+    def proposed_pdf(self, p, app, frame):
+        """File > Print, Print to File (PDF) chosen: the file the Output file box proposes.
+        The dialog is cancelled."""
+        p.key(frame, "alt+f", "p")
+        window = p.wait_window("Print")
+        dialog = app.wait_for(lambda: app.dialog("Print"), what="the Print dialog")
+        # The printer box has the focus; the file is the last entry.
+        p.key(window, "End")
+        output = app.one(app.find_all("ROLE_TEXT", node=dialog, name="Output file:"),
+                         "the Output file box")
+        app.wait_for(lambda: app.has_state(output, "STATE_ENABLED"), True,
+                     "the Output file box to be enabled")
+        proposed = output.queryText().getText(0, -1)
+        p.key(window, "Escape")
+        app.wait_for(lambda: "Print" in [b.name for b in app.message_boxes()], False,
+                     "the Print dialog to close")
+        return proposed
+
     def wait_jobs(self, p, count, after=0):
         """Waits until the queues have seen count jobs after the first `after`, all finished;
         returns their (title, state, queue)."""
@@ -398,6 +416,21 @@ class PrintingTest(unittest.TestCase):
                 self.print_copies(p, app, frame, 1, pages=(2, 2), to_file=second)
                 wait_until(lambda: os.path.exists(second), 30, "the PDF of page 2", p.stderr)
                 self.assertEqual(pdf_pages(second), [whole[1]])
+            p.quit(frame)
+
+    def test_print_to_file_proposes_the_documents_own_pdf(self):
+        with session.program() as p:
+            app, frame, path = self.open_lines(p, "proposal.txt", ["a line to print"])
+            jobs_before = len(server.jobs())
+            self.print_copies(p, app, frame, 1)
+            self.wait_jobs(p, 1, jobs_before)
+            # After a print as before it: not the job's title.
+            self.assertEqual(self.proposed_pdf(p, app, frame),
+                             os.path.join(p.cwd, "proposal.pdf"))
+            p.key(frame, "ctrl+n")
+            app.wait_for(lambda: selected_tab(app), "<Untitled>", "the new document")
+            self.assertEqual(self.proposed_pdf(p, app, frame),
+                             os.path.join(p.home, "Untitled.pdf"))
             p.quit(frame)
 
     def test_three_copies_to_a_pdf_file_stay_in_that_file(self):
