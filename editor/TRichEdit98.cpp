@@ -7,10 +7,12 @@
 #include "editor/PagePrinter.h"
 #include "editor/PrimarySelection.h"
 #include "editor/TRichEdit98Accessible.h"
+#include "editor/TypedTextDevice.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -316,6 +318,8 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
 
 qint64 TRichEdit98::layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw)
 {
-    return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &painter, area, long(from),
+    TypedTextDevice device(painter);
+    QPainter typed(&device);
+    return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &typed, area, long(from),
                                    long(m_buffer->byteLength()));
 }

@@ -715,6 +715,22 @@ private slots:
         QVERIFY(longWordRows > 1);
     }
 
+    // A plain-text editor prints the characters as typed, not the font's ligatures of them:
+    // a PDF reads back as the text was.
+    void charactersArePrintedAsTyped()
+    {
+        const QString text = QStringLiteral("five fifty office fluffy\nafflict waffle");
+        TRichEdit98 edit;
+        edit.buffer().setText(text);
+        QTemporaryDir out;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath("ligatures.pdf"));
+        printOnce(edit, printer, QStringLiteral("1 - ligatures.txt"));
+
+        QCOMPARE(run("pdftotext", {printer.outputFileName(), "-"}).trimmed(), text);
+    }
+
     void noPrinterIsReported()
     {
         TRichEdit98 edit;

@@ -433,6 +433,25 @@ class PrintingTest(unittest.TestCase):
                              os.path.join(p.home, "Untitled.pdf"))
             p.quit(frame)
 
+    def test_the_characters_print_as_typed(self):
+        lines = ["five fifty office fluffy", "afflict waffle"]
+        with session.program() as p:
+            app, frame, path = self.open_lines(p, "ligatures.txt", lines)
+            jobs_before, pdfs_before = len(server.jobs()), len(server.pdfs())
+            self.print_copies(p, app, frame, 1)
+            self.wait_jobs(p, 1, jobs_before)
+            with self.subTest("through the print system"):
+                pdf = self.wait_pdfs(1, pdfs_before)[0]
+                self.assertEqual([line.strip() for line in pdf_text(pdf).splitlines()
+                                  if line.strip()], lines)
+            with self.subTest("to a PDF file"):
+                pdf = os.path.join(p.cwd, "ligatures.pdf")
+                self.print_copies(p, app, frame, 1, to_file=pdf)
+                wait_until(lambda: os.path.exists(pdf), 30, "the PDF file", p.stderr)
+                self.assertEqual([line.strip() for line in pdf_text(pdf).splitlines()
+                                  if line.strip()], lines)
+            p.quit(frame)
+
     def test_three_copies_to_a_pdf_file_stay_in_that_file(self):
         lines = [f"Line {i:03} of the copied letter" for i in range(1, 101)]
         with session.program() as p:
