@@ -109,6 +109,19 @@ PrintOutcome printOnce(TRichEdit98 &edit, QPrinter &printer, const QString &titl
     return edit.print(printer, {{title, 1}}, {}, [](const PrintProgress &) { return true; });
 }
 
+// The text printed once by a control of its own onto a PDF file in `folder`, as one job
+// titled `title`; the file's path.
+QString printedPdf(const QString &text, const QTemporaryDir &folder, const QString &title)
+{
+    TRichEdit98 edit;
+    edit.buffer().setText(text);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("printed.pdf"));
+    printOnce(edit, printer, title);
+    return printer.outputFileName();
+}
+
 } // namespace
 
 /// File > Print, Print Setup and the frame's print button.
@@ -682,17 +695,11 @@ private slots:
         text.insert(100, QString(300, 'x') + QStringLiteral("END"));
         const QString document = text.join('\n');
 
-        TRichEdit98 edit;
-        edit.buffer().setText(document);
         QTemporaryDir out;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out.filePath("letter.pdf"));
-        printOnce(edit, printer, QStringLiteral("1 - letter.txt"));
+        const QString pdf = printedPdf(document, out, QStringLiteral("1 - letter.txt"));
 
-        QVERIFY(run("pdfinfo", {printer.outputFileName()}).contains(
-            QRegularExpression("Title: +1 - letter.txt\n")));
-        const auto [pages, found] = pdfWords(printer.outputFileName());
+        QVERIFY(run("pdfinfo", {pdf}).contains(QRegularExpression("Title: +1 - letter.txt\n")));
+        const auto [pages, found] = pdfWords(pdf);
         QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
         QString printed;
         QSet<double> rowsOfLongLine;
@@ -720,15 +727,9 @@ private slots:
     void charactersArePrintedAsTyped()
     {
         const QString text = QStringLiteral("five fifty office fluffy\nafflict waffle");
-        TRichEdit98 edit;
-        edit.buffer().setText(text);
         QTemporaryDir out;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out.filePath("ligatures.pdf"));
-        printOnce(edit, printer, QStringLiteral("1 - ligatures.txt"));
-
-        QCOMPARE(run("pdftotext", {printer.outputFileName(), "-"}).trimmed(), text);
+        const QString pdf = printedPdf(text, out, QStringLiteral("1 - ligatures.txt"));
+        QCOMPARE(run("pdftotext", {pdf, "-"}).trimmed(), text);
     }
 
     void noPrinterIsReported()
