@@ -5,11 +5,20 @@
 #include "document/TextDocument.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
+#include "platform/PrintMargins.h"
 #include "platform/Printing.h"
 #include "platform/Prompt.h"
+#include "platform/Settings.h"
 
 #include <QLocale>
 #include <QPrinter>
+
+void setUpPrinter()
+{
+    QPrinter &printer = currentPrinter();
+    if (prompter().printerSetupDialog(printer))
+        writePrintMargins(appSettings().SettingsFileName, printMarginsOf(printer.pageLayout()));
+}
 
 void printDocument(TMainChildForm &window, TRichEdit98 &edit, int &copies)
 {

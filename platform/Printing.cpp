@@ -2,6 +2,8 @@
 
 #include "AtomicFile.h"
 #include "Errors.h"
+#include "PrintMargins.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,8 +260,11 @@ PrintBackend *installed = nullptr;
 QPrinter &currentPrinter()
 {
     // Made on first use: a QPrinter asks the print system for its printers.
-    static const std::unique_ptr<QPrinter> printer =
-        std::make_unique<QPrinter>(QPrinter::HighResolution);
+    static const std::unique_ptr<QPrinter> printer = [] {
+        auto made = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        applyPrintMargins(*made, readPrintMargins(appSettings().SettingsFileName));
+        return made;
+    }();
     return *printer;
 }
 

@@ -10,7 +10,8 @@ class QPainter;
 class QPrinter;
 
 /// The printer every document prints on. There is one for the whole program, so a printer
-/// chosen or set up in any window is the one every later job uses.
+/// chosen or set up in any window is the one every later job uses. It starts with the
+/// margins of the settings file.
 QPrinter &currentPrinter();
 
 /// One print job of a Print command: its title and how many copies of the pages it holds.

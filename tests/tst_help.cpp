@@ -327,7 +327,8 @@ private slots:
             "ToolbarPositionToolbar_Options", "ToolbarPositionToolbar_Windows",
             "ToolbarPositionMainMenu981", "Rev", "Visible", "DockedTo", "LastDock", "DockRow",
             "DockPos", "FloatLeft", "FloatTop", "FloatRightX", "XDG_CONFIG_HOME", "~/.config",
-            "[Recent]", "File1", "File8", "XDG_STATE_HOME", "~/.local/state/quillnote"};
+            "[Recent]", "File1", "File8", "XDG_STATE_HOME", "~/.local/state/quillnote",
+            "[Print]", "LeftMargin", "TopMargin", "RightMargin", "BottomMargin"};
         for (const char *name : names)
             QVERIFY2(help.contains(QLatin1String(name)), name);
     }

@@ -4,7 +4,9 @@
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
+#include "platform/PrintMargins.h"
 #include "platform/Printing.h"
+#include "platform/Settings.h"
 
 #include "FakePrintBackend.h"
 #include "ScriptedPrompter.h"
@@ -730,6 +732,91 @@ private slots:
         QTemporaryDir out;
         const QString pdf = printedPdf(text, out, QStringLiteral("1 - ligatures.txt"));
         QCOMPARE(run("pdftotext", {pdf, "-"}).trimmed(), text);
+    }
+
+    // The margins a page gets: as asked, but never nearer the edge than the printer can
+    // print, and never so wide that no room is left for the text.
+    void marginsOnThePaper_data()
+    {
+        QTest::addColumn<QMarginsF>("least");
+        QTest::addColumn<QList<int>>("asked");
+        QTest::addColumn<QList<int>>("given");
+        QTest::newRow("the whole page printable") << QMarginsF() << QList<int>{20, 20, 20, 20}
+                                                  << QList<int>{20, 20, 20, 20};
+        QTest::newRow("none, on the whole page") << QMarginsF() << QList<int>{0, 0, 0, 0}
+                                                 << QList<int>{0, 0, 0, 0};
+        QTest::newRow("nearer than the printer prints")
+            << QMarginsF(5, 6, 7, 8) << QList<int>{2, 2, 20, 20} << QList<int>{5, 6, 20, 20};
+        // A4 is 210 mm by 297 mm: a third of each is the most a margin takes.
+        QTest::newRow("wider than the paper") << QMarginsF() << QList<int>{150, 200, 150, 200}
+                                              << QList<int>{70, 99, 70, 99};
+    }
+
+    void marginsOnThePaper()
+    {
+        QFETCH(QMarginsF, least);
+        QFETCH(QList<int>, asked);
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, least,
+                             QPageLayout::Millimeter, least);
+        const QPageLayout laid =
+            withPrintMargins(a4, {asked[0], asked[1], asked[2], asked[3]});
+        const PrintMargins given = printMarginsOf(laid);
+        QTEST((QList<int>{given.left, given.top, given.right, given.bottom}), "given");
+        QCOMPARE(laid.pageSize().id(), QPageSize::A4);
+    }
+
+    // [Print] keeps the margins; what is not a margin there is the default 20 mm.
+    void marginsInTheSettingsFile()
+    {
+        const QString file = m_home->writeFile(
+            m_home->workFolder() + "/margins.ini",
+            "[Print]\nLeftMargin=35\nTopMargin=wide\nRightMargin=-3\n[Other]\nBottomMargin=1\n");
+        QCOMPARE(readPrintMargins(file), (PrintMargins{35, 20, 20, 20}));
+        writePrintMargins(file, {1, 2, 3, 4});
+        QCOMPARE(readPrintMargins(file), (PrintMargins{1, 2, 3, 4}));
+        QCOMPARE(TempHome::readFile(file), "[Print]\nLeftMargin=1\nTopMargin=2\nRightMargin=3\n"
+                                           "BottomMargin=4\n[Other]\nBottomMargin=1\n");
+        QCOMPARE(readPrintMargins(m_home->workFolder() + "/none.ini"), PrintMargins());
+    }
+
+    // Every window prints within the margins of Print Setup, 20 mm until they are set there;
+    // Print Setup keeps them in the settings file.
+    void pagesKeepTheMarginsOfPrintSetup()
+    {
+        ScriptedPrompter prompts;
+        QTemporaryDir out;
+        TMainChildForm *first = newDocument(QStringLiteral("Topleft word"));
+        TMainChildForm *second = newDocument(QStringLiteral("Topleft word"));
+        const auto firstWord = [&](TMainChildForm *document, const QString &name) {
+            const QString pdf = out.filePath(name);
+            prompts.answerPrint(1, [&](QPrinter &printer) { printer.setOutputFileName(pdf); });
+            document->action("MainMenu_Datei_Drucken")->trigger();
+            const QList<PdfWord> words = pdfWords(pdf).second;
+            return words.isEmpty() ? QPointF() : QPointF(words[0].xMin, words[0].yMin);
+        };
+        // The top of the first row (its font's ascent) and the left of its first letter.
+        const auto at = [](QPointF point, qreal left, qreal top) {
+            constexpr qreal pointsPerMm = 72 / 25.4;
+            return qAbs(point.x() - left * pointsPerMm) < 2
+                   && qAbs(point.y() - top * pointsPerMm) < 2;
+        };
+
+        const QPointF before = firstWord(first, "before.pdf");
+        prompts.answerPrinterSetup([](QPrinter &printer) {
+            printer.setPageMargins(QMarginsF(40, 30, 10, 10), QPageLayout::Millimeter);
+        });
+        first->action("MainMenu_Datei_DruckerEinrichten")->trigger();
+        const QPointF after = firstWord(second, "after.pdf");
+        applyPrintMargins(currentPrinter(), PrintMargins());
+        currentPrinter().setOutputFileName(QString());
+
+        QVERIFY(prompts.allAnswered());
+        const auto where = [](QPointF point) {
+            return QStringLiteral("%1, %2").arg(point.x()).arg(point.y());
+        };
+        QVERIFY2(at(before, 20, 20), qPrintable(where(before)));
+        QVERIFY2(at(after, 40, 30), qPrintable(where(after)));
+        QCOMPARE(readPrintMargins(appSettings().SettingsFileName), (PrintMargins{40, 30, 10, 10}));
     }
 
     void noPrinterIsReported()

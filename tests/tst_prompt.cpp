@@ -1,3 +1,4 @@
+#include "platform/PrintMargins.h"
 #include "platform/PrintSetupDialog.h"
 #include "platform/Prompt.h"
 
@@ -47,6 +48,18 @@ auto realPrompts()
 {
     Prompter *const strict = setPrompter(nullptr);
     return qScopeGuard([strict] { setPrompter(strict); });
+}
+
+// The Print Setup dialog on the screen; some other dialog is closed, so that the test fails
+// instead of hanging.
+PrintSetupDialog *shownPrintSetup()
+{
+    auto *dialog = qobject_cast<PrintSetupDialog *>(QApplication::activeModalWidget());
+    if (!dialog) {
+        if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            other->reject();
+    }
+    return dialog;
 }
 
 } // namespace
@@ -307,6 +320,39 @@ private slots:
         QCOMPARE(proposed, "/srv/notes/letter.pdf");
     }
 
+    // Print Setup shows the printer's margins and sets them on OK.
+    void realPrintSetupMargins_data() { realPrintSetup_data(); }
+
+    void realPrintSetupMargins()
+    {
+        QFETCH(bool, ok);
+        const auto restore = realPrompts();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageMargins(QMarginsF(12, 13, 14, 15), QPageLayout::Millimeter);
+        QList<int> shown;
+        QTimer::singleShot(0, this, [&] {
+            PrintSetupDialog *dialog = shownPrintSetup();
+            if (!dialog)
+                return;
+            for (const char *name : {"LeftMargin", "TopMargin", "RightMargin", "BottomMargin"}) {
+                auto *margin = dialog->findChild<QSpinBox *>(name);
+                shown.append(margin ? margin->value() : -1);
+                if (margin)
+                    margin->setValue(30);
+            }
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+
+        QCOMPARE(prompter().printerSetupDialog(printer), ok);
+
+        QCOMPARE(shown, QList<int>({12, 13, 14, 15}));
+        const PrintMargins expected =
+            ok ? PrintMargins{30, 30, 30, 30} : PrintMargins{12, 13, 14, 15};
+        QCOMPARE(printMarginsOf(printer.pageLayout()), expected);
+    }
+
     // Print Setup chooses the printer, its paper and orientation; Cancel keeps them.
     void realPrintSetup_data()
     {
@@ -324,13 +370,9 @@ private slots:
         printer.setPageOrientation(QPageLayout::Portrait);
         QStringList offered;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<PrintSetupDialog *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                // Some other dialog: closed, so that the test fails instead of hanging.
-                if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                    other->reject();
+            PrintSetupDialog *dialog = shownPrintSetup();
+            if (!dialog)
                 return;
-            }
             auto *printers = dialog->findChild<QComboBox *>("PrinterName");
             for (int i = 0; i < printers->count(); ++i)
                 offered.append(printers->itemText(i));
