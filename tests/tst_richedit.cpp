@@ -1284,6 +1284,23 @@ private slots:
         QCOMPARE(end, 7);
     }
 
+    // A NUL reaches a screen reader as the sign for one, so that the text goes on after it
+    // (the text goes over D-Bus as a string, which would end there).
+    void accessibleTextGoesOnAfterANul()
+    {
+        const auto edit = shownEdit();
+        edit->buffer().setText(QString::fromUtf8("one\0two\nthree", 13));
+        QAccessibleTextInterface *text =
+            QAccessible::queryAccessibleInterface(control(*edit))->textInterface();
+        QCOMPARE(text->characterCount(), 13);
+        QCOMPARE(text->text(0, 13), QString::fromUtf8("one\u2400two\nthree"));
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end),
+                 QString::fromUtf8("one\u2400two\n"));
+        QCOMPARE(end, 8);
+    }
+
     // What a screen reader reads: the control's text in the same positions as the
     // control's own operations.
     void accessibleText()
