@@ -3,6 +3,7 @@
 #include "app/DocumentArea.h"
 #include "app/DocumentTabs.h"
 #include "app/DocumentWindowAccessible.h"
+#include "app/TabStripAccessible.h"
 #include "app/FrameCommands.h"
 #include "app/MenuBarWindow.h"
 #include "app/ReopenMenu.h"
@@ -56,6 +57,8 @@ FrameState frameStateOf(const QWidget *window)
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
+    // Before any tab bar is made: Qt settles on an interface while it makes one.
+    installTabStripAccessibility();
     // Tool windows go where they are dropped at once, as the layout code expects.
     setAnimated(false);
     setObjectName(QStringLiteral("MainForm"));

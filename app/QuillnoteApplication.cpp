@@ -1,11 +1,26 @@
 #include "QuillnoteApplication.h"
 
+#include "app/ApplicationAccessible.h"
+
 #include "platform/ErrorReport.h"
 #include "platform/ToolTipTimings.h"
 
 #include <exception>
 
-QuillnoteApplication::QuillnoteApplication(int &argc, char **argv) : QApplication(argc, argv)
+namespace {
+
+// Runs before the application object is made: a screen reader's bridge asks for its reading
+// as soon as it is there.
+int &withApplicationAccessibility(int &argc)
+{
+    installApplicationAccessibility();
+    return argc;
+}
+
+} // namespace
+
+QuillnoteApplication::QuillnoteApplication(int &argc, char **argv)
+    : QApplication(withApplicationAccessibility(argc), argv)
 {
     setApplicationName(QStringLiteral("Quillnote"));
     setApplicationVersion(QStringLiteral("1.0"));

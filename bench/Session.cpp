@@ -41,7 +41,7 @@ QString RecordingPrompter::saveFileName(const FileDialogPrompt &prompt)
     return openFileName(prompt);
 }
 
-bool RecordingPrompter::printDialog(QPrinter &)
+bool RecordingPrompter::printDialog(QPrinter &, const QString &)
 {
     record(QStringLiteral("Print"));
     return false;

@@ -44,7 +44,7 @@ public:
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
     QString saveFileName(const FileDialogPrompt &prompt) override;
-    bool printDialog(QPrinter &) override;
+    bool printDialog(QPrinter &, const QString &) override;
     bool printerSetupDialog(QPrinter &) override;
     std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override;
     std::optional<int> number(const NumberPrompt &prompt) override;

@@ -2,13 +2,23 @@
 
 #include "document/LongOperation.h"
 #include "document/MainChildForm.h"
+#include "document/TextDocument.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
+#include "platform/PrintMargins.h"
 #include "platform/Printing.h"
 #include "platform/Prompt.h"
+#include "platform/Settings.h"
 
 #include <QLocale>
 #include <QPrinter>
+
+void setUpPrinter()
+{
+    QPrinter &printer = currentPrinter();
+    if (prompter().printerSetupDialog(printer))
+        writePrintMargins(appSettings().SettingsFileName, printMarginsOf(printer.pageLayout()));
+}
 
 void printDocument(TMainChildForm &window, TRichEdit98 &edit, int &copies)
 {
@@ -17,7 +27,7 @@ void printDocument(TMainChildForm &window, TRichEdit98 &edit, int &copies)
     // The dialog offers the whole document again, whatever was printed last time.
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(0, 0);
-    if (!prompter().printDialog(printer))
+    if (!prompter().printDialog(printer, proposedPdfFile(window.document()->path())))
         return;
     copies = qMax(1, printer.copyCount());
     // The copies are made by the program, as jobs of their own or pages of one file.

@@ -60,10 +60,7 @@ void TMainChildForm::MainMenu_Datei_Drucken_OnClick()
     printDocument(*this, *m_richEdit, m_printCopies);
 }
 
-void TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick()
-{
-    prompter().printerSetupDialog(currentPrinter());
-}
+void TMainChildForm::MainMenu_Datei_DruckerEinrichten_OnClick() { setUpPrinter(); }
 
 void TMainChildForm::MainMenu_Bearbeiten_Rueckgaengig_OnClick() { m_richEdit->undo(); }
 

@@ -29,6 +29,12 @@ CaseUndo::CaseUndo(QsciScintillaBase &editor, EditorBuffer &buffer)
         m_steps.clear();
         m_reached.clear();
     });
+    connect(&buffer, &EditorBuffer::undoFloorRaised, this, &CaseUndo::forgetUpTo);
+}
+
+void CaseUndo::forgetUpTo(qint64 floor)
+{
+    std::erase_if(m_steps, [floor](const auto &entry) { return entry.second.position <= floor; });
 }
 
 long CaseUndo::sci(unsigned int message, qint64 wParam, qint64 lParam) const
@@ -52,12 +58,17 @@ bool CaseUndo::convertSelection(bool upper)
         return false;
     // Steps that Undo left behind are gone from Scintilla's stack once nothing can be redone.
     if (!m_buffer.canRedo())
-        std::erase_if(m_steps, [](const auto &entry) { return entry.second.isUndone(); });
+        std::erase_if(m_steps, [](const auto &entry) { return entry.second.conversion.isUndone(); });
     const int token = m_buffer.newStepToken();
-    CaseConversion &step = m_steps.emplace(token, CaseConversion(upper, ranges)).first->second;
     const bool readOnly = m_buffer.isReadOnly();
     m_buffer.setReadOnly(false);
+    UndoSteps &steps = m_buffer.undoSteps();
+    steps.separate();
     m_editor.SendScintilla(Sci::SCI_ADDUNDOACTION, uintptr_t(token), 0L);
+    steps.addStep();
+    CaseConversion &step =
+        m_steps.emplace(token, Step{CaseConversion(upper, ranges), steps.position()})
+            .first->second.conversion;
     rewrite(step, false);
     m_buffer.setReadOnly(readOnly);
     return true;
@@ -78,7 +89,7 @@ void CaseUndo::applyReachedSteps()
             continue;
         const bool readOnly = m_buffer.isReadOnly();
         m_buffer.setReadOnly(false);
-        rewrite(found->second, undone);
+        rewrite(found->second.conversion, undone);
         m_buffer.setReadOnly(readOnly);
     }
 }

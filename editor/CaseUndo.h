@@ -36,6 +36,8 @@ private:
     /// Undo or Redo reached the conversion `step`: its bytes change once Scintilla is done
     /// with the step (it allows no change to the text while it undoes).
     void stepReached(int step, bool undone);
+    /// Steps that Undo can no longer reach keep nothing.
+    void forgetUpTo(qint64 floor);
     /// Writes the step's conversion into the text (or takes it back), without an undo record
     /// of its own: the step is one. Keeps the selection.
     void rewrite(CaseConversion &step, bool back);
@@ -43,9 +45,14 @@ private:
 
     QsciScintillaBase &m_editor;
     EditorBuffer &m_buffer;
-    // The conversions on the undo stack, by their token there; and those that Undo (true) or
-    // Redo has just reached.
-    std::map<int, CaseConversion> m_steps;
+    // The conversions on the undo stack, by their token there, with the undo step each is;
+    // and those that Undo (true) or Redo has just reached.
+    struct Step
+    {
+        CaseConversion conversion;
+        qint64 position;
+    };
+    std::map<int, Step> m_steps;
     std::vector<std::pair<int, bool>> m_reached;
     bool m_rewriting = false;
 };

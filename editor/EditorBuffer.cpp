@@ -38,8 +38,9 @@ LineBreak lineBreakOfEolMode(long mode)
 } // namespace
 
 EditorBuffer::EditorBuffer(QsciScintillaBase &editor)
-    : QObject(&editor), m_editor(editor), m_positions(editor)
+    : QObject(&editor), m_editor(editor), m_positions(editor), m_undoSteps(editor)
 {
+    m_undoSteps.floorRaised = [this](qint64 floor) { emit undoFloorRaised(floor); };
     // QScintilla's handling of insert and delete notifications counts characters from the
     // start of the document on every edit; with them masked an edit costs the same in a
     // small and a huge document. Only the notices before a change, which QScintilla passes
@@ -79,6 +80,8 @@ bool EditorBuffer::isModified() const
 
 void EditorBuffer::setModified(bool modified)
 {
+    // The save point lies between two steps.
+    m_undoSteps.separate();
     m_markedModified = modified;
     if (!modified)
         sci(Sci::SCI_SETSAVEPOINT);
@@ -96,13 +99,30 @@ bool EditorBuffer::isReadOnly() const { return sci(Sci::SCI_GETREADONLY) != 0; }
 
 void EditorBuffer::setReadOnly(bool readOnly) { sci(Sci::SCI_SETREADONLY, readOnly ? 1 : 0); }
 
-bool EditorBuffer::canUndo() const { return sci(Sci::SCI_CANUNDO) != 0; }
+bool EditorBuffer::canUndo() const
+{
+    return m_undoSteps.canUndo() && sci(Sci::SCI_CANUNDO) != 0;
+}
 
-void EditorBuffer::undo() { sci(Sci::SCI_UNDO); }
+void EditorBuffer::undo()
+{
+    m_undoSteps.separate();
+    if (!canUndo())
+        return;
+    sci(Sci::SCI_UNDO);
+    m_undoSteps.undone();
+}
 
 bool EditorBuffer::canRedo() const { return sci(Sci::SCI_CANREDO) != 0; }
 
-void EditorBuffer::redo() { sci(Sci::SCI_REDO); }
+void EditorBuffer::redo()
+{
+    m_undoSteps.separate();
+    if (!canRedo())
+        return;
+    sci(Sci::SCI_REDO);
+    m_undoSteps.redone();
+}
 
 bool EditorBuffer::lastLineEmpty() const
 {
@@ -153,10 +173,12 @@ qint64 EditorBuffer::replace(qint64 start, qint64 end, const QByteArray &bytes)
         return end;
     const bool readOnly = isReadOnly();
     setReadOnly(false);
+    m_undoSteps.separate();
     sci(Sci::SCI_BEGINUNDOACTION);
     sci(Sci::SCI_SETTARGETRANGE, start, end);
     m_editor.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
     sci(Sci::SCI_ENDUNDOACTION);
+    m_undoSteps.separate();
     setReadOnly(readOnly);
     return sci(Sci::SCI_GETTARGETEND);
 }
@@ -221,6 +243,7 @@ bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)
         length += edit.inserted.size() - edit.removed;
     }
     flushEdits();
+    m_undoSteps.separate();
     const bool readOnly = isReadOnly();
     setReadOnly(false);
     m_replaying = true;
@@ -232,6 +255,7 @@ bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)
     }
     sci(Sci::SCI_SETUNDOCOLLECTION, 1);
     sci(Sci::SCI_EMPTYUNDOBUFFER);
+    m_undoSteps.clear();
     m_replaying = false;
     setReadOnly(readOnly);
     setModified(true);
@@ -260,6 +284,9 @@ void EditorBuffer::noticeChange(int position, int type, int length, int token)
         m_positions.inserting(position, length);
     if (deleting)
         m_positions.deleting(position, length);
+    if ((inserting || deleting) && (type & Sci::SC_PERFORMED_USER) && !m_replaying
+        && sci(Sci::SCI_GETUNDOCOLLECTION))
+        m_undoSteps.recording();
     if (inserting || deleting)
         emit changing(position, length, inserting);
     if (type & Sci::SC_MOD_CONTAINER)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/TextPositions.h"
+#include "editor/UndoSteps.h"
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
 #include "text/TextMatcher.h"
@@ -78,12 +79,15 @@ public:
     bool isReadOnly() const;
     void setReadOnly(bool readOnly);
 
+    /// Undo takes back one step of those within the undo limit (see UndoSteps).
     bool canUndo() const;
     void undo();
     /// A token no other undo step of the control's own has (see stepReached).
     int newStepToken() { return ++m_lastStepToken; }
     bool canRedo() const;
     void redo();
+    UndoSteps &undoSteps() { return m_undoSteps; }
+    const UndoSteps &undoSteps() const { return m_undoSteps; }
 
     /// Lines of the text; an empty last line (after a final line break) is not counted.
     int lineCount() const;
@@ -168,6 +172,8 @@ signals:
     void replaced();
     /// isModified() turned.
     void modifiedChanged(bool modified);
+    /// The steps at or below `floor` are out of Undo's reach for good.
+    void undoFloorRaised(qint64 floor);
 
 private:
     class Filling;
@@ -191,6 +197,7 @@ private:
 
     QsciScintillaBase &m_editor;
     TextPositions m_positions;
+    UndoSteps m_undoSteps;
     // The text is styled in short pieces (see LineSegments).
     bool m_segmented = false;
     bool m_looksBinary = false;

@@ -145,6 +145,7 @@ void EditorBuffer::fill(qsizetype sizeHint, const Filler &fill)
     // Settles the last insertion into the old text, which stays should the new one fail.
     m_positions.indexPendingInsertion();
     flushEdits();
+    m_undoSteps.separate();
     emit replacing();
     sci(Sci::SCI_SETMODEVENTMASK, 0);
     {
@@ -158,6 +159,7 @@ void EditorBuffer::fill(qsizetype sizeHint, const Filler &fill)
         }
     }
     sci(Sci::SCI_EMPTYUNDOBUFFER);
+    m_undoSteps.clear();
     setModified(false);
     setReadOnly(readOnly);
     emit replaced();

@@ -82,14 +82,62 @@ EditorKeys::Command EditorKeys::commandOf(const QKeyEvent &key) const
     return Command::None;
 }
 
+UndoSteps::Run EditorKeys::runOf(const QKeyEvent &key) const
+{
+    const bool commandKey = key.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (!commandKey && !key.text().isEmpty() && key.text().front().isPrint())
+        return UndoSteps::Run::Typing;
+    switch (messageOf(key)) {
+    case QsciScintillaBase::SCI_NEWLINE:
+        return UndoSteps::Run::Typing;
+    case QsciScintillaBase::SCI_DELETEBACK:
+        return UndoSteps::Run::DeletingBack;
+    case QsciScintillaBase::SCI_CLEAR:
+        return UndoSteps::Run::DeletingForward;
+    default:
+        return UndoSteps::Run::None;
+    }
+}
+
+bool EditorKeys::isNeutral(const QKeyEvent &key)
+{
+    const int code = key.key();
+    return (code >= Qt::Key_Shift && code <= Qt::Key_ScrollLock)
+           || (code >= Qt::Key_Super_L && code <= Qt::Key_Hyper_R) || code == Qt::Key_AltGr
+           || code == Qt::Key_Mode_switch
+           || (code >= Qt::Key_Dead_Grave && code <= Qt::Key_Dead_Longsolidusoverlay);
+}
+
+bool EditorKeys::replacesSelection(const QKeyEvent &key) const
+{
+    using Sci = QsciScintillaBase;
+    static const int replacing[] = {
+        Sci::SCI_CLEAR,   Sci::SCI_DELETEBACK, Sci::SCI_DELETEBACKNOTLINE, Sci::SCI_NEWLINE,
+        Sci::SCI_TAB,     Sci::SCI_BACKTAB,    Sci::SCI_PASTE,
+    };
+    return std::find(std::begin(replacing), std::end(replacing), messageOf(key))
+           != std::end(replacing);
+}
+
 bool EditorKeys::isBoundTo(const QKeyEvent &key, int message) const
 {
-    // QScintilla's keys are a key code with its modifiers, the keypad's left out.
-    const int pressed = key.key() | int(key.modifiers() & ~Qt::KeypadModifier);
-    for (const QsciCommand *bound : m_editor.standardCommands()->commands()) {
-        if (bound->command() == message
-            && (bound->key() == pressed || bound->alternateKey() == pressed))
-            return true;
+    return messageOf(key) == message;
+}
+
+int EditorKeys::messageOf(const QKeyEvent &key) const
+{
+    // QScintilla's keys are a key code with its modifiers, the keypad's left out; it takes
+    // Enter for Return and Backtab for Shift+Tab.
+    int code = key.key() == Qt::Key_Enter ? Qt::Key_Return : key.key();
+    Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (code == Qt::Key_Backtab) {
+        code = Qt::Key_Tab;
+        modifiers |= Qt::ShiftModifier;
     }
-    return false;
+    const int pressed = code | int(modifiers);
+    for (const QsciCommand *bound : m_editor.standardCommands()->commands()) {
+        if (bound->key() == pressed || bound->alternateKey() == pressed)
+            return bound->command();
+    }
+    return 0;
 }

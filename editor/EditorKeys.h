@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/UndoSteps.h"
+
 class QKeyEvent;
 class QsciScintilla;
 
@@ -22,9 +24,22 @@ public:
     enum class Command { None, SelectAll, Undo, Redo };
     Command commandOf(const QKeyEvent &key) const;
 
+    /// The run of one undo step a key goes on with: typing (Return too), Backspace, Delete;
+    /// a key that changes nothing by itself (Shift, a dead key) is none and ends no run,
+    /// unlike every other key.
+    UndoSteps::Run runOf(const QKeyEvent &key) const;
+    static bool isNeutral(const QKeyEvent &key);
+
+    /// True for a key of Scintilla's that deletes or puts in text where the selection is
+    /// (Delete, Backspace, Return, Tab, Paste). In a read-only text it changes nothing, yet
+    /// Scintilla drops the selection, some of them without saying so.
+    bool replacesSelection(const QKeyEvent &key) const;
+
 private:
     /// Whether the key is one Scintilla binds to the message.
     bool isBoundTo(const QKeyEvent &key, int message) const;
+    /// The message Scintilla binds the key to, or 0.
+    int messageOf(const QKeyEvent &key) const;
 
     QsciScintilla &m_editor;
 };

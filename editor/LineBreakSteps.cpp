@@ -40,10 +40,15 @@ void LineBreakSteps::convert(LineBreak from, bool fromMixed, LineBreak to)
     m_steps.emplace(token, Step{from, fromMixed, to});
     const bool readOnly = m_buffer.isReadOnly();
     m_buffer.setReadOnly(false);
+    UndoSteps &steps = m_buffer.undoSteps();
+    steps.separate();
     sci(Sci::SCI_BEGINUNDOACTION);
     m_editor.SendScintilla(Sci::SCI_ADDUNDOACTION, uintptr_t(token), 0L);
+    // Rewritten breaks count as the step's change; without them the step has none.
     if (m_buffer.literalBreaks())
         m_buffer.replace(0, m_buffer.byteLength(), rewritten(to));
+    else
+        steps.addStep();
     sci(Sci::SCI_ENDUNDOACTION);
     m_buffer.setReadOnly(readOnly);
     // A step of the control's own leaves the save point without Scintilla saying so.

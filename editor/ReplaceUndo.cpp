@@ -26,6 +26,9 @@ ReplaceUndo::ReplaceUndo(QsciScintillaBase &editor, EditorBuffer &buffer)
         m_steps.clear();
         m_reached.clear();
     });
+    connect(&buffer, &EditorBuffer::undoFloorRaised, this, [this](qint64 floor) {
+        std::erase_if(m_steps, [floor](const auto &entry) { return entry.second.position <= floor; });
+    });
 }
 
 long ReplaceUndo::sci(unsigned int message, qint64 wParam, qint64 lParam) const
@@ -44,6 +47,8 @@ bool ReplaceUndo::replaceAll(Replacements replacements,
         std::erase_if(m_steps, [](const auto &entry) { return entry.second.undone; });
     const bool readOnly = m_buffer.isReadOnly();
     m_buffer.setReadOnly(false);
+    UndoSteps &steps = m_buffer.undoSteps();
+    steps.separate();
     const qsizetype made = rewrite(replacements, between);
     if (made < replacements.count()) {
         // Cancelled: what was made goes back, and no step stands for it.
@@ -55,8 +60,9 @@ bool ReplaceUndo::replaceAll(Replacements replacements,
     }
     replacements.invert();
     const int token = m_buffer.newStepToken();
-    m_steps.emplace(token, Step{std::move(replacements), false});
     m_editor.SendScintilla(Sci::SCI_ADDUNDOACTION, uintptr_t(token), 0L);
+    steps.addStep();
+    m_steps.emplace(token, Step{std::move(replacements), false, steps.position()});
     m_buffer.setReadOnly(readOnly);
     return true;
 }

@@ -48,6 +48,8 @@ private:
         // The replacements the next Undo or Redo of the step makes.
         Replacements next;
         bool undone = false;
+        // Its place among the undo steps, so that it goes once Undo can no longer reach it.
+        qint64 position = 0;
     };
     std::map<int, Step> m_steps;
     std::vector<std::pair<int, bool>> m_reached;

@@ -12,10 +12,12 @@
 #include "editor/PrimarySelection.h"
 #include "editor/ReplaceUndo.h"
 #include "editor/TRichEdit98Accessible.h"
+#include "editor/TypedTextDevice.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -127,9 +129,14 @@ qint64 TRichEdit98::selStart() const
     return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONSTART));
 }
 
-void TRichEdit98::setSelStart(qint64 position)
+void TRichEdit98::setSelStart(qint64 position) { placeCaret(m_buffer->bytePosition(position)); }
+
+// Up and Down keep the column they were last given, so that they pass short lines: a caret
+// the program puts somewhere gives them its own.
+void TRichEdit98::placeCaret(qint64 bytePosition)
 {
-    sci(Sci::SCI_GOTOPOS, m_buffer->bytePosition(position));
+    sci(Sci::SCI_GOTOPOS, bytePosition);
+    sci(Sci::SCI_CHOOSECARETX);
 }
 
 qint64 TRichEdit98::selLength() const
@@ -166,6 +173,7 @@ void TRichEdit98::selectRange(qint64 anchor, qint64 caret)
 {
     sci(Sci::SCI_SETSELECTION, caret, anchor);
     sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
+    sci(Sci::SCI_CHOOSECARETX);
     if (anchor != caret)
         m_primary->offer(std::min(anchor, caret), std::max(anchor, caret));
 }
@@ -178,9 +186,8 @@ QString TRichEdit98::selText() const
 
 void TRichEdit98::setSelText(const QString &text)
 {
-    sci(Sci::SCI_GOTOPOS, m_buffer->replace(sci(Sci::SCI_GETSELECTIONSTART),
-                                            sci(Sci::SCI_GETSELECTIONEND),
-                                            m_buffer->bytesOf(text)));
+    placeCaret(m_buffer->replace(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND),
+                                 m_buffer->bytesOf(text)));
 }
 
 void TRichEdit98::convertSelectionCase(bool upper)
@@ -190,17 +197,32 @@ void TRichEdit98::convertSelectionCase(bool upper)
         selectRange(sci(Sci::SCI_GETANCHOR), sci(Sci::SCI_GETCURRENTPOS));
 }
 
-void TRichEdit98::cutToClipboard() { sci(Sci::SCI_CUT); }
+// A command's change is an undo step of its own, also in the middle of a run of typing.
+void TRichEdit98::cutToClipboard()
+{
+    m_buffer->undoSteps().separate();
+    sci(Sci::SCI_CUT);
+}
 
 void TRichEdit98::copyToClipboard() { sci(Sci::SCI_COPY); }
 
-void TRichEdit98::pasteFromClipboard() { sci(Sci::SCI_PASTE); }
+// Scintilla's Paste and Clear of a read-only text change nothing but drop the selection,
+// without a word to the window, which goes on showing it as selected.
+void TRichEdit98::pasteFromClipboard()
+{
+    if (isReadOnly())
+        return;
+    m_buffer->undoSteps().separate();
+    sci(Sci::SCI_PASTE);
+}
 
 void TRichEdit98::clearSelection()
 {
     // Scintilla's clear deletes the character after the caret when nothing is selected.
-    if (!sci(Sci::SCI_GETSELECTIONEMPTY))
-        sci(Sci::SCI_CLEAR);
+    if (isReadOnly() || sci(Sci::SCI_GETSELECTIONEMPTY))
+        return;
+    m_buffer->undoSteps().separate();
+    sci(Sci::SCI_CLEAR);
 }
 
 void TRichEdit98::selectAll() { selectRange(0, m_buffer->byteLength()); }
@@ -280,7 +302,7 @@ void TRichEdit98::moveCaret(int line, int column)
 {
     const qint64 start = m_buffer->lineByteStart(line);
     const qint64 length = m_buffer->charactersIn(start, m_buffer->lineByteEnd(line));
-    sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
+    placeCaret(sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
 }
 
 int TRichEdit98::lineCount() const { return m_buffer->lineCount(); }
@@ -304,12 +326,13 @@ void TRichEdit98::insertLine(int i, const QString &s)
 {
     const qint64 end = m_buffer->insertLine(i, s);
     if (end >= 0)
-        sci(Sci::SCI_GOTOPOS, end);
+        placeCaret(end);
 }
 
 void TRichEdit98::goToLine(int i)
 {
     sci(Sci::SCI_GOTOLINE, std::clamp<qint64>(i, 0, m_buffer->byteLines() - 1));
+    sci(Sci::SCI_CHOOSECARETX);
 }
 
 bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
@@ -317,7 +340,7 @@ bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
     if (!m_buffer->applyEdits(edits))
         return false;
     if (!edits.isEmpty())
-        sci(Sci::SCI_GOTOPOS, edits.last().position + edits.last().inserted.size());
+        placeCaret(edits.last().position + edits.last().inserted.size());
     return true;
 }
 
@@ -345,6 +368,8 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
 
 qint64 TRichEdit98::layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw)
 {
-    return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &painter, area, long(from),
+    TypedTextDevice device(painter);
+    QPainter typed(&device);
+    return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &typed, area, long(from),
                                    long(m_buffer->byteLength()));
 }

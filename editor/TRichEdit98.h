@@ -94,10 +94,11 @@ public:
     /// One undo step, however large the selection.
     void convertSelectionCase(bool upper);
 
+    /// The clipboard commands; those that edit change nothing in a read-only text.
     void cutToClipboard();
     void copyToClipboard();
     void pasteFromClipboard();
-    /// Deletes the selection.
+    /// Deletes the selection, unless the text is read-only.
     void clearSelection();
     void selectAll();
 
@@ -205,6 +206,8 @@ private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
     void selectRange(qint64 anchor, qint64 caret);
+    /// An empty selection at the byte position, the column Up and Down go on from with it.
+    void placeCaret(qint64 bytePosition);
     /// Look, margins, keys, indentation, scroll bars and link marking of a new control.
     void setUpView();
     void applyScrollBarPolicy();
@@ -216,6 +219,7 @@ private:
     /// says that the text changed.
     void bufferChanging(qint64 position, qint64 length, bool inserting);
     bool filterKey(QKeyEvent *key);
+    static bool endsUndoRun(const QEvent *event);
 
     QsciScintilla *m_editor = nullptr;
     EditorBuffer *m_buffer = nullptr;

@@ -147,8 +147,11 @@ public:
 
     QString text(int startOffset, int endOffset) const override
     {
+        // A screen reader gets the text as a D-Bus string, which ends at a NUL: it reads the
+        // sign for one instead, a character in its place.
         return QString::fromUtf8(m_buffer.foldedBytes(m_buffer.bytePosition(startOffset),
-                                                      m_buffer.bytePosition(endOffset)));
+                                                      m_buffer.bytePosition(endOffset)))
+            .replace(QChar(0), QChar(0x2400));
     }
 
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,

@@ -25,6 +25,7 @@ using Sci = QsciScintillaBase;
 constexpr int selectionBarMargin = 1;
 constexpr int selectionBarWidth = 16;
 constexpr int marginCount = 5;
+constexpr int undoLimit = 50;
 // The room the horizontal bar is widened by beyond the widest line seen: about 16 characters.
 constexpr char scrollWidthRoom[] = "abcdefghijklmnop";
 
@@ -41,6 +42,7 @@ void TRichEdit98::setUpView()
     });
 
     m_keys = std::make_unique<EditorKeys>(*m_editor);
+    m_buffer->undoSteps().setLimit(undoLimit);
     sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
     sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
     sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -176,11 +178,33 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_editor && event->type() == QEvent::KeyPress
         && filterKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (endsUndoRun(event))
+        m_buffer->undoSteps().separate();
     if (watched == m_editor->viewport()
         && (event->type() == QEvent::MouseButtonPress
             || event->type() == QEvent::MouseButtonDblClick))
         emit mouseDown(static_cast<QMouseEvent *>(event));
     return QWidget::eventFilter(watched, event);
+}
+
+// Whatever the mouse, an input method or a drop does is an undo step of its own, and so is
+// the next key after the control has lost the focus.
+bool TRichEdit98::endsUndoRun(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::FocusOut:
+        return true;
+    case QEvent::MouseMove:
+        // Dragging text away takes it out once the drop is done.
+        return static_cast<const QMouseEvent *>(event)->buttons() != Qt::NoButton;
+    default:
+        return false;
+    }
 }
 
 // True when the key is taken here.
@@ -189,6 +213,10 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     if (m_keys->sendWithoutText(*key))
         return true;
     emit keyDown(key);
+    if (isReadOnly() && m_keys->replacesSelection(*key))
+        return true;
+    if (!EditorKeys::isNeutral(*key))
+        m_buffer->undoSteps().beginKey(m_keys->runOf(*key), sci(Sci::SCI_GETSELECTIONEMPTY) != 0);
     // Escape ends the marking of a search's hits, and goes on to the control.
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
         clearHits();

@@ -11,7 +11,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -19,6 +22,19 @@ namespace {
 const QPageSize::PageSizeId PdfPapers[] = {
     QPageSize::A4, QPageSize::Letter, QPageSize::Legal, QPageSize::A3,
     QPageSize::A5, QPageSize::B5,     QPageSize::Executive, QPageSize::Tabloid,
+};
+
+// The margin fields, in the order they are shown.
+const struct
+{
+    const char *name;
+    const char *caption;
+    int PrintMargins::*margin;
+} MarginFields[] = {
+    {"LeftMargin", "Le&ft:", &PrintMargins::left},
+    {"TopMargin", "&Top:", &PrintMargins::top},
+    {"RightMargin", "&Right:", &PrintMargins::right},
+    {"BottomMargin", "&Bottom:", &PrintMargins::bottom},
 };
 
 } // namespace
@@ -73,6 +89,7 @@ PrintSetupDialog::PrintSetupDialog(QPrinter &printer, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(printerBox);
     layout->addLayout(paperAndOrientation);
+    layout->addWidget(makeMarginsBox());
     layout->addWidget(buttons);
 
     showLayout();
@@ -124,10 +141,36 @@ void PrintSetupDialog::showPapers()
     m_layout.setPageSize(m_papers->currentData().value<QPageSize>());
 }
 
+QGroupBox *PrintSetupDialog::makeMarginsBox()
+{
+    auto *rows = new QFormLayout;
+    for (std::size_t i = 0; i < std::size(MarginFields); ++i) {
+        m_margins[i] = new QSpinBox;
+        m_margins[i]->setObjectName(QString::fromLatin1(MarginFields[i].name));
+        m_margins[i]->setRange(0, 999);
+        m_margins[i]->setSuffix(QStringLiteral(" mm"));
+        rows->addRow(QString::fromLatin1(MarginFields[i].caption), m_margins[i]);
+    }
+    auto *box = new QGroupBox(QStringLiteral("Margins"));
+    box->setLayout(rows);
+    return box;
+}
+
+PrintMargins PrintSetupDialog::chosenMargins() const
+{
+    PrintMargins chosen;
+    for (std::size_t i = 0; i < std::size(MarginFields); ++i)
+        chosen.*MarginFields[i].margin = m_margins[i]->value();
+    return chosen;
+}
+
 void PrintSetupDialog::showLayout()
 {
     showPapers();
     (m_layout.orientation() == QPageLayout::Portrait ? m_portrait : m_landscape)->setChecked(true);
+    const PrintMargins shown = printMarginsOf(m_layout);
+    for (std::size_t i = 0; i < std::size(MarginFields); ++i)
+        m_margins[i]->setValue(shown.*MarginFields[i].margin);
 }
 
 void PrintSetupDialog::applyTo(QPrinter &printer) const
@@ -137,6 +180,8 @@ void PrintSetupDialog::applyTo(QPrinter &printer) const
     else
         printer.setPrinterName(m_printers->currentText());
     printer.setPageLayout(m_layout);
+    // No nearer the edge than the printer chosen can print.
+    applyPrintMargins(printer, chosenMargins());
 }
 
 // The printer's own page settings (margins and the like), on a copy until OK here.

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "platform/PrintMargins.h"
+
 #include <QDialog>
 #include <QPageLayout>
 
 class QComboBox;
+class QGroupBox;
 class QPrinter;
 class QRadioButton;
+class QSpinBox;
 
-/// Print Setup: the printer every document prints on, its paper and orientation, and the
-/// printer's own page settings behind Properties. Works on a copy; OK makes the choices the
-/// printer's, Cancel leaves it as it was.
+/// Print Setup: the printer every document prints on, its paper, orientation and margins, and
+/// the printer's own page settings behind Properties. Works on a copy; OK makes the choices
+/// the printer's, Cancel leaves it as it was.
 class PrintSetupDialog : public QDialog
 {
     Q_OBJECT
@@ -24,8 +28,10 @@ public:
 
 private:
     void showPapers();
-    /// The pending paper and orientation.
+    /// The pending paper, orientation and margins.
     void showLayout();
+    QGroupBox *makeMarginsBox();
+    PrintMargins chosenMargins() const;
     void showPrinterProperties();
     bool pdfChosen() const;
     /// Makes `printer` the chosen printer with the pending page layout.
@@ -37,4 +43,6 @@ private:
     QComboBox *m_papers;
     QRadioButton *m_portrait;
     QRadioButton *m_landscape;
+    // Left, top, right, bottom.
+    QSpinBox *m_margins[4] = {};
 };

@@ -2,6 +2,8 @@
 
 #include "AtomicFile.h"
 #include "Errors.h"
+#include "PrintMargins.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,8 +260,11 @@ PrintBackend *installed = nullptr;
 QPrinter &currentPrinter()
 {
     // Made on first use: a QPrinter asks the print system for its printers.
-    static const std::unique_ptr<QPrinter> printer =
-        std::make_unique<QPrinter>(QPrinter::HighResolution);
+    static const std::unique_ptr<QPrinter> printer = [] {
+        auto made = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        applyPrintMargins(*made, readPrintMargins(appSettings().SettingsFileName));
+        return made;
+    }();
     return *printer;
 }
 
@@ -274,6 +279,20 @@ QList<PlannedJob> planPrintJobs(bool toFile, int copies, const QString &caption)
     for (int copy = 1; copy <= copies; ++copy)
         jobs.append({title(copy), 1});
     return jobs;
+}
+
+QString proposedPdfFile(const QString &documentPath)
+{
+    if (documentPath.isEmpty())
+        return QDir::homePath() + QStringLiteral("/Untitled.pdf");
+    const QFileInfo document(documentPath);
+    // A name that is all suffix (".profile") keeps it.
+    const QString base = document.completeBaseName().isEmpty() ? document.fileName()
+                                                               : document.completeBaseName();
+    QString proposed = document.path() + QLatin1Char('/') + base + QStringLiteral(".pdf");
+    if (proposed == documentPath)
+        proposed += QStringLiteral(".pdf");
+    return proposed;
 }
 
 QList<int> printSequence(int pageCount, const PageSelection &pages, int copies)

@@ -10,7 +10,8 @@ class QPainter;
 class QPrinter;
 
 /// The printer every document prints on. There is one for the whole program, so a printer
-/// chosen or set up in any window is the one every later job uses.
+/// chosen or set up in any window is the one every later job uses. It starts with the
+/// margins of the settings file.
 QPrinter &currentPrinter();
 
 /// One print job of a Print command: its title and how many copies of the pages it holds.
@@ -26,6 +27,11 @@ struct PlannedJob
 /// come out in order. A file holds one job only (a second would replace the first), so there
 /// the one job, titled as the first copy, holds all the copies.
 QList<PlannedJob> planPrintJobs(bool toFile, int copies, const QString &caption);
+
+/// The PDF file a print of the document whose file is `documentPath` proposes: its own name
+/// with ".pdf" in its folder, never the document's file itself; for a document that was
+/// never saved (an empty path), "Untitled.pdf" in the home folder.
+QString proposedPdfFile(const QString &documentPath);
 
 /// Which pages of a document a print job holds, in which order, and how the copies of a job
 /// that holds several follow each other.

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressDialog>
@@ -172,9 +173,14 @@ public:
         return askFile(prompt, QFileDialog::AcceptSave);
     }
 
-    bool printDialog(QPrinter &printer) override
+    bool printDialog(QPrinter &printer, const QString &pdfFile) override
     {
         QPrintDialog dialog(&printer, QApplication::activeWindow());
+        // Qt proposes the printer's last file, or the last job's title under the home folder
+        // ("1 - /path/letter.pdf"), which is no file anyone could write; its field has no
+        // other way in.
+        if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+            file->setText(pdfFile);
         // Printing to a PDF file stays: on this platform it is one of the printers. A range
         // of pages is printed by the program, for a file as for a printer; there is no
         // selection.

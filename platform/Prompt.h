@@ -119,9 +119,10 @@ public:
     /// before an existing file is replaced. Returns the path, or empty for Cancel.
     virtual QString saveFileName(const FileDialogPrompt &prompt) = 0;
     /// The print dialog over printer: the printer and its own settings, the number of copies
-    /// and collation, and a range of pages. OK leaves the choices in printer and returns
-    /// true; Cancel changes nothing and returns false.
-    virtual bool printDialog(QPrinter &printer) = 0;
+    /// and collation, and a range of pages; `pdfFile` is the file it proposes for printing to
+    /// a PDF file. OK leaves the choices in printer and returns true; Cancel changes nothing
+    /// and returns false.
+    virtual bool printDialog(QPrinter &printer, const QString &pdfFile) = 0;
     /// Print Setup over printer: which printer, its paper and orientation, and its own page
     /// settings. OK leaves the choices in printer and returns true; Cancel changes nothing
     /// and returns false.

@@ -696,6 +696,106 @@ private slots:
         QCOMPARE(shown.windowHandle()->title(), path);
     }
 
+    // A screen reader reads which document window is the active one, and which holds the
+    // keyboard focus.
+    void screenReaderReadsTheActiveWindow()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *first = newDocument("first");
+        TMainChildForm *second = newDocument("second");
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        const auto state = [](TMainChildForm *document) {
+            return QAccessible::queryAccessibleInterface(document->parentWidget())->state();
+        };
+        QCOMPARE(frame.activeDocument(), second);
+        second->richEdit()->takeFocus();
+        QTRY_VERIFY(state(second).focused);
+        QVERIFY(state(second).active);
+        QVERIFY(!state(first).active && !state(first).focused);
+
+        frame.findChild<QMdiArea *>()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+        QTRY_VERIFY(state(first).focused);
+        QVERIFY(state(first).active);
+        QVERIFY(!state(second).active && !state(second).focused);
+    }
+
+    // The document's pop-up menu is one of the program's windows while it is open, where a
+    // screen reader finds it going down the tree and coming up from the menu; the menus of
+    // the menu bar stay below their items.
+    void screenReaderFindsThePopupMenu()
+    {
+        TMainForm &frame = startFrame();
+        TMainChildForm *document = newDocument("text");
+        frame.OnActivate();
+        QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+        const auto menuIndex = [&] {
+            for (int i = 0; i < application->childCount(); ++i) {
+                QAccessibleInterface *child = application->child(i);
+                if (child && child->role() == QAccessible::PopupMenu)
+                    return i;
+            }
+            return -1;
+        };
+        QCOMPARE(menuIndex(), -1);
+
+        document->popupMenu()->popup(document->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(document->popupMenu()));
+        const int index = menuIndex();
+        QVERIFY(index >= 0);
+        QAccessibleInterface *popup = application->child(index);
+        QCOMPARE(popup->object(), document->popupMenu());
+        QCOMPARE(popup->parent(), application);
+        QCOMPARE(application->indexOfChild(popup), index);
+        QCOMPARE(popup->child(0)->text(QAccessible::Name), "Close...");
+        document->popupMenu()->hide();
+        QCOMPARE(menuIndex(), -1);
+
+        QMenu *file = document->menus().first();
+        file->popup(frame.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        QCOMPARE(menuIndex(), -1);
+        file->hide();
+    }
+
+    // The tab strip's scroll buttons read as showing and to be pressed only while the tabs do
+    // not fit.
+    void tabScrollButtonsReadAsTheyAre()
+    {
+        TMainForm &frame = startFrame();
+        newDocument("first");
+        QTabBar *tabs = frame.pageControl();
+        QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(tabs);
+        const auto buttons = [&] {
+            QList<QAccessibleInterface *> found;
+            for (int i = 0; i < strip->childCount(); ++i) {
+                if (strip->child(i) && strip->child(i)->role() == QAccessible::Button)
+                    found.append(strip->child(i));
+            }
+            return found;
+        };
+        QCOMPARE(buttons().size(), 2);
+        for (QAccessibleInterface *button : buttons()) {
+            QVERIFY(button->state().invisible);
+            QVERIFY(button->state().disabled);
+            QVERIFY(button->actionInterface()->actionNames().isEmpty());
+        }
+
+        for (int i = 0; i < 30; ++i)
+            newDocument("more");
+        QTRY_VERIFY(!buttons().isEmpty() && !buttons().first()->state().invisible);
+        QStringList pressable;
+        for (QAccessibleInterface *button : buttons()) {
+            QVERIFY(!button->state().invisible);
+            if (!button->state().disabled)
+                pressable.append(button->text(QAccessible::Name));
+            QCOMPARE(button->actionInterface()->actionNames().isEmpty(), button->state().disabled);
+        }
+        // The last tab is the current one: only Scroll Left goes anywhere.
+        QCOMPARE(pressable, QStringList{"Scroll Left"});
+    }
+
     void saveKeepsTheFilesLineBreaks()
     {
         startFrame();

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/QuillnoteApplication.h"
 #include "text/EditCommands.h"
+#include "document/DocumentSearch.h"
 #include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
 #include "editor/EditorBuffer.h"
@@ -240,6 +241,39 @@ private slots:
         QVERIFY(m_frame->action("Button_Kopieren")->isEnabled());
     }
 
+    // The pop-up's items are enabled again when it closes, read-only or not; in a read-only
+    // document they change nothing, and the status bar goes on telling what is selected.
+    void readOnlyPopupCommandsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Delete") << "PopupMenu_Loeschen";
+        QTest::newRow("Cut") << "PopupMenu_Ausschneiden";
+        QTest::newRow("Paste") << "PopupMenu_Einfuegen";
+    }
+
+    void readOnlyPopupCommandsChangeNothing()
+    {
+        QFETCH(QString, command);
+        TMainChildForm *document = newDocument("some text");
+        TRichEdit98 *edit = document->richEdit();
+        QGuiApplication::clipboard()->setText("pasted");
+        document->action("MainMenu_Bearbeiten_NurLesenZulassen")->trigger();
+        edit->setSelStart(0);
+        edit->setSelLength(5);
+        QTRY_COMPARE(document->statusBar()->panel(0)->text(), "5 Char/s Selected");
+        QMetaObject::invokeMethod(document->popupMenu(), "aboutToHide");
+        QVERIFY(document->action(command)->isEnabled());
+
+        document->action(command)->trigger();
+        QTest::qWait(0);
+
+        QCOMPARE(edit->buffer().text(), "some text");
+        QCOMPARE(edit->selStart(), 0);
+        QCOMPARE(edit->selLength(), 5);
+        QCOMPARE(document->statusBar()->panel(0)->text(), "5 Char/s Selected");
+        QCOMPARE(QGuiApplication::clipboard()->text(), "pasted");
+    }
+
     void insertLines_data()
     {
         QTest::addColumn<QString>("text");
@@ -276,6 +310,48 @@ private slots:
         document->MainMenu_Bearbeiten_Rueckgaengig_OnClick();
         QCOMPARE(document->richEdit()->buffer().text(), text);
         QVERIFY(!document->richEdit()->canUndo());
+    }
+
+    // Up and Down go on from where a command left the caret, not from the column they kept
+    // before it: End on the first line, the command, then Down.
+    void downGoesOnFromTheCommandsCaret_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("column"); // on the third line, after Down
+
+        QTest::newRow("Insert Time") << "MainMenu_Bearbeiten_DatumUhrzeitEinfuegen" << 0;
+        QTest::newRow("Insert Date") << "Date1" << 0;
+        QTest::newRow("Insert File Name") << "MainMenu_Bearbeiten_DateinameEinfuegen" << 0;
+        QTest::newRow("a hit of Search Again") << "MainMenu_Suchen_Weitersuchen" << 5;
+        QTest::newRow("Undo of a change on the second line") << "MainMenu_Bearbeiten_Rueckgaengig"
+                                                             << 0;
+        QTest::newRow("Go to Line 2") << "MainMenu_Suchen_GotoLine" << 0;
+    }
+
+    void downGoesOnFromTheCommandsCaret()
+    {
+        QFETCH(QString, command);
+        TMainChildForm *document = newDocument("a longer first line\nshort\nshort and more\n");
+        TRichEdit98 *edit = document->richEdit();
+        QWidget *keys = edit->focusProxy();
+        document->search().lastSearch().text = QStringLiteral("short");
+        if (command == "MainMenu_Bearbeiten_Rueckgaengig") {
+            edit->setSelStart(edit->lineStart(1));
+            edit->setSelText(QStringLiteral("x"));
+            document->RichEdit_OnChange();
+        }
+        edit->setSelStart(0);
+        QTest::keyClick(keys, Qt::Key_End);
+        QCOMPARE(edit->caretColumn(), 19);
+
+        if (command == "MainMenu_Suchen_GotoLine")
+            document->goToLine(2);
+        else
+            document->action(command)->trigger();
+        QCOMPARE(edit->caretLine(), 1);
+        QTest::keyClick(keys, Qt::Key_Down);
+        QCOMPARE(edit->caretLine(), 2);
+        QTEST(edit->caretColumn(), "column");
     }
 
     void insertWorksInAReadOnlyDocument()

@@ -384,7 +384,8 @@ private slots:
             "DockPos", "FloatLeft", "FloatTop", "FloatRightX", "XDG_CONFIG_HOME", "~/.config",
             "[Recent]", "File1", "File8", "XDG_STATE_HOME", "~/.local/state/quillnote",
             "[View]", "FontFamily", "FontSize", "FontWeight", "LineNumbers", "ShowWhitespace",
-            "HighlightCurrentLine", "[Editor]", "TabWidth", "InsertSpaces", "AutoIndent"};
+            "HighlightCurrentLine", "[Editor]", "TabWidth", "InsertSpaces", "AutoIndent",
+            "[Print]", "LeftMargin", "TopMargin", "RightMargin", "BottomMargin"};
         for (const char *name : names)
             QVERIFY2(help.contains(QLatin1String(name)), name);
     }

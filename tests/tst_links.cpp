@@ -2,6 +2,8 @@
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 
+#include "ShownEdit.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QSignalSpy>
@@ -26,18 +28,6 @@ class TestLinks : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TRichEdit98> shownEdit(const QString &text)
-    {
-        auto edit = std::make_unique<TRichEdit98>();
-        edit->resize(400, 300);
-        edit->show();
-        if (!QTest::qWaitForWindowExposed(edit.get()))
-            qFatal("control not exposed");
-        edit->buffer().setText(text);
-        edit->repaintNow();
-        return edit;
-    }
-
     static QWidget *viewport(const TRichEdit98 &edit)
     {
         return qobject_cast<QAbstractScrollArea *>(edit.focusProxy())->viewport();

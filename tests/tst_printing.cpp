@@ -4,7 +4,9 @@
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
+#include "platform/PrintMargins.h"
 #include "platform/Printing.h"
+#include "platform/Settings.h"
 
 #include "FakePrintBackend.h"
 #include "ScriptedPrompter.h"
@@ -107,6 +109,19 @@ QString numberedLines(int count)
 PrintOutcome printOnce(TRichEdit98 &edit, QPrinter &printer, const QString &title)
 {
     return edit.print(printer, {{title, 1}}, {}, [](const PrintProgress &) { return true; });
+}
+
+// The text printed once by a control of its own onto a PDF file in `folder`, as one job
+// titled `title`; the file's path.
+QString printedPdf(const QString &text, const QTemporaryDir &folder, const QString &title)
+{
+    TRichEdit98 edit;
+    edit.buffer().setText(text);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("printed.pdf"));
+    printOnce(edit, printer, title);
+    return printer.outputFileName();
 }
 
 } // namespace
@@ -379,6 +394,48 @@ private slots:
         QTEST(planPrintJobs(toFile, copies, "a.txt"), "jobs");
     }
 
+    void proposedPdfFiles_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("pdf");
+        QTest::newRow("never saved") << QString() << "~/Untitled.pdf";
+        QTest::newRow("text file") << "/srv/notes/letter.txt" << "/srv/notes/letter.pdf";
+        QTest::newRow("two suffixes") << "/srv/a.tar.gz" << "/srv/a.tar.pdf";
+        QTest::newRow("no suffix") << "/srv/README" << "/srv/README.pdf";
+        QTest::newRow("all suffix") << "/srv/.profile" << "/srv/.profile.pdf";
+        QTest::newRow("a dot in the folder") << "/srv/v1.2/notes" << "/srv/v1.2/notes.pdf";
+        QTest::newRow("blanks") << "/srv/my notes/a b.txt" << "/srv/my notes/a b.pdf";
+        // Printing must never write over the document's own file.
+        QTest::newRow("a text file called .pdf") << "/srv/odd.pdf" << "/srv/odd.pdf.pdf";
+    }
+
+    void proposedPdfFiles()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, pdf);
+        QCOMPARE(proposedPdfFile(document), pdf.replace(QRegularExpression("^~"), QDir::homePath()));
+    }
+
+    // The print dialog proposes the document's own PDF, also after a print, whose job title
+    // the printer keeps.
+    void printDialogProposesTheDocumentsPdf()
+    {
+        ScriptedPrompter prompts;
+        FakePrintBackend backend;
+        TMainChildForm *saved = openDocument("letter.txt", "text\n");
+        TMainChildForm *untitled = newDocument(QStringLiteral("text"));
+
+        prompts.answerPrint(1).answerPrint(1).answerPrint(0);
+        saved->action("MainMenu_Datei_Drucken")->trigger();
+        saved->action("MainMenu_Datei_Drucken")->trigger();
+        untitled->action("MainMenu_Datei_Drucken")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        const QString pdf = m_home->workFolder() + "/letter.pdf";
+        QCOMPARE(prompts.proposedPdfFiles,
+                 QStringList({pdf, pdf, QDir::homePath() + "/Untitled.pdf"}));
+    }
+
     // What the print dialog chose of the pages, through the window and the recording backend,
     // on a text of three pages.
     void pagesAsChosen_data()
@@ -640,17 +697,11 @@ private slots:
         text.insert(100, QString(300, 'x') + QStringLiteral("END"));
         const QString document = text.join('\n');
 
-        TRichEdit98 edit;
-        edit.buffer().setText(document);
         QTemporaryDir out;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out.filePath("letter.pdf"));
-        printOnce(edit, printer, QStringLiteral("1 - letter.txt"));
+        const QString pdf = printedPdf(document, out, QStringLiteral("1 - letter.txt"));
 
-        QVERIFY(run("pdfinfo", {printer.outputFileName()}).contains(
-            QRegularExpression("Title: +1 - letter.txt\n")));
-        const auto [pages, found] = pdfWords(printer.outputFileName());
+        QVERIFY(run("pdfinfo", {pdf}).contains(QRegularExpression("Title: +1 - letter.txt\n")));
+        const auto [pages, found] = pdfWords(pdf);
         QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
         QString printed;
         QSet<double> rowsOfLongLine;
@@ -671,6 +722,101 @@ private slots:
         QCOMPARE(printed, withoutBlanks(document));
         QVERIFY(rowsOfLongLine.size() > 1);
         QVERIFY(longWordRows > 1);
+    }
+
+    // A plain-text editor prints the characters as typed, not the font's ligatures of them:
+    // a PDF reads back as the text was.
+    void charactersArePrintedAsTyped()
+    {
+        const QString text = QStringLiteral("five fifty office fluffy\nafflict waffle");
+        QTemporaryDir out;
+        const QString pdf = printedPdf(text, out, QStringLiteral("1 - ligatures.txt"));
+        QCOMPARE(run("pdftotext", {pdf, "-"}).trimmed(), text);
+    }
+
+    // The margins a page gets: as asked, but never nearer the edge than the printer can
+    // print, and never so wide that no room is left for the text.
+    void marginsOnThePaper_data()
+    {
+        QTest::addColumn<QMarginsF>("least");
+        QTest::addColumn<QList<int>>("asked");
+        QTest::addColumn<QList<int>>("given");
+        QTest::newRow("the whole page printable") << QMarginsF() << QList<int>{20, 20, 20, 20}
+                                                  << QList<int>{20, 20, 20, 20};
+        QTest::newRow("none, on the whole page") << QMarginsF() << QList<int>{0, 0, 0, 0}
+                                                 << QList<int>{0, 0, 0, 0};
+        QTest::newRow("nearer than the printer prints")
+            << QMarginsF(5, 6, 7, 8) << QList<int>{2, 2, 20, 20} << QList<int>{5, 6, 20, 20};
+        // A4 is 210 mm by 297 mm: a third of each is the most a margin takes.
+        QTest::newRow("wider than the paper") << QMarginsF() << QList<int>{150, 200, 150, 200}
+                                              << QList<int>{70, 99, 70, 99};
+    }
+
+    void marginsOnThePaper()
+    {
+        QFETCH(QMarginsF, least);
+        QFETCH(QList<int>, asked);
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, least,
+                             QPageLayout::Millimeter, least);
+        const QPageLayout laid =
+            withPrintMargins(a4, {asked[0], asked[1], asked[2], asked[3]});
+        const PrintMargins given = printMarginsOf(laid);
+        QTEST((QList<int>{given.left, given.top, given.right, given.bottom}), "given");
+        QCOMPARE(laid.pageSize().id(), QPageSize::A4);
+    }
+
+    // [Print] keeps the margins; what is not a margin there is the default 20 mm.
+    void marginsInTheSettingsFile()
+    {
+        const QString file = m_home->writeFile(
+            m_home->workFolder() + "/margins.ini",
+            "[Print]\nLeftMargin=35\nTopMargin=wide\nRightMargin=-3\n[Other]\nBottomMargin=1\n");
+        QCOMPARE(readPrintMargins(file), (PrintMargins{35, 20, 20, 20}));
+        writePrintMargins(file, {1, 2, 3, 4});
+        QCOMPARE(readPrintMargins(file), (PrintMargins{1, 2, 3, 4}));
+        QCOMPARE(TempHome::readFile(file), "[Print]\nLeftMargin=1\nTopMargin=2\nRightMargin=3\n"
+                                           "BottomMargin=4\n[Other]\nBottomMargin=1\n");
+        QCOMPARE(readPrintMargins(m_home->workFolder() + "/none.ini"), PrintMargins());
+    }
+
+    // Every window prints within the margins of Print Setup, 20 mm until they are set there;
+    // Print Setup keeps them in the settings file.
+    void pagesKeepTheMarginsOfPrintSetup()
+    {
+        ScriptedPrompter prompts;
+        QTemporaryDir out;
+        TMainChildForm *first = newDocument(QStringLiteral("Topleft word"));
+        TMainChildForm *second = newDocument(QStringLiteral("Topleft word"));
+        const auto firstWord = [&](TMainChildForm *document, const QString &name) {
+            const QString pdf = out.filePath(name);
+            prompts.answerPrint(1, [&](QPrinter &printer) { printer.setOutputFileName(pdf); });
+            document->action("MainMenu_Datei_Drucken")->trigger();
+            const QList<PdfWord> words = pdfWords(pdf).second;
+            return words.isEmpty() ? QPointF() : QPointF(words[0].xMin, words[0].yMin);
+        };
+        // The top of the first row (its font's ascent) and the left of its first letter.
+        const auto at = [](QPointF point, qreal left, qreal top) {
+            constexpr qreal pointsPerMm = 72 / 25.4;
+            return qAbs(point.x() - left * pointsPerMm) < 2
+                   && qAbs(point.y() - top * pointsPerMm) < 2;
+        };
+
+        const QPointF before = firstWord(first, "before.pdf");
+        prompts.answerPrinterSetup([](QPrinter &printer) {
+            printer.setPageMargins(QMarginsF(40, 30, 10, 10), QPageLayout::Millimeter);
+        });
+        first->action("MainMenu_Datei_DruckerEinrichten")->trigger();
+        const QPointF after = firstWord(second, "after.pdf");
+        applyPrintMargins(currentPrinter(), PrintMargins());
+        currentPrinter().setOutputFileName(QString());
+
+        QVERIFY(prompts.allAnswered());
+        const auto where = [](QPointF point) {
+            return QStringLiteral("%1, %2").arg(point.x()).arg(point.y());
+        };
+        QVERIFY2(at(before, 20, 20), qPrintable(where(before)));
+        QVERIFY2(at(after, 40, 30), qPrintable(where(after)));
+        QCOMPARE(readPrintMargins(appSettings().SettingsFileName), (PrintMargins{40, 30, 10, 10}));
     }
 
     void noPrinterIsReported()

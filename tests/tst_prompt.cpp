@@ -1,4 +1,5 @@
 #include "platform/ChecklistDialog.h"
+#include "platform/PrintMargins.h"
 #include "platform/PrintSetupDialog.h"
 #include "platform/FileName.h"
 #include "platform/Prompt.h"
@@ -20,14 +21,15 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -76,6 +78,18 @@ bool makeFileNamed(const QString &folder, const QByteArray &name)
     const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     return fd >= 0 && ::close(fd) == 0;
+}
+
+// The Print Setup dialog on the screen; some other dialog is closed, so that the test fails
+// instead of hanging.
+PrintSetupDialog *shownPrintSetup()
+{
+    auto *dialog = qobject_cast<PrintSetupDialog *>(QApplication::activeModalWidget());
+    if (!dialog) {
+        if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            other->reject();
+    }
+    return dialog;
 }
 
 } // namespace
@@ -479,6 +493,59 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    // The print dialog proposes the file it is given for printing to a PDF file.
+    void realPrintDialogProposesThePdfFile()
+    {
+        const auto restore = realPrompts();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QStringLiteral("1 - /srv/notes/letter.txt"));
+        QString proposed = QStringLiteral("no print dialog");
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (auto *file = dialog->findChild<QLineEdit *>("filename"))
+                proposed = file->text();
+            dialog->reject();
+        });
+
+        QVERIFY(!prompter().printDialog(printer, QStringLiteral("/srv/notes/letter.pdf")));
+        QCOMPARE(proposed, "/srv/notes/letter.pdf");
+    }
+
+    // Print Setup shows the printer's margins and sets them on OK.
+    void realPrintSetupMargins_data() { realPrintSetup_data(); }
+
+    void realPrintSetupMargins()
+    {
+        QFETCH(bool, ok);
+        const auto restore = realPrompts();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageMargins(QMarginsF(12, 13, 14, 15), QPageLayout::Millimeter);
+        QList<int> shown;
+        QTimer::singleShot(0, this, [&] {
+            PrintSetupDialog *dialog = shownPrintSetup();
+            if (!dialog)
+                return;
+            for (const char *name : {"LeftMargin", "TopMargin", "RightMargin", "BottomMargin"}) {
+                auto *margin = dialog->findChild<QSpinBox *>(name);
+                shown.append(margin ? margin->value() : -1);
+                if (margin)
+                    margin->setValue(30);
+            }
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+
+        QCOMPARE(prompter().printerSetupDialog(printer), ok);
+
+        QCOMPARE(shown, QList<int>({12, 13, 14, 15}));
+        const PrintMargins expected =
+            ok ? PrintMargins{30, 30, 30, 30} : PrintMargins{12, 13, 14, 15};
+        QCOMPARE(printMarginsOf(printer.pageLayout()), expected);
+    }
+
     // Print Setup chooses the printer, its paper and orientation; Cancel keeps them.
     void realPrintSetup_data()
     {
@@ -496,13 +563,9 @@ private slots:
         printer.setPageOrientation(QPageLayout::Portrait);
         QStringList offered;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<PrintSetupDialog *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                // Some other dialog: closed, so that the test fails instead of hanging.
-                if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                    other->reject();
+            PrintSetupDialog *dialog = shownPrintSetup();
+            if (!dialog)
                 return;
-            }
             auto *printers = dialog->findChild<QComboBox *>("PrinterName");
             for (int i = 0; i < printers->count(); ++i)
                 offered.append(printers->itemText(i));

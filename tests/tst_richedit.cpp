@@ -951,6 +951,36 @@ private slots:
         QVERIFY(!edit.isModified());
     }
 
+    // In a read-only text a key that would delete or type the selection away changes
+    // nothing: the selection stays, as the window goes on showing it.
+    void readOnlyKeysKeepTheSelection_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        const QKeyCombination keys[] = {
+            Qt::Key_Delete, Qt::Key_Backspace, Qt::SHIFT | Qt::Key_Backspace, Qt::Key_Return,
+            Qt::Key_Enter, Qt::Key_Tab, Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::Key_V,
+            Qt::SHIFT | Qt::Key_Insert, Qt::CTRL | Qt::Key_X, Qt::SHIFT | Qt::Key_Delete,
+        };
+        for (const QKeyCombination key : keys)
+            QTest::newRow(qPrintable(QKeySequence(key).toString())) << key;
+    }
+
+    void readOnlyKeysKeepTheSelection()
+    {
+        QFETCH(QKeyCombination, key);
+        const auto edit = shownEdit();
+        edit->buffer().setText("abcdefgh\nsecond line");
+        edit->setReadOnly(true);
+        QGuiApplication::clipboard()->setText("pasted");
+        edit->setSelStart(1);
+        edit->setSelLength(5);
+        QTest::keyClick(control(*edit), key.key(), key.keyboardModifiers());
+        QCOMPARE(edit->buffer().text(), "abcdefgh\nsecond line");
+        QCOMPARE(edit->selStart(), 1);
+        QCOMPARE(edit->selLength(), 5);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "pasted");
+    }
+
     void readOnlyBlocksTyping()
     {
         const auto edit = shownEdit();
@@ -1261,6 +1291,23 @@ private slots:
                  QString::fromUtf8("😀"));
         QCOMPARE(start, 6);
         QCOMPARE(end, 7);
+    }
+
+    // A NUL reaches a screen reader as the sign for one, so that the text goes on after it
+    // (the text goes over D-Bus as a string, which would end there).
+    void accessibleTextGoesOnAfterANul()
+    {
+        const auto edit = shownEdit();
+        edit->buffer().setText(QString::fromUtf8("one\0two\nthree", 13));
+        QAccessibleTextInterface *text =
+            QAccessible::queryAccessibleInterface(control(*edit))->textInterface();
+        QCOMPARE(text->characterCount(), 13);
+        QCOMPARE(text->text(0, 13), QString::fromUtf8("one\u2400two\nthree"));
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end),
+                 QString::fromUtf8("one\u2400two\n"));
+        QCOMPARE(end, 8);
     }
 
     // What a screen reader reads: the control's text in the same positions as the

@@ -64,7 +64,7 @@ private slots:
         }) << "unscripted question: file dialog \"Save as...\"";
         QTest::newRow("print dialog") << std::function<void()>([] {
             QPrinter printer;
-            prompter().printDialog(printer);
+            prompter().printDialog(printer, QString());
         }) << "unscripted question: print dialog";
         QTest::newRow("number question") << std::function<void()>([] {
             prompter().number({"Go to Line", "Line number (1 - 3):", 1, 1, 3});

@@ -422,6 +422,13 @@ class AccessibleApp:
                 if self.has_role(c, "ROLE_ALERT", "ROLE_DIALOG")
                 and self.has_state(c, "STATE_SHOWING")]
 
+    def popup_menu(self):
+        """The one pop-up menu on screen that no menu bar leads to (a document's), which is
+        one of the program's windows while it is open."""
+        return self.one([c for c in self.children(self.accessible)
+                         if self.has_role(c, "ROLE_POPUP_MENU", "ROLE_MENU")
+                         and self.has_state(c, "STATE_SHOWING")], "pop-up menu on screen")
+
     def dialog(self, caption):
         """The one dialog or message box captioned `caption` that is on screen."""
         return self.one([b for b in self.message_boxes() if b.name == caption],

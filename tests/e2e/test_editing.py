@@ -95,6 +95,50 @@ class EditingTest(unittest.TestCase):
                 self.assertEqual(self.read(path), saved)
                 p.quit(frame)
 
+    def test_down_goes_on_from_where_a_command_left_the_caret(self):
+        content = b"a longer first line\nshort\nshort and more\n"
+        # keys of the command (after End on the first line), where it leaves the caret and
+        # where Down takes it, as the status bar shows them (column:line)
+        cases = {
+            "Insert > Date": (["alt+i", "d"], "1:2", "1:3"),
+            "a hit of Find": (["ctrl+f", *"short", "Return"], "1:2", "6:3"),
+        }
+        for name, (keys, after_command, after_down) in cases.items():
+            with self.subTest(name), session.program() as p:
+                app, frame, path = self.open(p, content)
+                p.key(frame, "End")
+                app.wait_for(lambda: app.status_texts(path)[3], "20:1", "the caret at the end")
+                if name == "a hit of Find":
+                    p.key(frame, keys[0])
+                    p.key(p.wait_window("Find"), *keys[1:])
+                else:
+                    p.key(frame, *keys)
+                app.wait_for(lambda: app.status_texts(path)[3], after_command,
+                             "the caret where the command left it")
+                app.wait_for(lambda: app.has_state(app.editor(path), "STATE_FOCUSED"), True,
+                             "the editor to have the keyboard focus")
+                p.key(frame, "Down")
+                app.wait_for(lambda: app.status_texts(path)[3], after_down,
+                             "the caret one line further down")
+                p.key(frame, "ctrl+z")
+                p.quit(frame)
+
+    def test_undo_takes_back_fifty_steps(self):
+        with session.program() as p:
+            app, frame, path = self.open(p, b"")
+            # Each word is a step of its own: the arrow keys end the run of typing; Shift
+            # for the capital does not.
+            p.key(frame, *["A", "b", "space", "Left", "Right"] * 60)
+            app.wait_for(lambda: app.document_text(path), "Ab " * 60, "sixty words typed")
+            p.key(frame, *["ctrl+z"] * 60)
+            app.wait_for(lambda: app.document_text(path), "Ab " * 10, "fifty words undone")
+            undo = [item for item in app.menu("Edit") if item.name == "Undo"]
+            self.assertEqual([item.enabled for item in undo], [False])
+            p.key(frame, "ctrl+s")
+            self.wait_status(app, path, "Unchanged")
+            self.assertEqual(self.read(path), b"Ab " * 10)
+            p.quit(frame)
+
     def test_close_with_changes_cancel_then_no(self):
         content = b"unchanged on disk\n"
         with session.program() as p:

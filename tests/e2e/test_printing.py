@@ -22,8 +22,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (XSession, program_from_command_line, skip, wait_until,  # noqa: E402
-                     _spawn, _kill_group, _DIE_WITH_US)
+from harness import (XSession, ini_section, program_from_command_line, skip,  # noqa: E402
+                     wait_until, SETTINGS_FILE, _spawn, _kill_group, _DIE_WITH_US)
 
 PRINTER = "QuillnotePDF"
 OTHER_PRINTER = "QuillnoteOther"
@@ -210,6 +210,14 @@ def rows_on_first_page(path):
     return len([line for line in text.splitlines() if line.strip()])
 
 
+def first_word_at(path):
+    """The left and top of the first word on a PDF's first page, in millimetres."""
+    html = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", path, "-"],
+                          capture_output=True, text=True).stdout
+    match = re.search(r'<word xMin="([\d.]+)" yMin="([\d.]+)"', html)
+    return tuple(float(v) * 25.4 / 72 for v in match.groups()) if match else None
+
+
 def pdf_page_size(path):
     info = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout
     match = re.search(r"Page size:\s+([\d.]+) x ([\d.]+)", info)
@@ -302,6 +310,24 @@ class PrintingTest(unittest.TestCase):
         p.key(window, "Return")
         app.wait_for(lambda: "Print" in [b.name for b in app.message_boxes()], False,
                      "the Print dialog to close")
+
+    def proposed_pdf(self, p, app, frame):
+        """File > Print, Print to File (PDF) chosen: the file the Output file box proposes.
+        The dialog is cancelled."""
+        p.key(frame, "alt+f", "p")
+        window = p.wait_window("Print")
+        dialog = app.wait_for(lambda: app.dialog("Print"), what="the Print dialog")
+        # The printer box has the focus; the file is the last entry.
+        p.key(window, "End")
+        output = app.one(app.find_all("ROLE_TEXT", node=dialog, name="Output file:"),
+                         "the Output file box")
+        app.wait_for(lambda: app.has_state(output, "STATE_ENABLED"), True,
+                     "the Output file box to be enabled")
+        proposed = output.queryText().getText(0, -1)
+        p.key(window, "Escape")
+        app.wait_for(lambda: "Print" in [b.name for b in app.message_boxes()], False,
+                     "the Print dialog to close")
+        return proposed
 
     def wait_jobs(self, p, count, after=0):
         """Waits until the queues have seen count jobs after the first `after`, all finished;
@@ -398,6 +424,72 @@ class PrintingTest(unittest.TestCase):
                 self.print_copies(p, app, frame, 1, pages=(2, 2), to_file=second)
                 wait_until(lambda: os.path.exists(second), 30, "the PDF of page 2", p.stderr)
                 self.assertEqual(pdf_pages(second), [whole[1]])
+            p.quit(frame)
+
+    def test_print_to_file_proposes_the_documents_own_pdf(self):
+        with session.program() as p:
+            app, frame, path = self.open_lines(p, "proposal.txt", ["a line to print"])
+            jobs_before = len(server.jobs())
+            self.print_copies(p, app, frame, 1)
+            self.wait_jobs(p, 1, jobs_before)
+            # After a print as before it: not the job's title.
+            self.assertEqual(self.proposed_pdf(p, app, frame),
+                             os.path.join(p.cwd, "proposal.pdf"))
+            p.key(frame, "ctrl+n")
+            app.wait_for(lambda: selected_tab(app), "<Untitled>", "the new document")
+            self.assertEqual(self.proposed_pdf(p, app, frame),
+                             os.path.join(p.home, "Untitled.pdf"))
+            p.quit(frame)
+
+    def test_the_characters_print_as_typed(self):
+        lines = ["five fifty office fluffy", "afflict waffle"]
+        with session.program() as p:
+            app, frame, path = self.open_lines(p, "ligatures.txt", lines)
+            jobs_before, pdfs_before = len(server.jobs()), len(server.pdfs())
+            self.print_copies(p, app, frame, 1)
+            self.wait_jobs(p, 1, jobs_before)
+            with self.subTest("through the print system"):
+                pdf = self.wait_pdfs(1, pdfs_before)[0]
+                self.assertEqual([line.strip() for line in pdf_text(pdf).splitlines()
+                                  if line.strip()], lines)
+            with self.subTest("to a PDF file"):
+                pdf = os.path.join(p.cwd, "ligatures.pdf")
+                self.print_copies(p, app, frame, 1, to_file=pdf)
+                wait_until(lambda: os.path.exists(pdf), 30, "the PDF file", p.stderr)
+                self.assertEqual([line.strip() for line in pdf_text(pdf).splitlines()
+                                  if line.strip()], lines)
+            p.quit(frame)
+
+    def assert_at(self, found, expected):
+        """A point in millimetres within one of the expected one: the top of the word's box
+        is its font's ascent."""
+        self.assertIsNotNone(found)
+        for value, wanted in zip(found, expected):
+            self.assertAlmostEqual(value, wanted, delta=1, msg=f"{found} is not {expected}")
+
+    def test_pages_keep_the_margins_of_print_setup(self):
+        with session.program() as p:
+            app, frame, path = self.open_lines(p, "margins.txt", ["Topleft word", "more"])
+            jobs_before, pdfs_before = len(server.jobs()), len(server.pdfs())
+            self.print_copies(p, app, frame, 1)
+            self.wait_jobs(p, 1, jobs_before)
+            self.assert_at(first_word_at(self.wait_pdfs(1, pdfs_before)[0]), (20, 20))
+
+            window, dialog = self.open_print_setup(p, app, frame)
+            for name, value in (("Left:", 40), ("Top:", 30)):
+                spin = app.one(app.find_all("ROLE_SPIN_BUTTON", node=dialog, name=name),
+                               f"the {name!r} margin")
+                self.type_into_spin_box(p, app, window, spin, value)
+            p.key(window, "Return")
+            app.wait_for(lambda: [b.name for b in app.message_boxes()], [],
+                         "the Print Setup dialog to close")
+            with open(os.path.join(p.cwd, SETTINGS_FILE)) as f:
+                self.assertEqual(ini_section(f.read(), "Print"),
+                                 {"LeftMargin": "40", "TopMargin": "30", "RightMargin": "20",
+                                  "BottomMargin": "20"})
+            self.print_copies(p, app, frame, 1)
+            self.wait_jobs(p, 1, jobs_before + 1)
+            self.assert_at(first_word_at(self.wait_pdfs(1, pdfs_before + 1)[0]), (40, 30))
             p.quit(frame)
 
     def test_three_copies_to_a_pdf_file_stay_in_that_file(self):

@@ -59,9 +59,10 @@ ScriptedPrompter &ScriptedPrompter::answerPrinterSetup(const PrinterChoice &choo
     return *this;
 }
 
-bool ScriptedPrompter::printDialog(QPrinter &printer)
+bool ScriptedPrompter::printDialog(QPrinter &printer, const QString &pdfFile)
 {
     printDialogs.append(&printer);
+    proposedPdfFiles.append(pdfFile);
     if (m_prints.isEmpty()) {
         ++unexpected;
         failUnscriptedQuestion(QStringLiteral("print dialog"));

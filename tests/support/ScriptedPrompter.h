@@ -69,7 +69,7 @@ public:
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
     QString saveFileName(const FileDialogPrompt &prompt) override;
-    bool printDialog(QPrinter &printer) override;
+    bool printDialog(QPrinter &printer, const QString &pdfFile) override;
     bool printerSetupDialog(QPrinter &printer) override;
     std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override;
     std::optional<int> number(const NumberPrompt &prompt) override;
@@ -85,6 +85,8 @@ public:
     QList<ChoicePrompt> choiceQuestions;
     /// The printer each print or print setup dialog was shown on, in order.
     QList<QPrinter *> printDialogs;
+    /// The PDF file each print dialog proposed, in order.
+    QStringList proposedPdfFiles;
     /// Every progress shown, in order.
     QList<ProgressRecord> progresses;
     int unexpected = 0;

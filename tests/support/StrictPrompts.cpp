@@ -43,7 +43,7 @@ public:
         return openFileName(prompt);
     }
 
-    bool printDialog(QPrinter &) override
+    bool printDialog(QPrinter &, const QString &) override
     {
         failUnscriptedQuestion(QStringLiteral("print dialog"));
         return false;
