@@ -42,14 +42,14 @@ TRichEdit98::TRichEdit98(QWidget *parent)
 
     m_buffer = new EditorBuffer(*m_editor);
     m_primary = new PrimarySelection(
-        [this](qint64 start, qint64 end) { return m_buffer->bytes(start, end); }, this);
+        [this](qint64 start, qint64 end) { return m_buffer->displayedBytes(start, end); }, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
     connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
     // Undo and Redo of a conversion change the text, even where no byte changes.
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
     // What was selected in the old text goes with it.
     connect(m_buffer, &EditorBuffer::replacing, this,
-            [this] { m_primary->deleting(0, m_buffer->byteLength()); });
+            [this] { m_primary->deleting(0, m_buffer->displayLength()); });
 
     setUpView();
     connect(m_buffer, &EditorBuffer::replaced, m_links, &LinkMarker::update);
@@ -82,8 +82,7 @@ void TRichEdit98::updateUi(int updated)
     if (textChanged || (updated & Sci::SC_UPDATE_SELECTION)) {
         emit selectionChanged();
         if (QAccessible::isActive()) {
-            QAccessibleTextCursorEvent event(
-                m_editor, int(m_buffer->characterPosition(sci(Sci::SCI_GETCURRENTPOS))));
+            QAccessibleTextCursorEvent event(m_editor, int(characterAt(sci(Sci::SCI_GETCURRENTPOS))));
             QAccessible::updateAccessibility(&event);
         }
     }
@@ -109,25 +108,27 @@ bool TRichEdit98::isReadOnly() const { return m_buffer->isReadOnly(); }
 
 void TRichEdit98::setReadOnly(bool readOnly) { m_buffer->setReadOnly(readOnly); }
 
-qint64 TRichEdit98::selStart() const
+qint64 TRichEdit98::characterAt(qint64 displayPosition) const
 {
-    return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONSTART));
+    return m_buffer->characterPosition(m_buffer->textPosition(displayPosition));
 }
+
+qint64 TRichEdit98::selStart() const { return characterAt(sci(Sci::SCI_GETSELECTIONSTART)); }
 
 void TRichEdit98::setSelStart(qint64 position)
 {
-    sci(Sci::SCI_GOTOPOS, m_buffer->bytePosition(position));
+    sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(m_buffer->bytePosition(position)));
 }
 
 qint64 TRichEdit98::selLength() const
 {
     if (!sci(Sci::SCI_SELECTIONISRECTANGLE))
-        return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
+        return characterAt(sci(Sci::SCI_GETSELECTIONEND)) - selStart();
     // No line break lies inside a line's piece: Scintilla counts its characters.
     qint64 length = 0;
     for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {
-        length += m_buffer->charactersIn(sci(Sci::SCI_GETSELECTIONNSTART, i),
-                                         sci(Sci::SCI_GETSELECTIONNEND, i));
+        length += m_buffer->charactersIn(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONNSTART, i)),
+                                         m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONNEND, i)));
     }
     return length;
 }
@@ -135,7 +136,8 @@ qint64 TRichEdit98::selLength() const
 void TRichEdit98::setSelLength(qint64 length)
 {
     const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
-    const qint64 end = m_buffer->bytePosition(m_buffer->characterPosition(start) + length);
+    const qint64 endByte = m_buffer->bytePosition(characterAt(start) + length);
+    const qint64 end = std::max(start, m_buffer->displayEnd(endByte));
     selectRange(start, end);
     sci(Sci::SCI_SCROLLRANGE, start, end);
 }
@@ -153,15 +155,16 @@ void TRichEdit98::selectRange(qint64 anchor, qint64 caret)
 
 QString TRichEdit98::selText() const
 {
-    return QString::fromUtf8(
-        m_buffer->bytes(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND)));
+    return QString::fromUtf8(m_buffer->displayedBytes(sci(Sci::SCI_GETSELECTIONSTART),
+                                                      sci(Sci::SCI_GETSELECTIONEND)));
 }
 
 void TRichEdit98::setSelText(const QString &text)
 {
-    sci(Sci::SCI_GOTOPOS, m_buffer->replace(sci(Sci::SCI_GETSELECTIONSTART),
-                                            sci(Sci::SCI_GETSELECTIONEND),
-                                            m_buffer->bytesOf(text)));
+    const qint64 end = m_buffer->replace(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART)),
+                                         m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONEND)),
+                                         m_buffer->bytesOf(text));
+    sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(end));
 }
 
 void TRichEdit98::convertSelectionCase(bool upper)
@@ -184,7 +187,7 @@ void TRichEdit98::clearSelection()
         sci(Sci::SCI_CLEAR);
 }
 
-void TRichEdit98::selectAll() { selectRange(0, m_buffer->byteLength()); }
+void TRichEdit98::selectAll() { selectRange(0, m_buffer->displayLength()); }
 
 bool TRichEdit98::canUndo() const { return m_buffer->canUndo(); }
 
@@ -204,7 +207,7 @@ void TRichEdit98::redo()
 
 int TRichEdit98::caretLine() const
 {
-    return int(m_buffer->lineOfByte(sci(Sci::SCI_GETSELECTIONSTART)));
+    return int(m_buffer->lineOfByte(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART))));
 }
 
 void TRichEdit98::setCaretLine(int line)
@@ -217,7 +220,7 @@ void TRichEdit98::setCaretLine(int line)
 
 int TRichEdit98::caretColumn() const
 {
-    const qint64 position = sci(Sci::SCI_GETSELECTIONSTART);
+    const qint64 position = m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART));
     return int(m_buffer->charactersIn(m_buffer->lineByteStart(m_buffer->lineOfByte(position)),
                                       position));
 }
@@ -233,7 +236,8 @@ void TRichEdit98::moveCaret(int line, int column)
 {
     const qint64 start = m_buffer->lineByteStart(line);
     const qint64 length = m_buffer->charactersIn(start, m_buffer->lineByteEnd(line));
-    sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
+    const qint64 target = m_buffer->characterPosition(start) + std::min<qint64>(column, length);
+    sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(m_buffer->bytePosition(target)));
 }
 
 int TRichEdit98::lineCount() const { return m_buffer->lineCount(); }
@@ -244,7 +248,7 @@ int TRichEdit98::displayLineCount() const
     // those of the other mode for a while.
     if (!wordWrap())
         return lineCount();
-    const qint64 last = m_buffer->byteLines() - 1;
+    const qint64 last = sci(Sci::SCI_GETLINECOUNT) - 1;
     const long rows = sci(Sci::SCI_VISIBLEFROMDOCLINE, last) + sci(Sci::SCI_WRAPCOUNT, last);
     return int(rows) - (lineCount() < m_buffer->byteLines() ? 1 : 0);
 }
@@ -257,20 +261,23 @@ void TRichEdit98::insertLine(int i, const QString &s)
 {
     const qint64 end = m_buffer->insertLine(i, s);
     if (end >= 0)
-        sci(Sci::SCI_GOTOPOS, end);
+        sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(end));
 }
 
 void TRichEdit98::goToLine(int i)
 {
-    sci(Sci::SCI_GOTOLINE, std::clamp<qint64>(i, 0, m_buffer->byteLines() - 1));
+    const qint64 line = std::clamp<qint64>(i, 0, m_buffer->byteLines() - 1);
+    sci(Sci::SCI_GOTOLINE, m_buffer->positions().firstDisplayLine(line));
 }
 
 bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
 {
     if (!m_buffer->applyEdits(edits))
         return false;
-    if (!edits.isEmpty())
-        sci(Sci::SCI_GOTOPOS, edits.last().position + edits.last().inserted.size());
+    if (!edits.isEmpty()) {
+        const TextEdit &last = edits.last();
+        sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(last.position + last.inserted.size()));
+    }
     return true;
 }
 
@@ -296,5 +303,5 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
 qint64 TRichEdit98::layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw)
 {
     return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &painter, area, long(from),
-                                   long(m_buffer->byteLength()));
+                                   long(m_buffer->displayLength()));
 }

@@ -138,8 +138,8 @@ public:
     PrintOutcome print(QPrinter &printer, const QList<PlannedJob> &jobs,
                        const PageSelection &pages,
                        const std::function<bool(const PrintProgress &)> &between);
-    /// Lays out one page of the text from byte position `from` within `area`, painting it when
-    /// `draw` is true, and returns where the next page begins.
+    /// Lays out one page of the text from display position `from` within `area`, painting it
+    /// when `draw` is true, and returns where the next page begins.
     qint64 layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw);
 
     void takeFocus();
@@ -167,7 +167,9 @@ protected:
 
 private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
-    /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
+    /// The character at a display position.
+    qint64 characterAt(qint64 displayPosition) const;
+    /// Selects from anchor to caret (display positions) and offers it as the primary selection.
     void selectRange(qint64 anchor, qint64 caret);
     /// Font, margins, keys, scroll bars and link marking of a new control.
     void setUpView();

@@ -61,8 +61,9 @@ void TRichEdit98::setUpView()
     sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
     setShowSelectionBar(true);
     setScrollBars(ScrollBars::Both);
-    m_links = new LinkMarker(m_editor,
-                             [this](long start, long end) { return m_buffer->bytes(start, end); });
+    m_links = new LinkMarker(m_editor, [this](long start, long end) {
+        return m_buffer->displayedBytes(start, end);
+    });
     connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
 }
 
@@ -134,7 +135,7 @@ bool TRichEdit98::isLinkAt(qint64 position) const
 {
     if (position < 0 || position >= m_buffer->length())
         return false;
-    return m_links->isLinkAt(long(m_buffer->bytePosition(position)));
+    return m_links->isLinkAt(long(m_buffer->displayPosition(m_buffer->bytePosition(position))));
 }
 
 void TRichEdit98::takeFocus()

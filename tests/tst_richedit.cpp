@@ -1065,23 +1065,15 @@ private slots:
         QTEST(edit->selText(), "selected");
     }
 
-    // A line as long as allowed still opens, its breaks of any kind.
-    void longestLineOpens_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        const QByteArray line(16 * 1024 * 1024, 'y');
-        QTest::newRow("alone") << line;
-        QTest::newRow("between CR LF lines") << "a\r\n" + line + "\r\nb";
-        QTest::newRow("after a lone CR") << "a\r" + line;
-    }
-
+    // A line as long as allowed in a text with mixed breaks still opens.
     void longestLineOpens()
     {
-        QFETCH(QByteArray, bytes);
+        const QByteArray bytes = "a\r\n" + QByteArray(16 * 1024 * 1024, 'y') + "\nb";
         TRichEdit98 edit;
         // Marking links would lay the line out, which takes seconds.
         edit.setAutoUrlDetect(false);
         const TextFormat format = edit.loadFile(writeFile(m_dir.filePath("longest.txt"), bytes));
+        QVERIFY(format.mixedBreaks);
         QCOMPARE(edit.buffer().fileContent(format), bytes);
     }
 
@@ -1114,25 +1106,13 @@ private slots:
                 qFatal("cannot make the sparse file");
             return file.fileName();
         }) << "The file \"%1\" is too large to open.";
-        // A line the control would need eight times its length to show: refused once read
-        // that far.
-        const QString lineTooLong =
-            "The file \"%1\" cannot be opened: a line in it is longer than 16 MB.";
-        QTest::newRow("1 GB of zeros") << Setup([](const QTemporaryDir &dir) {
-            QFile file(dir.filePath("zeros.bin"));
-            if (!file.open(QIODevice::WriteOnly) || !file.resize(1LL << 30))
-                qFatal("cannot make the sparse file");
-            return file.fileName();
-        }) << lineTooLong;
-        QTest::newRow("a long line after short ones") << Setup([](const QTemporaryDir &dir) {
+        // A text with mixed breaks keeps its CRs, so its lines reach the control whole: one
+        // it would need eight times its length to show is refused.
+        QTest::newRow("mixed breaks, a long line") << Setup([](const QTemporaryDir &dir) {
             return writeFile(dir.filePath("long.txt"), QByteArray("short\r\n").repeated(1000)
                                                            + QByteArray(16 * 1024 * 1024 + 1, 'x')
-                                                           + "\r\nend\r\n");
-        }) << lineTooLong;
-        QTest::newRow("UTF-16, a long line") << Setup([](const QTemporaryDir &dir) {
-            return writeFile(dir.filePath("long16.txt"),
-                             "\xFF\xFE" + QByteArray("x\0", 2).repeated(16 * 1024 * 1024 + 1));
-        }) << lineTooLong;
+                                                           + "\nend\r\n");
+        }) << "The file \"%1\" cannot be opened: a line in it is longer than 16 MB.";
     }
 
     void loadErrors()

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QString>
 
-/// A line longer than this is refused: the editing control lays a line out whole, at about
-/// eight times its length in memory (and in as many seconds as it has megabytes, for each
-/// change of it).
+/// A line longer than this is refused in a text with mixed line breaks, which the editing
+/// control shows with its lines whole: it lays a line out whole, at about eight times its
+/// length in memory (and in as many seconds as it has megabytes, for each change of it).
 constexpr qint64 longestTextLine = 16 * 1024 * 1024;
 /// A file is read this much at a time: few calls, and little memory besides the text.
 constexpr qsizetype textPieceSize = 1024 * 1024;
@@ -19,17 +19,18 @@ class TextFileReader
 {
 public:
     /// Opens the file. Throws QuillnoteError "Cannot open file <name>" when it cannot be
-    /// read, and one with its own message when it is no regular file, too large to hold, or
-    /// (UTF-16) has a line longer than longestTextLine.
+    /// read, and one with its own message when it is no regular file or too large to hold.
     explicit TextFileReader(const QString &fileName);
 
     /// About the size of the text it holds, in bytes of UTF-8.
     qsizetype sizeHint() const;
     /// Decodes the whole file into `sink` and returns its format. Throws as the constructor
-    /// does when the text turns out too large or a line too long, or reading fails.
+    /// does when the text turns out too large, or reading fails.
     TextFormat read(const TextStreamSink &sink);
     /// What the user is told when the text does not fit into memory.
     QString tooLargeMessage() const;
+    /// What the user is told when a line is longer than longestTextLine where it must not be.
+    QString lineTooLongMessage() const;
 
 private:
     QString m_fileName;
