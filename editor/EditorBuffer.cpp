@@ -250,6 +250,15 @@ QByteArray EditorBuffer::bytesOf(const QString &text) const
     return literalBreaks() ? bytes : withLfBreaks(bytes);
 }
 
+QByteArray EditorBuffer::pastable(const QByteArray &text) const
+{
+    const QByteArray folded = withLfBreaks(text);
+    const LineBreak typed = lineBreakOfEolMode(sci(Sci::SCI_GETEOLMODE));
+    return typed == LineBreak::Lf
+        ? folded
+        : QByteArray(folded).replace('\n', lineBreakBytes(typed).toByteArray());
+}
+
 std::optional<qint64> EditorBuffer::find(const QString &text, qint64 from, bool matchCase,
                                          const std::function<bool(qint64, qint64)> &between) const
 {
@@ -360,6 +369,15 @@ QByteArrayView EditorBuffer::displayView(qint64 start, qint64 end) const
     return QByteArrayView(
         reinterpret_cast<const char *>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
         end - start);
+}
+
+qint64 EditorBuffer::longestDisplayLine() const
+{
+    qint64 longest = 0;
+    for (qint64 line = 0; line < sci(Sci::SCI_GETLINECOUNT); ++line)
+        longest = std::max<qint64>(longest, sci(Sci::SCI_GETLINEENDPOSITION, line)
+                                                - sci(Sci::SCI_POSITIONFROMLINE, line));
+    return longest;
 }
 
 QByteArray EditorBuffer::displayedBytes(qint64 start, qint64 end) const

@@ -101,6 +101,8 @@ public:
     /// Text as it goes into this buffer: a break of its own is kept where the text keeps its
     /// breaks as they are, and becomes "\n" otherwise.
     QByteArray bytesOf(const QString &text) const;
+    /// Pasted text as it goes into this buffer: each break the one typed breaks get.
+    QByteArray pastable(const QByteArray &text) const;
 
     /// The position of the first occurrence of `text` at or after `from`, or -1. Without
     /// `matchCase` only the ASCII letters match in either case. The text is searched in pieces
@@ -147,6 +149,8 @@ public:
     qint64 displayLength() const;
     /// The text between two display positions, without its soft breaks.
     QByteArray displayedBytes(qint64 start, qint64 end) const;
+    /// Bytes of the document without its soft breaks.
+    QByteArray withoutSoftBreaks(QByteArray bytes) const;
     /// The document's bytes between two display positions without a copy, soft breaks
     /// included, valid until the next change.
     QByteArrayView displayView(qint64 start, qint64 end) const;
@@ -155,6 +159,8 @@ public:
     void cutLines(qint64 start, qint64 end);
     /// A piece this long takes no more keys: it is cut first.
     static constexpr qint64 longestPiece = 2 * 4096;
+    /// The longest line of the document, in bytes: the most Scintilla lays out at once.
+    qint64 longestDisplayLine() const;
 
 signals:
     /// `length` bytes are about to go in at display `position`, or to go from there, soft
@@ -182,8 +188,6 @@ private:
     void watchChanges() const;
     bool lastLineEmpty() const;
     QByteArray rawText() const;
-    /// In a text without literal breaks: the bytes without the document's soft breaks.
-    QByteArray withoutSoftBreaks(QByteArray bytes) const;
     /// Replaces display bytes, without an undo step of its own, and cuts the lines it touched.
     void replaceDisplayed(qint64 start, qint64 end, const QByteArray &bytes);
     /// The document's format for this text: its breaks are written as the text holds them.

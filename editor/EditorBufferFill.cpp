@@ -22,9 +22,10 @@ using Sci = QsciScintillaBase;
 // yet far more than a stretch of typing.
 constexpr qsizetype typingRoom = 64 * 1024;
 
-// A text with mixed breaks up to this size with a line longer than this is styled in short
-// pieces, so that its long lines, which it shows uncut, stay quick to edit (see LineSegments);
-// a text up to that size keeps a byte of styles for each byte of text.
+// A text up to this size with a line longer than this is styled in short pieces, so that its
+// long lines stay quick to edit (see LineSegments): Scintilla keeps the measurements of short
+// pieces of one style, and a piece of a long line is laid out again from them. A text up to
+// that size keeps a byte of styles for each byte of text.
 constexpr qsizetype segmentedTextSize = 32 * 1024 * 1024;
 constexpr qsizetype segmentedLineLength = 4096;
 
@@ -96,7 +97,7 @@ public:
         // A text with mixed breaks holds CRs of its own: its long lines are shown whole.
         if (format.mixedBreaks)
             removeSoftBreaks();
-        b.m_segmented = format.mixedBreaks && m_styled && m_lines.longest() > segmentedLineLength;
+        b.m_segmented = m_styled && m_lines.longest() > segmentedLineLength;
         b.useStyles();
         b.sci(Sci::SCI_SETUNDOCOLLECTION, 1);
         // Typed and pasted breaks: "\n", or the file's first kind among literal ones.

@@ -69,6 +69,8 @@ EditorKeys::Command EditorKeys::commandOf(const QKeyEvent &key) const
         return Command::Undo;
     if (isBoundTo(key, QsciScintillaBase::SCI_REDO))
         return Command::Redo;
+    if (isBoundTo(key, QsciScintillaBase::SCI_PASTE))
+        return Command::Paste;
     return Command::None;
 }
 

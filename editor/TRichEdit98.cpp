@@ -3,8 +3,10 @@
 #include "editor/CaseUndo.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
+#include "editor/EditorView.h"
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
+#include "editor/PieceKeys.h"
 #include "editor/PrimarySelection.h"
 #include "editor/TRichEdit98Accessible.h"
 
@@ -34,13 +36,16 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     : QWidget(parent)
 {
     installRichEditAccessibility();
-    m_editor = new QsciScintilla(this);
+    m_view = new EditorView(this);
+    m_editor = m_view;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
     setFocusProxy(m_editor);
 
     m_buffer = new EditorBuffer(*m_editor);
+    m_view->setBuffer(m_buffer);
+    m_pieceKeys = std::make_unique<PieceKeys>(*m_editor, *m_buffer);
     m_primary = new PrimarySelection(
         [this](qint64 start, qint64 end) { return m_buffer->displayedBytes(start, end); }, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
@@ -178,7 +183,26 @@ void TRichEdit98::cutToClipboard() { sci(Sci::SCI_CUT); }
 
 void TRichEdit98::copyToClipboard() { sci(Sci::SCI_COPY); }
 
-void TRichEdit98::pasteFromClipboard() { sci(Sci::SCI_PASTE); }
+void TRichEdit98::pasteFromClipboard() { paste(QClipboard::Clipboard); }
+
+// Pasted as the program's own edit, so that a long line pasted goes in cut into pieces.
+void TRichEdit98::paste(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    bool rectangular = false;
+    const QByteArray text = m_view->clipboardText(mode, rectangular);
+    if (rectangular && mode == QClipboard::Clipboard) {
+        sci(Sci::SCI_PASTE);
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    const qint64 end = m_buffer->replace(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART)),
+                                         m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONEND)),
+                                         m_buffer->pastable(text));
+    sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(end));
+}
 
 void TRichEdit98::clearSelection()
 {

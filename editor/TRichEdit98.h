@@ -6,6 +6,7 @@
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
 
+#include <QClipboard>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -21,7 +22,9 @@ class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
 class EditorKeys;
+class EditorView;
 class LinkMarker;
+class PieceKeys;
 class PrimarySelection;
 
 /// The editing control of a document window: a plain-text editor over QScintilla, the view
@@ -182,13 +185,16 @@ private:
     /// says that the text changed.
     void bufferChanging(qint64 position, qint64 length, bool inserting);
     bool filterKey(QKeyEvent *key);
+    void paste(QClipboard::Mode mode);
 
     QsciScintilla *m_editor = nullptr;
+    EditorView *m_view = nullptr;
     EditorBuffer *m_buffer = nullptr;
     LinkMarker *m_links = nullptr;
     PrimarySelection *m_primary = nullptr;
     CaseUndo *m_caseUndo = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
+    std::unique_ptr<PieceKeys> m_pieceKeys;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The scroll width last given to Scintilla, in pixels.
     long m_scrollWidth = 1;

@@ -3,12 +3,15 @@
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
 #include "editor/LinkMarker.h"
+#include "editor/PieceKeys.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -170,21 +173,36 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_editor && event->type() == QEvent::KeyPress
         && filterKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (watched == m_editor && event->type() == QEvent::InputMethod && !m_pieceKeys->isDelivering()
+        && m_pieceKeys->take(*static_cast<QInputMethodEvent *>(event)))
+        return true;
     if (watched == m_editor->viewport()
         && (event->type() == QEvent::MouseButtonPress
-            || event->type() == QEvent::MouseButtonDblClick))
-        emit mouseDown(static_cast<QMouseEvent *>(event));
+            || event->type() == QEvent::MouseButtonDblClick)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        emit mouseDown(mouse);
+        if (mouse->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            // The primary selection goes in where the button went down, as the program's edit.
+            const QPoint at = mouse->position().toPoint();
+            sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_POSITIONFROMPOINT, at.x(), at.y()));
+            paste(QClipboard::Selection);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 // True when the key is taken here.
 bool TRichEdit98::filterKey(QKeyEvent *key)
 {
+    if (m_pieceKeys->isDelivering())
+        return false;
     if (m_keys->sendWithoutText(*key))
         return true;
     emit keyDown(key);
     // Scintilla's own Select All would copy the whole text for the primary selection; its
-    // Undo and Redo would leave a case conversion's bytes for later.
+    // Undo and Redo would leave a case conversion's bytes for later; its Paste would not cut
+    // a long line pasted into pieces.
     switch (m_keys->commandOf(*key)) {
     case EditorKeys::Command::SelectAll:
         selectAll();
@@ -195,8 +213,11 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     case EditorKeys::Command::Redo:
         redo();
         return true;
+    case EditorKeys::Command::Paste:
+        pasteFromClipboard();
+        return true;
     case EditorKeys::Command::None:
         break;
     }
-    return false;
+    return m_pieceKeys->take(*key);
 }

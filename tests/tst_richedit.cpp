@@ -2,7 +2,9 @@
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 
+#include "FileContent.h"
 #include "FileLines.h"
+#include "ShownEdit.h"
 #include "SpecialFiles.h"
 
 #include <QAbstractScrollArea>
@@ -44,20 +46,6 @@ qint64 peakResidentKb()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A file a few times the size of one piece the saving encodes at once, with a character of
@@ -115,17 +103,6 @@ private:
         QVERIFY(accessible && accessible->textInterface());
         QCOMPARE(accessible->textInterface()->characterCount(), expected.buffer().length());
         QCOMPARE(accessible->textInterface()->text(0, expected.buffer().length()), expected.buffer().text());
-    }
-
-    // A shown control, so that painting runs and the signals it carries arrive.
-    std::unique_ptr<TRichEdit98> shownEdit()
-    {
-        auto edit = std::make_unique<TRichEdit98>();
-        edit->resize(400, 300);
-        edit->show();
-        if (!QTest::qWaitForWindowExposed(edit.get()))
-            qFatal("control not exposed");
-        return edit;
     }
 
     static QWidget *control(const TRichEdit98 &edit) { return edit.focusProxy(); }
