@@ -1,5 +1,6 @@
 #include "DocumentTabs.h"
 
+#include "app/ToolbarIcons.h"
 #include "platform/Globals.h"
 
 DocumentTabs::DocumentTabs()
@@ -57,6 +58,22 @@ void DocumentTabs::setText(int tag, const QString &text)
     const int index = indexOf(tag);
     if (index >= 0)
         setTabText(index, literalCaption(text));
+}
+
+void DocumentTabs::setLocked(int tag, bool locked)
+{
+    const int index = indexOf(tag);
+    if (index < 0)
+        return;
+    // Drawn anew in the palette's colours whenever it is shown, as the toolbar pictures are.
+    setTabIcon(index, locked ? toolbarIcon(QStringLiteral("object-locked")) : QIcon());
+    setTabToolTip(index, locked ? QStringLiteral("Read only") : QString());
+}
+
+bool DocumentTabs::isLocked(int tag) const
+{
+    const int index = indexOf(tag);
+    return index >= 0 && !tabIcon(index).isNull();
 }
 
 int DocumentTabs::currentTag() const

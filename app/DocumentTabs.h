@@ -18,6 +18,9 @@ public:
     void select(int tag);
     void remove(int tag);
     void setText(int tag, const QString &text);
+    /// The tab of a read-only document shows a lock.
+    void setLocked(int tag, bool locked);
+    bool isLocked(int tag) const;
     /// The number of the document whose tab is current, or 0.
     int currentTag() const;
 

@@ -9,6 +9,7 @@
 #include "app/ToolbarIcons.h"
 #include "app/ToolWindowStyle.h"
 #include "app/ToolbarLayout.h"
+#include "app/ViewCommands.h"
 #include "app/WindowArrangement.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
@@ -64,6 +65,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     m_toolWindowStyle->setParent(this);
     m_menuBarWindow = new MenuBarWindow(this, m_toolWindowStyle);
     m_commands = std::make_unique<FrameCommands>(*this);
+    m_view = std::make_unique<ViewCommands>(*this, *m_commands);
     connect(m_commands->reopenMenu(), &ReopenMenu::chosen, this,
             [this](const QString &path) { reportErrors([&] { reopenFile(path); }); });
     QMenu *windowMenu = m_commands->windowMenu();
@@ -188,6 +190,8 @@ bool TMainForm::OnCreate()
         return false;
     }
     loadSettings(settings);
+    loadViewSettings(settings.SettingsFileName, viewSettings());
+    m_view->checkItems();
     m_commands->reopenMenu()->load(settings.SettingsFileName);
     LoadToolbarLayout(*this, settings.SettingsFileName, ToolbarSectionPrefix);
     m_commands->checkViewToggles();
@@ -328,6 +332,8 @@ void TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick()
 {
     TPreferencesForm dialog(this);
     connect(&dialog, &TPreferencesForm::urlSettingsStored, this, &TMainForm::applyUrlSettings);
+    connect(&dialog, &TPreferencesForm::editorSettingsStored, this,
+            [this] { m_view->applyToDocuments(); });
     dialog.exec();
 }
 
@@ -394,6 +400,11 @@ TMainChildForm *TMainForm::createDocumentWindow()
 
 void TMainForm::followDocument(TMainChildForm *document)
 {
+    m_view->applyTo(*document);
+    connect(document, &TMainChildForm::zoomRequested, this,
+            [this](int steps) { m_view->zoomBy(steps); });
+    connect(document->document(), &TextDocument::readOnlyChanged, this,
+            [this, document](bool readOnly) { m_pageCtrl->setLocked(document->tag(), readOnly); });
     connect(document, &TMainChildForm::created, this, &TMainForm::showDocumentState);
     connect(document, &TMainChildForm::activated, this,
             [this, document] { m_pageCtrl->select(document->tag()); });
@@ -415,6 +426,7 @@ void TMainForm::addDocumentTab(TMainChildForm *document)
 {
     document->setTag(++m_documentCounter);
     m_pageCtrl->add(document->tag(), document->document()->shortName());
+    m_pageCtrl->setLocked(document->tag(), document->document()->isReadOnly());
     // A screen reader reads the Window menu without opening it.
     updateWindowList();
 }

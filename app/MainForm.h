@@ -27,6 +27,7 @@ class FrameCommands;
 class MenuBarWindow;
 class SaveSwitch;
 class TMainChildForm;
+class ViewCommands;
 struct CommandLineFile;
 
 /// The frame window: menus, toolbars, the tab strip and the area the document windows
@@ -62,6 +63,17 @@ public:
     void MainMenu_Optionen_ToolbarSuchenEinblenden_OnClick();
     void MainMenu_Optionen_ToolbarOptionenEinblenden_OnClick();
     void MainMenu_Optionen_ToolbarFensterEinblenden_OnClick();
+    /// View > Font...: asks for the font of every document's text; [View] keeps it.
+    void MainMenu_Optionen_Font_OnClick();
+    /// View > Zoom In, Zoom Out and Reset Zoom: every document's text a point larger,
+    /// smaller, or back at its font's size.
+    void MainMenu_Optionen_ZoomIn_OnClick();
+    void MainMenu_Optionen_ZoomOut_OnClick();
+    void MainMenu_Optionen_ResetZoom_OnClick();
+    /// The View menu's check marks: switched in every document at once, kept in [View].
+    void MainMenu_Optionen_LineNumbers_OnClick();
+    void MainMenu_Optionen_ShowWhitespace_OnClick();
+    void MainMenu_Optionen_HighlightCurrentLine_OnClick();
     /// New: an empty untitled document.
     void MainMenu_Datei_Neu_OnClick();
     /// Open: asks for a file and opens it.
@@ -161,6 +173,7 @@ private:
 
     QStyle *m_toolWindowStyle = nullptr;
     std::unique_ptr<FrameCommands> m_commands;
+    std::unique_ptr<ViewCommands> m_view;
     MenuBarWindow *m_menuBarWindow = nullptr;
     DocumentTabs *m_pageCtrl = nullptr;
     DocumentArea *m_mdiArea = nullptr;

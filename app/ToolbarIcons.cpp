@@ -25,13 +25,6 @@ struct Colours
     QColor outline, paper, blue, lightBlue, yellow, darkYellow, red, green, gray, brown;
 };
 
-QColor blend(const QColor &a, const QColor &b, qreal share)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * share,
-                            a.greenF() + (b.greenF() - a.greenF()) * share,
-                            a.blueF() + (b.blueF() - a.blueF()) * share);
-}
-
 // Lines and shapes that stand on the toolbar itself stand out from its background; fills
 // inside an outline keep their own colours.
 Colours coloursFor(const QPalette &palette)
@@ -331,6 +324,22 @@ void drawAccessoriesTextEditor(QPainter &p, const Colours &c)
     p.restore();
 }
 
+void drawObjectLocked(QPainter &p, const Colours &c)
+{
+    p.setPen(outlinePen(c.outline, 2.0));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath shackle;
+    shackle.moveTo(4.5, 8);
+    shackle.lineTo(4.5, 5);
+    shackle.arcTo(QRectF(4.5, 1.5, 7, 7), 180, -180);
+    shackle.lineTo(11.5, 8);
+    p.drawPath(shackle);
+    setFill(p, c.outline, c.darkYellow);
+    p.drawRoundedRect(QRectF(2.5, 7.5, 11, 8), 1, 1);
+    p.setPen(outlinePen(c.outline, 1.5));
+    p.drawLine(QPointF(8, 10.5), QPointF(8, 12.5));
+}
+
 // The pictures by their icon names.
 const QHash<QString, Drawing> &drawings()
 {
@@ -358,6 +367,7 @@ const QHash<QString, Drawing> &drawings()
         {"view-split-left-right", drawViewSplitLeftRight},
         {"window-duplicate", drawWindowDuplicate},
         {"accessories-text-editor", drawAccessoriesTextEditor},
+        {"object-locked", drawObjectLocked},
     };
     return table;
 }

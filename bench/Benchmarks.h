@@ -38,6 +38,11 @@ void benchSearchMissing(benchmark::State &state, const QString &path);
 void benchCountText(benchmark::State &state, const QString &path);
 void benchProperties(benchmark::State &state, const QString &path);
 
+// ReplaceBench.cpp
+void benchReplaceAll(benchmark::State &state, const QString &path);
+void benchRegexMissing(benchmark::State &state, const QString &path);
+void benchFindPreviousMissing(benchmark::State &state, const QString &path);
+
 // PrintBench.cpp
 void benchPrint(benchmark::State &state, const QString &path, double cancelAfter);
 

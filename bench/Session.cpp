@@ -68,6 +68,19 @@ std::optional<int> RecordingPrompter::number(const NumberPrompt &prompt)
     return std::nullopt;
 }
 
+// Left for later: nothing is recovered or removed.
+ChecklistAnswer RecordingPrompter::checklist(const ChecklistPrompt &prompt)
+{
+    record(prompt.caption + QStringLiteral(": ") + prompt.text);
+    return {int(prompt.buttons.size()) - 1, QList<bool>(prompt.items.size(), false)};
+}
+
+std::optional<QFont> RecordingPrompter::font(const FontPrompt &prompt)
+{
+    record(prompt.caption);
+    return std::nullopt;
+}
+
 QString RecordingPrompter::takeQuestion() { return std::exchange(m_question, QString()); }
 
 void RecordingPrompter::record(const QString &question)

@@ -48,6 +48,8 @@ public:
     bool printerSetupDialog(QPrinter &) override;
     std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override;
     std::optional<int> number(const NumberPrompt &prompt) override;
+    ChecklistAnswer checklist(const ChecklistPrompt &prompt) override;
+    std::optional<QFont> font(const FontPrompt &prompt) override;
 
     QString takeQuestion();
 

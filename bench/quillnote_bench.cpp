@@ -203,6 +203,9 @@ void registerWholeText(const TestFiles &files, bool longRuns)
 {
     const QString &text = files.text;
     measure("SearchMissing/text-100MB", 5, benchSearchMissing, text);
+    measure("RegexMissing/text-100MB", 5, benchRegexMissing, text);
+    measure("FindPreviousMissing/text-100MB", 5, benchFindPreviousMissing, text);
+    measure("ReplaceAll/text-100MB", 3, benchReplaceAll, text);
     measure("CountText/text-100MB", 5, benchCountText, text);
     // The control line first: the other is measured against it.
     measure("LinkKeystroke/links-control", 20, benchLinkKeystroke, files.linkControl, true);

@@ -1,7 +1,9 @@
 #include "PreferencesForm.h"
 
+#include "dialogs/EditorPage.h"
 #include "platform/ErrorReport.h"
 #include "platform/Settings.h"
+#include "platform/ViewSettings.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -127,6 +129,8 @@ TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
     m_pages->setObjectName(QStringLiteral("PageControl"));
     m_pages->addTab(createAssociationsPage(), QStringLiteral("Associations"));
     m_pages->addTab(createGeneralPage(), QStringLiteral("General"));
+    m_editorPage = new EditorPage;
+    m_pages->addTab(m_editorPage, QStringLiteral("Editor"));
     m_pages->setCurrentIndex(0);
 
     m_ok = new QPushButton(QStringLiteral("&Ok"));
@@ -151,6 +155,7 @@ TPreferencesForm::TPreferencesForm(QWidget *parent) : QDialog(parent)
     for (QCheckBox *box : {m_activeLinks, m_autoUrl, m_startWithNew, m_readOnly, m_autoSave})
         // Toggled, not clicked: a screen reader changes a box without a click.
         connect(box, &QCheckBox::toggled, this, &TPreferencesForm::OnChange);
+    connect(m_editorPage, &EditorPage::changed, this, &TPreferencesForm::OnChange);
     connect(m_ok, &QPushButton::clicked, this, &TPreferencesForm::Button_Ok_OnClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -185,6 +190,7 @@ void TPreferencesForm::OnActivate()
     m_startWithNew->setChecked(settings.StartWithNewDoc);
     m_readOnly->setChecked(settings.OpenAsReadOnlyIfIsReadOnly);
     m_autoSave->setChecked(settings.AutoSaveSettings);
+    m_editorPage->fill(viewSettings());
     m_ok->setEnabled(false);
     m_busy.reset();
 }
@@ -210,4 +216,9 @@ void TPreferencesForm::store()
     writePreferences(appSettings(), preferences, [this](const Settings &settings) {
         emit urlSettingsStored(settings.ActiveUrlLinks, settings.AutoUrlDetection);
     });
+    // After the keys of the other pages, in one write. The documents take the values first:
+    // a refused write leaves them as memory holds them.
+    m_editorPage->storeInto(viewSettings());
+    emit editorSettingsStored();
+    Profile::writeStrings(appSettings().SettingsFileName, editorEntries(viewSettings()));
 }

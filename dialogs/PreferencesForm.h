@@ -6,14 +6,16 @@
 
 #include <optional>
 
+class EditorPage;
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-/// The Preferences dialog: the two file-dialog filters and the five on/off preferences.
-/// OK writes all of them to the settings file and takes them into memory, announcing the
-/// link settings for the open documents on the way; Cancel leaves everything as it was.
+/// The Preferences dialog: the two file-dialog filters, the five on/off preferences and the
+/// Editor page's tab width, Tab's blanks and auto-indent. OK writes all of them to the
+/// settings file and takes them into memory, announcing the link settings and then the
+/// Editor page's for the open documents on the way; Cancel leaves everything as it was.
 class TPreferencesForm : public QDialog
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ signals:
     /// The link settings are stored: the open documents take them now, before the
     /// remaining preferences are written.
     void urlSettingsStored(bool activeUrlLinks, bool autoUrlDetection);
+    /// The Editor page's values are in viewSettings(): the open documents take them now.
+    void editorSettingsStored();
 
 protected:
     bool event(QEvent *event) override;
@@ -53,6 +57,7 @@ private:
     QCheckBox *m_startWithNew;
     QCheckBox *m_readOnly;
     QCheckBox *m_autoSave;
+    EditorPage *m_editorPage;
     QPushButton *m_ok;
     QPushButton *m_cancel;
     std::optional<WaitCursor> m_busy;

@@ -3,6 +3,40 @@
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
+#include "platform/Prompt.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+// Said after the edit, which must not wait on a question; said also when the document has
+// gone meanwhile.
+void tellLater(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [text] {
+        showMessage(QStringLiteral("Warning:"), text, PromptIcon::Warning);
+    });
+}
+
+// Once a run for each folder, when it is first found: the user is typing, believing in
+// recovery.
+void warnNoJournal(const QString &why)
+{
+    static QSet<QString> warned;
+    const QString folder = recoveryFolder();
+    if (warned.contains(folder))
+        return;
+    warned.insert(folder);
+    tellLater(QStringLiteral("Unsaved changes cannot be kept for recovery: %1. If Quillnote "
+                             "ends before they are saved, they are lost.")
+                  .arg(why));
+}
+
+} // namespace
 
 DocumentJournal::DocumentJournal(TextDocument &document, TRichEdit98 &edit, QObject *parent)
     : QObject(parent), m_document(document), m_edit(edit)
@@ -34,8 +68,11 @@ void DocumentJournal::record(const TextEdit &edit)
         // file, of the length the text had before it.
         const JournalBase base{m_document.path(), m_document.diskStamp(), m_document.diskHash(),
                                m_edit.buffer().byteLength() - edit.inserted.size()};
-        if (!m_journal.start(base)) {
+        const bool started = m_journal.start(base);
+        tellLater(RecoveryFolder::takeNotice());
+        if (!started) {
             m_unavailable = true;
+            warnNoJournal(m_journal.failure());
             return;
         }
     }
@@ -58,12 +95,6 @@ void DocumentJournal::takeRecoveredText(const QByteArray &text)
     m_edit.buffer().flushEdits();
     m_journal.sync();
     m_document.setModified(true);
-}
-
-QString recoveredDocumentName(const OrphanJournal &journal)
-{
-    const QString path = journal.content().base.path;
-    return path.isEmpty() ? TextDocument::UntitledName : path;
 }
 
 bool fitsItsFile(const OrphanJournal &journal)

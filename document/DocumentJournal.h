@@ -44,8 +44,6 @@ private:
     bool m_paused = false;
 };
 
-/// The journal's document when it was never saved, in the question that offers it back.
-QString recoveredDocumentName(const OrphanJournal &journal);
 /// True while the journal's file is the one its edits were made to.
 bool fitsItsFile(const OrphanJournal &journal);
 /// What was typed, for a new document, when the file is not the one it was typed into.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <functional>
 
 class QString;
 class TMainChildForm;
+struct JournalBase;
 
 /// The document windows recovery makes, made by the frame.
 struct RecoveryWindows
@@ -16,8 +19,15 @@ struct RecoveryWindows
     std::function<TMainChildForm *()> create;
 };
 
-/// Offers back, one by one, the unsaved changes that runs which were killed left in their
-/// journals. Taken back, they go onto their file while it is the one they were made to;
-/// otherwise what was typed comes back in a new document, and the file is left alone.
-/// Refused, the journal goes.
+/// The buttons of the question that offers the documents back, in their order.
+enum class RecoveryAnswer { Recover, Discard, Later };
+
+/// Offers back, all in one list, the unsaved changes that runs which were killed left in
+/// their journals, after saying what was set aside. Taken back, they go onto their file while
+/// it is the one they were made to; otherwise what was typed comes back in a new document,
+/// and the file is left alone. Discarded, the journal goes; left for later, it stays.
 void offerRecovery(const RecoveryWindows &windows);
+
+/// A document's line in that list: its file, or for one never saved the beginning of what was
+/// typed into it.
+QString recoveryLine(const JournalBase &base, const QByteArray &typed);

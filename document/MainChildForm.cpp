@@ -78,6 +78,7 @@ void TMainChildForm::connectFileAndText()
             [this](QKeyEvent *event) { RichEdit_OnKeyDown(event->key(), event->modifiers()); });
     connect(m_richEdit, &TRichEdit98::mouseDown, this, &TMainChildForm::RichEdit_OnMouseDown);
     connect(m_richEdit, &TRichEdit98::urlClicked, this, &TMainChildForm::RichEdit_OnUrlClick);
+    connect(m_richEdit, &TRichEdit98::zoomRequested, this, &TMainChildForm::zoomRequested);
     connect(m_richEdit, &TRichEdit98::contextMenuRequested, this,
             [this](const QPoint &globalPos) { popupMenu()->popup(globalPos); });
 }
@@ -124,6 +125,11 @@ void TMainChildForm::applyUrlSettings(bool showSelectionBar, bool detectLinks)
 {
     m_richEdit->setShowSelectionBar(showSelectionBar);
     m_richEdit->setAutoUrlDetect(detectLinks);
+}
+
+void TMainChildForm::applyViewSettings(const ViewSettings &settings)
+{
+    m_richEdit->applyViewSettings(settings);
 }
 
 void TMainChildForm::OnCreate()
@@ -320,6 +326,7 @@ void TMainChildForm::ShowCaretPosition()
 void TMainChildForm::showReadOnly(bool readOnly)
 {
     m_richEdit->setReadOnly(readOnly);
+    m_search->setReadOnly(readOnly);
     m_commands->itemOf(&TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick)
         ->setChecked(readOnly);
     if (readOnly) {

@@ -17,11 +17,13 @@ class DocumentSearch;
 class DocumentStatusBar;
 class FindDialog;
 class LongOperation;
+class ReplaceDialog;
 class DocumentProperties;
 class PropertiesSource;
 class SaveSwitch;
 class TextDocument;
 class TRichEdit98;
+struct ViewSettings;
 
 /// What UpdateCommandState is told about a document.
 enum CommandState { StateModified = 10, StateUnchanged = 11, StateReadOnly = 20 };
@@ -80,6 +82,8 @@ public:
     const PropertiesSource &properties() const;
     /// The link settings the frame pushes into every open document.
     void applyUrlSettings(bool showSelectionBar, bool detectLinks);
+    /// The font, zoom, View marks and indentation the frame pushes into every open document.
+    void applyViewSettings(const ViewSettings &settings);
     /// Find and Search Again of this window, with the last search.
     DocumentSearch &search() const { return *m_search; }
 
@@ -145,8 +149,20 @@ public:
     /// Search Again, and each Find Next: selects the next occurrence after the selection's
     /// start; at the end of the text asks whether to go on from the beginning.
     void MainMenu_Suchen_Weitersuchen_OnClick();
+    /// Find Previous: selects the last occurrence before the selection's start, with the last
+    /// search's options; at the start of the text asks whether to go on from the end.
+    void MainMenu_Suchen_Zuruecksuchen_OnClick();
+    /// Replace: shows the modeless Replace dialog, or brings it to the front; not for a
+    /// read-only document.
+    void MainMenu_Suchen_Ersetzen_OnClick();
+    /// The Replace dialog's Find Next, Replace and Replace All.
+    void ReplaceDialog_OnFind();
+    void ReplaceDialog_OnReplace();
+    void ReplaceDialog_OnReplaceAll();
     /// The Find dialog, made at the first Find; null before.
     FindDialog *findDialog() const;
+    /// The Replace dialog, made at the first Replace; null before.
+    ReplaceDialog *replaceDialog() const;
     /// Go to Line: asks for a line number and puts the caret at the start of that line.
     void MainMenu_Suchen_GotoLine_OnClick();
 
@@ -163,6 +179,8 @@ signals:
     void lastClosing();
     /// The window closes (OnClose): its tab goes.
     void closed();
+    /// Ctrl and the wheel in the text asked for all text larger (steps > 0) or smaller.
+    void zoomRequested(int steps);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -145,7 +145,19 @@ void TMainChildForm::MainMenu_Suchen_Suchen_OnClick() { m_search->showDialog(); 
 
 void TMainChildForm::MainMenu_Suchen_Weitersuchen_OnClick() { m_search->findNext(); }
 
+void TMainChildForm::MainMenu_Suchen_Zuruecksuchen_OnClick() { m_search->findPrevious(); }
+
+void TMainChildForm::MainMenu_Suchen_Ersetzen_OnClick() { m_search->showReplaceDialog(); }
+
+void TMainChildForm::ReplaceDialog_OnFind() { m_search->findNextFromReplace(); }
+
+void TMainChildForm::ReplaceDialog_OnReplace() { m_search->replace(); }
+
+void TMainChildForm::ReplaceDialog_OnReplaceAll() { m_search->replaceAll(); }
+
 FindDialog *TMainChildForm::findDialog() const { return m_search->dialog(); }
+
+ReplaceDialog *TMainChildForm::replaceDialog() const { return m_search->replaceDialog(); }
 
 void TMainChildForm::goToLine(int line)
 {

@@ -1,16 +1,12 @@
 #include "RecoveryJournal.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -25,16 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // Synced within a second of a write: the design's two seconds with room to spare.
 constexpr auto syncDelay = std::chrono::seconds(1);
-const QString JournalSuffix = QStringLiteral(".journal");
-const QString NewJournalPrefix = QStringLiteral(".new-");
-// A journal being made is locked within microseconds; an older unlocked one was left by a
-// run that died while making it.
-constexpr qint64 abandonedAfterSeconds = 60;
 
-QString journalName(const QString &folder, const QString &stem)
-{
-    return QDir(folder).filePath(stem + JournalSuffix);
-}
+QString randomStem() { return QString::number(QRandomGenerator::global()->generate64(), 36); }
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -142,39 +130,33 @@ private:
     bool m_stopping = false;
 };
 
-// The journals hold what the user typed: only the user may read them.
-bool makePrivateFolder(const QString &folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    return ::chmod(QFile::encodeName(folder).constData(), S_IRWXU) == 0;
-}
-
-QByteArray readAll(int fd)
-{
-    QByteArray bytes;
-    char buffer[64 * 1024];
-    for (qint64 offset = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
-        offset += n;
-    }
-    return bytes;
-}
-
 } // namespace
 
-QString recoveryFolder()
+int makeJournalFile(const RecoveryFolder &folder, const QByteArray &bytes, QString *name)
 {
-    QString state = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
-    // By the XDG base directory rules a relative path is to be ignored.
-    if (state.isEmpty() || QFileInfo(state).isRelative())
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/quillnote");
+    // Written in full under a name no other run looks at, then given its own.
+    const QByteArray temporary =
+        QFile::encodeName(QLatin1String(NewJournalPrefix) + randomStem());
+    const int fd = ::openat(folder.fd(), temporary.constData(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return -1;
+    bool ready = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writeAll(fd, bytes);
+    for (int attempt = 0; ready && attempt < 100; ++attempt) {
+        *name = randomStem() + QLatin1String(JournalSuffix);
+        if (::linkat(folder.fd(), temporary.constData(), folder.fd(),
+                     QFile::encodeName(*name).constData(), 0) == 0)
+            break;
+        ready = errno == EEXIST && attempt < 99;
+    }
+    const int error = errno;
+    ::unlinkat(folder.fd(), temporary.constData(), 0);
+    if (!ready) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 RecoveryJournal::RecoveryJournal() = default;
@@ -185,37 +167,24 @@ bool RecoveryJournal::start(const JournalBase &base)
 {
     discard();
     m_failed = false;
-    const QString folder = recoveryFolder();
-    if (!makePrivateFolder(folder))
+    m_failure.clear();
+    std::shared_ptr<const RecoveryFolder> folder = RecoveryFolder::open();
+    if (!folder) {
+        m_failure = RecoveryFolder::failure();
         return false;
-    // Written in full under a name no other run looks at, then given its own: a journal
-    // is never found half made.
-    QByteArray temporary = QFile::encodeName(QDir(folder).filePath(NewJournalPrefix + QStringLiteral("XXXXXX")));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    }
     const QByteArray header = encodeJournalBase(base);
-    bool ready = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writeAll(fd, header);
-    QString path;
-    if (ready) {
-        ready = false;
-        for (int attempt = 0; attempt < 100 && !ready; ++attempt) {
-            const QString stem = QFile::decodeName(temporary).section('-', -1)
-                                 + QString::number(attempt, 36);
-            path = journalName(folder, stem);
-            ready = ::link(temporary.constData(), QFile::encodeName(path).constData()) == 0;
-            if (!ready && errno != EEXIST)
-                break;
-        }
-    }
-    ::unlink(temporary.constData());
-    if (!ready) {
-        ::close(fd);
+    QString name;
+    const int fd = makeJournalFile(*folder, header, &name);
+    if (fd < 0) {
+        m_failure = QStringLiteral("no journal can be written in \"%1\" (%2)")
+                        .arg(folder->path(), systemError(errno));
         return false;
     }
-    BackgroundSync::instance().request(fd, folder, Clock::now());
+    BackgroundSync::instance().request(fd, folder->path(), Clock::now());
     m_fd = fd;
-    m_path = path;
+    m_folder = std::move(folder);
+    m_name = name;
     m_size = header.size();
     m_cursor = 0;
     return true;
@@ -232,7 +201,8 @@ void RecoveryJournal::adopt(OrphanJournal &&orphan)
         return;
     }
     m_fd = fd;
-    m_path = orphan.m_path;
+    m_folder = std::move(orphan.m_folder);
+    m_name = std::move(orphan.m_name);
     m_size = orphan.m_content.validSize;
     m_cursor = orphan.m_content.cursor;
 }
@@ -271,7 +241,7 @@ void RecoveryJournal::discard()
 {
     if (!isOpen())
         return;
-    ::unlink(QFile::encodeName(m_path).constData());
+    ::unlinkat(m_folder->fd(), QFile::encodeName(m_name).constData(), 0);
     close();
 }
 
@@ -279,19 +249,21 @@ void RecoveryJournal::close()
 {
     ::close(m_fd);
     m_fd = -1;
-    m_path.clear();
+    m_folder.reset();
+    m_name.clear();
     m_size = 0;
     m_cursor = 0;
 }
 
-OrphanJournal::OrphanJournal(const QString &path, int fd, JournalContent content)
-    : m_path(path), m_fd(fd), m_content(std::move(content))
+OrphanJournal::OrphanJournal(std::shared_ptr<const RecoveryFolder> folder, const QString &name,
+                             int fd, JournalContent content)
+    : m_folder(std::move(folder)), m_name(name), m_fd(fd), m_content(std::move(content))
 {
 }
 
 OrphanJournal::OrphanJournal(OrphanJournal &&other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)),
-      m_content(std::move(other.m_content))
+    : m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)),
+      m_fd(std::exchange(other.m_fd, -1)), m_content(std::move(other.m_content))
 {
 }
 
@@ -300,7 +272,8 @@ OrphanJournal &OrphanJournal::operator=(OrphanJournal &&other) noexcept
     if (this != &other) {
         if (m_fd >= 0)
             ::close(m_fd);
-        m_path = std::move(other.m_path);
+        m_folder = std::move(other.m_folder);
+        m_name = std::move(other.m_name);
         m_fd = std::exchange(other.m_fd, -1);
         m_content = std::move(other.m_content);
     }
@@ -317,49 +290,6 @@ void OrphanJournal::discard()
 {
     if (m_fd < 0)
         return;
-    ::unlink(QFile::encodeName(m_path).constData());
+    ::unlinkat(m_folder->fd(), QFile::encodeName(m_name).constData(), 0);
     ::close(std::exchange(m_fd, -1));
-}
-
-std::vector<OrphanJournal> findOrphanJournals(const QString &folder)
-{
-    std::vector<std::pair<qint64, OrphanJournal>> found;
-    const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList({QStringLiteral("*") + JournalSuffix, NewJournalPrefix + '*'},
-                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QFileInfo &entry : entries) {
-        const bool beingMade = entry.fileName().startsWith(NewJournalPrefix);
-        if (beingMade && entry.lastModified().secsTo(now) < abandonedAfterSeconds)
-            continue;
-        const QByteArray name = QFile::encodeName(entry.filePath());
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        // A lock that cannot be had belongs to a run that is still going.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
-        }
-        JournalContent content;
-        if (!beingMade)
-            content = decodeJournal(readAll(fd));
-        if (!content.valid || content.edits.isEmpty()) {
-            // Half made, or nothing to give back.
-            ::unlink(name.constData());
-            ::close(fd);
-            continue;
-        }
-        struct stat facts = {};
-        ::fstat(fd, &facts);
-        found.emplace_back(qint64(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec,
-                           OrphanJournal(entry.filePath(), fd, std::move(content)));
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<OrphanJournal> orphans;
-    for (auto &[time, orphan] : found)
-        orphans.push_back(std::move(orphan));
-    return orphans;
 }

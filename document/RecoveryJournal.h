@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/RecoveryFolder.h"
 #include "text/JournalFormat.h"
 
 #include <QByteArray>
@@ -7,12 +8,13 @@
 #include <QString>
 
 #include <chrono>
-#include <vector>
-
-/// Where journals are kept: $XDG_STATE_HOME/quillnote, else ~/.local/state/quillnote.
-QString recoveryFolder();
+#include <memory>
 
 class OrphanJournal;
+
+/// A journal's name: a stem of its own and this; while it is made, this prefix and a stem.
+constexpr char JournalSuffix[] = ".journal";
+constexpr char NewJournalPrefix[] = ".new-";
 
 /// The journal of one document's unsaved edits. Each edit is appended to the file as it
 /// happens, so that a program that is killed loses nothing, and synced to the disk within a
@@ -27,11 +29,13 @@ public:
     RecoveryJournal &operator=(const RecoveryJournal &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
-    QString fileName() const { return m_path; }
+    QString fileName() const { return m_folder ? m_folder->filePath(m_name) : QString(); }
 
     /// A new journal file for edits to `base`. False when no file can be made there; the
-    /// document then goes without one until it is saved.
+    /// document then goes without one until it is saved, and failure() says why.
     bool start(const JournalBase &base);
+    /// Why the last start() made no journal, as words for the user.
+    QString failure() const { return m_failure; }
     /// Goes on with a journal a killed run left behind, whose edits the document now holds.
     void adopt(OrphanJournal &&orphan);
     /// Appends the edit. A write that fails leaves the journal as it was before it and ends
@@ -46,7 +50,9 @@ private:
     void close();
 
     int m_fd = -1;
-    QString m_path;
+    std::shared_ptr<const RecoveryFolder> m_folder;
+    QString m_name;
+    QString m_failure;
     qint64 m_size = 0;
     qint64 m_cursor = 0;
     bool m_failed = false;
@@ -54,17 +60,18 @@ private:
     std::chrono::steady_clock::time_point m_syncAsked;
 };
 
-/// A journal whose run ended without saving or giving up the changes. Held locked from the
-/// moment it is found, so that no other run offers it as well.
+/// A journal whose run ended without saving or giving up the changes, taken by this run: held
+/// locked, so that no other run takes it as well.
 class OrphanJournal
 {
 public:
-    OrphanJournal(const QString &path, int fd, JournalContent content);
+    OrphanJournal(std::shared_ptr<const RecoveryFolder> folder, const QString &name, int fd,
+                  JournalContent content);
     OrphanJournal(OrphanJournal &&other) noexcept;
     OrphanJournal &operator=(OrphanJournal &&other) noexcept;
     ~OrphanJournal();
 
-    QString fileName() const { return m_path; }
+    QString fileName() const { return m_folder->filePath(m_name); }
     const JournalContent &content() const { return m_content; }
     /// Removes the file: the user gave its changes up.
     void discard();
@@ -72,11 +79,14 @@ public:
 private:
     friend class RecoveryJournal;
 
-    QString m_path;
+    std::shared_ptr<const RecoveryFolder> m_folder;
+    QString m_name;
     int m_fd = -1;
     JournalContent m_content;
 };
 
-/// The journals in `folder` that no running program holds and that hold at least one edit,
-/// oldest first. Files left without any edit, or unreadable, are removed on the way.
-std::vector<OrphanJournal> findOrphanJournals(const QString &folder);
+/// A new journal file in `folder` holding `bytes`, written whole under a name no other run
+/// looks at and then given its own, so that a journal is never found half made; it is
+/// locked and open for reading and writing. Returns its descriptor and sets `name`; -1 with
+/// errno set when it cannot be made.
+int makeJournalFile(const RecoveryFolder &folder, const QByteArray &bytes, QString *name);

@@ -53,7 +53,7 @@ bool CaseUndo::convertSelection(bool upper)
     // Steps that Undo left behind are gone from Scintilla's stack once nothing can be redone.
     if (!m_buffer.canRedo())
         std::erase_if(m_steps, [](const auto &entry) { return entry.second.isUndone(); });
-    const int token = ++m_lastStep;
+    const int token = m_buffer.newStepToken();
     CaseConversion &step = m_steps.emplace(token, CaseConversion(upper, ranges)).first->second;
     const bool readOnly = m_buffer.isReadOnly();
     m_buffer.setReadOnly(false);

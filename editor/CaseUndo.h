@@ -46,7 +46,6 @@ private:
     // The conversions on the undo stack, by their token there; and those that Undo (true) or
     // Redo has just reached.
     std::map<int, CaseConversion> m_steps;
-    int m_lastStep = 0;
     std::vector<std::pair<int, bool>> m_reached;
     bool m_rewriting = false;
 };

@@ -1,6 +1,7 @@
 #include "EditorBuffer.h"
 
 #include "text/LineCutter.h"
+#include "text/TextReplace.h"
 #include "text/TextSearch.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -268,6 +269,39 @@ std::optional<qint64> EditorBuffer::find(const QString &text, qint64 from, bool 
     if (!hit)
         return std::nullopt;
     return *hit < 0 ? -1 : characterPosition(*hit);
+}
+
+SearchResult EditorBuffer::search(const TextMatcher &matcher, qint64 from, qint64 to,
+                                  bool backward, const std::function<bool(qint64, qint64)> &between,
+                                  bool withReplacement) const
+{
+    const auto text = [this] { return textView(); };
+    const qint64 start = bytePosition(from);
+    const qint64 end = bytePosition(to);
+    SearchResult result = backward ? matcher.findPrevious(text, start, 0, end, between)
+                                   : matcher.findNext(text, start, end, between, withReplacement);
+    if (result.outcome == SearchOutcome::Found || result.outcome == SearchOutcome::Failed) {
+        const qint64 hitStart = characterPosition(result.hit.start);
+        result.hit = {hitStart, characterPosition(result.hit.end()) - hitStart};
+    }
+    return result;
+}
+
+SearchResult EditorBuffer::replacements(const TextMatcher &matcher, qint64 from, qint64 to,
+                                        Replacements &found,
+                                        const std::function<bool(qint64, qint64)> &between) const
+{
+    // The text as the search piece that reports a hit had it.
+    QByteArrayView text;
+    SearchResult result = matcher.findAll(
+        [&] { return text = textView(); }, bytePosition(from), bytePosition(to),
+        [&](const TextHit &hit, QByteArrayView replacement) {
+            found.append(hit.start, text.sliced(hit.start, hit.length), replacement);
+        },
+        between);
+    if (result.outcome == SearchOutcome::Failed)
+        result.hit = {characterPosition(result.hit.start), 0};
+    return result;
 }
 
 bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)

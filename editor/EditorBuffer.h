@@ -3,6 +3,7 @@
 #include "editor/TextPositions.h"
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
+#include "text/TextMatcher.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,6 +14,7 @@
 #include <optional>
 
 class QsciScintillaBase;
+class Replacements;
 struct TextStreamSink;
 
 /// The text of an editing control, without its view: its bytes (UTF-8), its line breaks, undo
@@ -82,6 +84,8 @@ public:
 
     bool canUndo() const;
     void undo();
+    /// A token no other undo step of the control's own has (see stepReached).
+    int newStepToken() { return ++m_lastStepToken; }
     bool canRedo() const;
     void redo();
 
@@ -110,6 +114,19 @@ public:
     /// and when it returns false the search stops and returns nothing.
     std::optional<qint64> find(const QString &text, qint64 from, bool matchCase,
                                const std::function<bool(qint64, qint64)> &between = {}) const;
+
+    /// A search through the text in characters: the first hit of `matcher` that starts at or
+    /// after `from` and ends by `to`, or with `backward` the last one that starts before
+    /// `from`. The hit (and where a regular expression gave up) in characters; the
+    /// replacement as bytes of this text. `between(searched, total)` as for find().
+    SearchResult search(const TextMatcher &matcher, qint64 from, qint64 to, bool backward,
+                        const std::function<bool(qint64, qint64)> &between = {},
+                        bool withReplacement = false) const;
+    /// Every hit of `matcher` in the characters [from, to], with its replacement, for Replace
+    /// All; the outcome as for TextMatcher::findAll.
+    SearchResult replacements(const TextMatcher &matcher, qint64 from, qint64 to,
+                              Replacements &found,
+                              const std::function<bool(qint64, qint64)> &between = {}) const;
 
     /// Makes the edits of a journal (see textEdited) on the text, in order, without
     /// reporting them again and without undo steps, and marks the text modified. False, with
@@ -222,4 +239,5 @@ private:
     // not record; and what modifiedChanged said last.
     bool m_markedModified = false;
     bool m_toldModified = false;
+    int m_lastStepToken = 0;
 };

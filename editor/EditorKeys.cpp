@@ -36,11 +36,21 @@ bool isMenuKey(int key)
            == std::end(editingKeys);
 }
 
+// The View menu zooms every document; the control's own zoom keys would zoom one.
+bool isZoom(const QsciCommand &command)
+{
+    return command.command() == QsciCommand::ZoomIn || command.command() == QsciCommand::ZoomOut;
+}
+
 } // namespace
 
 EditorKeys::EditorKeys(QsciScintilla &editor) : m_editor(editor)
 {
     for (QsciCommand *command : editor.standardCommands()->commands()) {
+        if (isZoom(*command)) {
+            command->setKey(0);
+            command->setAlternateKey(0);
+        }
         if (isMenuKey(command->key()))
             command->setKey(0);
         if (isMenuKey(command->alternateKey()))

@@ -5,7 +5,7 @@ class QsciScintilla;
 
 /// The keys of the editing control. A key QScintilla binds to a command of its own takes the
 /// key before the menus see it: those the program's menus use or may use are taken off
-/// QScintilla (line cut, case change, transposing lines and the like). Select All, Undo,
+/// QScintilla (line cut, case change, transposing lines, zoom and the like). Select All, Undo,
 /// Redo and Paste keys are the control's own, so that they work as its commands do.
 class EditorKeys
 {

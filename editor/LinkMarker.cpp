@@ -1,5 +1,6 @@
 #include "LinkMarker.h"
 
+#include "editor/EditorLook.h"
 #include "text/LinkDetector.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -18,8 +19,6 @@ using Sci = QsciScintillaBase;
 // looks different under the mouse, which is what makes Scintilla show the hand pointer there.
 constexpr int linkTextIndicator = Sci::INDIC_CONTAINER;
 constexpr int linkLineIndicator = Sci::INDIC_CONTAINER + 1;
-constexpr long linkColour = 0xFF0000; // blue, as Scintilla reads colours (BGR)
-constexpr long hoveredLinkColour = 0x800000;
 // Lines above and below the screen examined as well, so that scrolling a line shows its links.
 constexpr long linkMarginLines = 2;
 // Of a line longer than this only what is on the screen is examined, give or take the length
@@ -29,15 +28,14 @@ constexpr long linkReach = 2 * 1024;
 
 } // namespace
 
-LinkMarker::LinkMarker(QsciScintilla *editor, TextRange textRange)
+LinkMarker::LinkMarker(QsciScintilla *editor, EditorLook &look, TextRange textRange)
     : QObject(editor), m_editor(editor), m_textRange(std::move(textRange))
 {
     sci(Sci::SCI_INDICSETSTYLE, linkTextIndicator, Sci::INDIC_TEXTFORE);
-    sci(Sci::SCI_INDICSETFORE, linkTextIndicator, linkColour);
+    look.colourIndicator(linkTextIndicator, IndicatorColour::Link);
     sci(Sci::SCI_INDICSETSTYLE, linkLineIndicator, Sci::INDIC_PLAIN);
-    sci(Sci::SCI_INDICSETFORE, linkLineIndicator, linkColour);
     sci(Sci::SCI_INDICSETHOVERSTYLE, linkLineIndicator, Sci::INDIC_PLAIN);
-    sci(Sci::SCI_INDICSETHOVERFORE, linkLineIndicator, hoveredLinkColour);
+    look.colourIndicator(linkLineIndicator, IndicatorColour::Link, IndicatorColour::HoveredLink);
     connect(editor, &QsciScintillaBase::SCN_PAINTED, this, [this] {
         if (std::exchange(m_afterPaint, false))
             update();

@@ -8,10 +8,12 @@
 
 class QPoint;
 class QsciScintilla;
+class EditorLook;
 
 /// Link marking of the editing control: finds the links in the lines on the screen, marks
-/// them with an indicator of its own (blue text, underlined, the underline darker under the
-/// mouse, which makes Scintilla show the hand pointer) and reports a click on one. Switched
+/// them with an indicator of its own (in the palette's link colour, underlined, the underline
+/// another shade under the mouse, which makes Scintilla show the hand pointer) and reports a
+/// click on one. Switched
 /// off, nothing is marked and nothing is a link. Part of the editing control: it speaks to
 /// the Scintilla view it is given.
 class LinkMarker : public QObject
@@ -22,7 +24,7 @@ public:
     /// The bytes between two positions of the editor's text.
     using TextRange = std::function<QByteArray(long start, long end)>;
 
-    LinkMarker(QsciScintilla *editor, TextRange textRange);
+    LinkMarker(QsciScintilla *editor, EditorLook &look, TextRange textRange);
 
     bool isEnabled() const { return m_enabled; }
     /// On, the lines on the screen are marked at once; off, every mark goes.

@@ -4,10 +4,14 @@
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorView.h"
+#include "editor/EditorLook.h"
+#include "editor/HitMarker.h"
+#include "editor/Indentation.h"
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
 #include "editor/PieceKeys.h"
 #include "editor/PrimarySelection.h"
+#include "editor/ReplaceUndo.h"
 #include "editor/TRichEdit98Accessible.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -16,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // The editing control's selection, caret and lines, in characters. How it looks, its keys and
 // its events are in TRichEdit98View.cpp; the text itself is the buffer's.
@@ -49,6 +54,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     m_primary = new PrimarySelection(
         [this](qint64 start, qint64 end) { return m_buffer->displayedBytes(start, end); }, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
+    m_replaceUndo = new ReplaceUndo(*m_editor, *m_buffer);
     connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
     // Undo and Redo of a conversion change the text, even where no byte changes.
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
@@ -57,6 +63,7 @@ TRichEdit98::TRichEdit98(QWidget *parent)
             [this] { m_primary->deleting(0, m_buffer->displayLength()); });
 
     setUpView();
+    m_hits = new HitMarker(m_editor, *m_look, *m_buffer);
     connect(m_buffer, &EditorBuffer::replaced, m_links, &LinkMarker::update);
     m_buffer->setText(QString());
 
@@ -78,8 +85,10 @@ TRichEdit98::~TRichEdit98()
 
 void TRichEdit98::updateUi(int updated)
 {
-    if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL))
+    if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_V_SCROLL | Sci::SC_UPDATE_H_SCROLL)) {
         m_links->update();
+        m_hits->update();
+    }
     // Scintilla also counts the marks of links as content: only a change of the text is one.
     const bool textChanged = (updated & Sci::SC_UPDATE_CONTENT) && std::exchange(m_textChanged, false);
     if (textChanged)
@@ -219,6 +228,7 @@ void TRichEdit98::undo()
 {
     m_buffer->undo();
     m_caseUndo->applyReachedSteps();
+    m_replaceUndo->applyReachedSteps();
 }
 
 bool TRichEdit98::canRedo() const { return m_buffer->canRedo(); }
@@ -227,6 +237,26 @@ void TRichEdit98::redo()
 {
     m_buffer->redo();
     m_caseUndo->applyReachedSteps();
+    m_replaceUndo->applyReachedSteps();
+}
+
+bool TRichEdit98::replaceAll(Replacements replacements,
+                             const std::function<bool(qint64, qint64)> &between)
+{
+    return m_replaceUndo->replaceAll(std::move(replacements), between);
+}
+
+void TRichEdit98::markHits(const SearchRequest &request) { m_hits->mark(request); }
+
+void TRichEdit98::clearHits() { m_hits->clear(); }
+
+bool TRichEdit98::marksHits() const { return m_hits->isMarking(); }
+
+bool TRichEdit98::isHitMarkedAt(qint64 position) const
+{
+    if (position < 0 || position >= m_buffer->length())
+        return false;
+    return m_hits->isMarkedAt(m_buffer->displayPosition(m_buffer->bytePosition(position)));
 }
 
 int TRichEdit98::caretLine() const
@@ -319,7 +349,7 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
     // Words go whole to the next row where they can; a word wider than the page is broken
     // between characters, so nothing is ever cut at the right edge.
     sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
-    sci(Sci::SCI_SETPRINTCOLOURMODE, Sci::SC_PRINT_COLOURONWHITE);
+    sci(Sci::SCI_SETPRINTCOLOURMODE, m_look->printColourMode());
     sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
     return PagePrinter(*this, pages, between).print(printer, jobs);
 }

@@ -5,6 +5,7 @@
 #include "platform/Printing.h"
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
+#include "text/TextReplace.h"
 
 #include <QClipboard>
 #include <QPoint>
@@ -23,9 +24,15 @@ class CaseUndo;
 class EditorBuffer;
 class EditorKeys;
 class EditorView;
+class EditorLook;
+class HitMarker;
+class Indentation;
 class LinkMarker;
 class PieceKeys;
 class PrimarySelection;
+class ReplaceUndo;
+struct SearchRequest;
+struct ViewSettings;
 
 /// The editing control of a document window: a plain-text editor over QScintilla, the view
 /// of an EditorBuffer, which holds the text. With its link marking, its primary selection,
@@ -100,6 +107,17 @@ public:
     bool canRedo() const;
     void redo();
 
+    /// Replace All: makes the replacements (in bytes of the text) as one undo step, however
+    /// many; see ReplaceUndo. False, with the text as it was, when `between` stopped it.
+    bool replaceAll(Replacements replacements, const std::function<bool(qint64, qint64)> &between);
+    /// Marks every hit of the search in the lines on the screen, as they come into view, until
+    /// clearHits() or Escape.
+    void markHits(const SearchRequest &request);
+    void clearHits();
+    bool marksHits() const;
+    /// True when the character at `position` is marked as a hit.
+    bool isHitMarkedAt(qint64 position) const;
+
     /// 0-based line of the selection start; setting it keeps the column where the line is
     /// long enough.
     int caretLine() const;
@@ -148,6 +166,12 @@ public:
     void takeFocus();
     void repaintNow();
 
+    /// The font, zoom and View marks, and the tab width, Tab's blanks and auto-indent.
+    void applyViewSettings(const ViewSettings &settings);
+    /// How the text is shown: font, zoom, colours, margins.
+    const EditorLook &look() const { return *m_look; }
+    const Indentation &indentation() const { return *m_indentation; }
+
 signals:
     /// The text changed (OnChange).
     void changed();
@@ -164,6 +188,9 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
     /// Local files were dropped on the text (a drag of text still moves or copies text).
     void filesDropped(const QStringList &paths);
+    /// Ctrl and the mouse wheel asked for all text larger (steps > 0) or smaller; the
+    /// control itself keeps its zoom until it is told another.
+    void zoomRequested(int steps);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -174,7 +201,7 @@ private:
     qint64 characterAt(qint64 displayPosition) const;
     /// Selects from anchor to caret (display positions) and offers it as the primary selection.
     void selectRange(qint64 anchor, qint64 caret);
-    /// Font, margins, keys, scroll bars and link marking of a new control.
+    /// Look, margins, keys, indentation, scroll bars and link marking of a new control.
     void setUpView();
     void applyScrollBarPolicy();
     /// Widens the horizontal bar to the width Scintilla found while painting.
@@ -193,8 +220,12 @@ private:
     LinkMarker *m_links = nullptr;
     PrimarySelection *m_primary = nullptr;
     CaseUndo *m_caseUndo = nullptr;
+    ReplaceUndo *m_replaceUndo = nullptr;
+    HitMarker *m_hits = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
     std::unique_ptr<PieceKeys> m_pieceKeys;
+    EditorLook *m_look = nullptr;
+    std::unique_ptr<Indentation> m_indentation;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The scroll width last given to Scintilla, in pixels.
     long m_scrollWidth = 1;

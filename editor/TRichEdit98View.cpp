@@ -2,6 +2,8 @@
 
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
+#include "editor/EditorLook.h"
+#include "editor/Indentation.h"
 #include "editor/LinkMarker.h"
 #include "editor/PieceKeys.h"
 
@@ -9,7 +11,6 @@
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -27,7 +28,6 @@ using Sci = QsciScintillaBase;
 constexpr int selectionBarMargin = 1;
 constexpr int selectionBarWidth = 16;
 constexpr int marginCount = 5;
-constexpr int fontPixelSize = 13;
 // The room the horizontal bar is widened by beyond the widest line seen: about 16 characters.
 constexpr char scrollWidthRoom[] = "abcdefghijklmnop";
 
@@ -35,13 +35,13 @@ constexpr char scrollWidthRoom[] = "abcdefghijklmnop";
 
 void TRichEdit98::setUpView()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    // Scintilla takes sizes in points.
-    font.setPointSizeF(fontPixelSize * 72.0 / m_editor->logicalDpiY());
-    font.setBold(true);
-    m_editor->setFont(font);
-    // Every style looks as the default one: styles only cut long lines into pieces.
-    sci(Sci::SCI_STYLECLEARALL);
+    m_look = new EditorLook(m_editor);
+    connect(m_look, &EditorLook::zoomRequested, this, &TRichEdit98::zoomRequested);
+    m_indentation = std::make_unique<Indentation>(*m_editor, *m_buffer);
+    connect(m_buffer, &EditorBuffer::replaced, this, [this] {
+        m_indentation->applyToText();
+        m_look->textReplaced();
+    });
 
     m_keys = std::make_unique<EditorKeys>(*m_editor);
     sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
@@ -56,7 +56,8 @@ void TRichEdit98::setUpView()
             QMetaObject::invokeMethod(this, &TRichEdit98::applyScrollWidth, Qt::QueuedConnection);
     });
     sci(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
-    for (int margin = 0; margin < marginCount; ++margin)
+    // The line numbers' margin, 0, is the look's.
+    for (int margin = 1; margin < marginCount; ++margin)
         sci(Sci::SCI_SETMARGINWIDTHN, margin, 0);
     // A margin that is not click-sensitive selects whole lines when clicked.
     sci(Sci::SCI_SETMARGINTYPEN, selectionBarMargin, Sci::SC_MARGIN_BACK);
@@ -64,7 +65,7 @@ void TRichEdit98::setUpView()
     sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
     setShowSelectionBar(true);
     setScrollBars(ScrollBars::Both);
-    m_links = new LinkMarker(m_editor, [this](long start, long end) {
+    m_links = new LinkMarker(m_editor, *m_look, [this](long start, long end) {
         return m_buffer->displayedBytes(start, end);
     });
     connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
@@ -141,6 +142,12 @@ bool TRichEdit98::isLinkAt(qint64 position) const
     return m_links->isLinkAt(long(m_buffer->displayPosition(m_buffer->bytePosition(position))));
 }
 
+void TRichEdit98::applyViewSettings(const ViewSettings &settings)
+{
+    m_look->apply(settings);
+    m_indentation->apply(settings);
+}
+
 void TRichEdit98::takeFocus()
 {
     m_editor->setFocus();
@@ -200,6 +207,11 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     if (m_keys->sendWithoutText(*key))
         return true;
     emit keyDown(key);
+    // Escape ends the marking of a search's hits, and goes on to the control.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+        clearHits();
+    if (m_indentation->newLine(*key))
+        return true;
     // Scintilla's own Select All would copy the whole text for the primary selection; its
     // Undo and Redo would leave a case conversion's bytes for later; its Paste would not cut
     // a long line pasted into pieces.

@@ -48,3 +48,10 @@ QColor readableColour(const QColor &colour, const QColor &background, double rat
     end.setAlpha(colour.alpha());
     return end;
 }
+
+QColor blend(const QColor &from, const QColor &to, qreal share)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * share,
+                            from.greenF() + (to.greenF() - from.greenF()) * share,
+                            from.blueF() + (to.blueF() - from.blueF()) * share);
+}

@@ -16,3 +16,6 @@ double contrastRatio(const QColor &a, const QColor &b);
 /// background) just that much, or black or white where no shade of it will do. The room is
 /// for the smoothed edges of thin letters and lines, which never reach the full colour.
 QColor readableColour(const QColor &colour, const QColor &background, double ratio);
+
+/// The colour `share` of the way from `from` to `to` (0: from, 1: to), channel by channel.
+QColor blend(const QColor &from, const QColor &to, qreal share);

@@ -5,13 +5,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 #ifndef QUILLNOTE_HELP_FROM_BINDIR
 #define QUILLNOTE_HELP_FROM_BINDIR "../share/quillnote"
@@ -21,9 +25,33 @@ namespace {
 
 const QString ProgramHelpDocument = QStringLiteral("Quillnote.html");
 const QString ViewerTitle = QStringLiteral("Quillnote Help");
+const QSize ViewerSize(680, 560);
 
 // The one help window of the program, while it is open.
 QPointer<QWidget> openViewer;
+
+// Over its owner, and all of it on the owner's screen, title bar included: a window manager
+// leaves a new window where it is put, even half off a small screen.
+void placeViewer(QWidget &viewer, const QWidget *owner)
+{
+    const QScreen *screen = owner && owner->screen() ? owner->screen()
+                                                     : QGuiApplication::primaryScreen();
+    if (!screen) {
+        viewer.resize(ViewerSize);
+        return;
+    }
+    QMargins decoration;
+    QRect ownerFrame;
+    if (owner && owner->isVisible()) {
+        ownerFrame = owner->frameGeometry();
+        const QRect inside = owner->geometry();
+        // The window manager frames this window as it frames its owner.
+        decoration = QMargins(inside.left() - ownerFrame.left(), inside.top() - ownerFrame.top(),
+                              ownerFrame.right() - inside.right(),
+                              ownerFrame.bottom() - inside.bottom());
+    }
+    viewer.setGeometry(placeInside(ViewerSize, decoration, ownerFrame, screen->availableGeometry()));
+}
 
 QTextBrowser *makeViewer(QWidget *owner)
 {
@@ -32,7 +60,7 @@ QTextBrowser *makeViewer(QWidget *owner)
     window->setObjectName(QStringLiteral("HelpViewer"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(ViewerTitle);
-    window->resize(680, 560);
+    placeViewer(*window, owner ? owner->window() : nullptr);
 
     auto *browser = new QTextBrowser(window);
     browser->setObjectName(QStringLiteral("HelpBrowser"));
@@ -126,4 +154,17 @@ void showHelpContents(QWidget *owner, const QString &bareName)
         window->show();
     window->raise();
     window->activateWindow();
+}
+
+QRect placeInside(const QSize &size, const QMargins &decoration, const QRect &owner,
+                  const QRect &available)
+{
+    QRect outer(QPoint(), size.boundedTo(available.size().shrunkBy(decoration)).grownBy(decoration));
+    outer.moveCenter(owner.isEmpty() ? available.center() : owner.center());
+    // The top left corner wins where nothing fits: the title bar stays on the screen.
+    outer.moveLeft(std::max(available.left(),
+                            std::min(outer.left(), available.right() + 1 - outer.width())));
+    outer.moveTop(std::max(available.top(),
+                           std::min(outer.top(), available.bottom() + 1 - outer.height())));
+    return outer.marginsRemoved(decoration);
 }

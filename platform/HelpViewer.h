@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -31,3 +33,10 @@ QString findHelpDocument();
 /// to the desktop. A document that is not found is reported by the window itself with a
 /// page naming it and the folders searched; no message box is shown.
 void showHelpContents(QWidget *owner, const QString &bareName);
+
+/// Where a window whose inside is `size` goes: centred over `owner` (a window's outer frame;
+/// an empty one centres it in the area), with its outer frame (the inside and `decoration`
+/// around it) inside `available`, and made smaller where it would not fit. Returns the
+/// inside's place.
+QRect placeInside(const QSize &size, const QMargins &decoration, const QRect &owner,
+                  const QRect &available);

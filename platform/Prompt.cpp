@@ -1,10 +1,12 @@
 #include "Prompt.h"
 
+#include "ChecklistDialog.h"
 #include "PrintSetupDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -203,6 +205,27 @@ public:
         if (!runDialog(dialog))
             return std::nullopt;
         return dialog.intValue();
+    }
+
+    ChecklistAnswer checklist(const ChecklistPrompt &prompt) override
+    {
+        ChecklistDialog dialog(prompt, QApplication::activeWindow());
+        // Asked at the start, before the frame has been used: in front of it.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.raise();
+            dialog.activateWindow();
+        });
+        runDialog(dialog);
+        return dialog.answer();
+    }
+
+    std::optional<QFont> font(const FontPrompt &prompt) override
+    {
+        QFontDialog dialog(prompt.font, QApplication::activeWindow());
+        dialog.setWindowTitle(prompt.caption);
+        if (!runDialog(dialog))
+            return std::nullopt;
+        return dialog.selectedFont();
     }
 
 private:

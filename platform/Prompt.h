@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFlags>
+#include <QList>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -64,6 +67,32 @@ struct NumberPrompt
     int maximum = 0;
 };
 
+/// A list of things, each with a tick box, all ticked at first, and buttons that act on the
+/// ones ticked: the question's caption, the text above the list, the list's lines and the
+/// buttons' captions ("&" before a button's access key). The first button is the default;
+/// closing the window, or Escape, counts as the last.
+struct ChecklistPrompt
+{
+    QString caption;
+    QString text;
+    QStringList items;
+    QStringList buttons;
+};
+
+/// The button chosen (its place in the prompt's list) and which lines were ticked then.
+struct ChecklistAnswer
+{
+    int button = 0;
+    QList<bool> ticked;
+};
+
+/// A question for a font: the dialog's caption and the font it starts with.
+struct FontPrompt
+{
+    QString caption;
+    QFont font;
+};
+
 /// Every question the program puts to the user goes through one Prompter, so that tests
 /// can answer them from a script instead of a real dialog.
 class Prompter
@@ -94,6 +123,11 @@ public:
 
     /// Asks for a number between the prompt's bounds; returns it, or nothing for Cancel.
     virtual std::optional<int> number(const NumberPrompt &prompt) = 0;
+
+    /// Shows the list with its tick boxes and returns the button chosen and the lines ticked.
+    virtual ChecklistAnswer checklist(const ChecklistPrompt &prompt) = 0;
+    /// Asks for a font (family, style, size); returns it, or nothing for Cancel.
+    virtual std::optional<QFont> font(const FontPrompt &prompt) = 0;
 };
 
 /// The prompter in use: the one installed by setPrompter, else the one with real Qt dialogs.

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,8 +53,9 @@ QString notRegularFileMessage(const QString &path, FileKind kind)
 
 FileKind openRegularFile(QFile &file, const QString &path)
 {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer. What was looked at before
-    // may have been replaced since: only what the descriptor is counts.
+    // Without O_NONBLOCK, opening a named pipe waits for a writer; and it stays, for the few
+    // regular files whose reading waits for what is still to come (/proc/kmsg). What was
+    // looked at before may have been replaced since: only what the descriptor is counts.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // A socket cannot be opened at all.
@@ -63,11 +65,18 @@ FileKind openRegularFile(QFile &file, const QString &path)
     struct stat status;
     const FileKind kind = ::fstat(fd, &status) == 0 ? kindOf(status) : FileKind::Unreadable;
     if (kind != FileKind::Regular
-        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
         || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
                       QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return kind == FileKind::Regular ? FileKind::Unreadable : kind;
     }
     return FileKind::Regular;
+}
+
+bool readingWouldWait(const QFile &file)
+{
+    // An ordinary file is always ready; one that is not ready now would have kept the read
+    // waiting.
+    pollfd ready{file.handle(), POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 0;
 }

@@ -15,5 +15,9 @@ QString notRegularFileMessage(const QString &path, FileKind kind);
 
 /// Opens `path` for reading if it is a regular file, and returns what it is. Anything else is
 /// left closed without waiting on it: a named pipe without a writer never blocks, a device is
-/// never read.
+/// never read. Reading the file never waits: a read that would fails instead.
 FileKind openRegularFile(QFile &file, const QString &path);
+
+/// After a read of a file openRegularFile opened failed: true when it failed because the file
+/// has nothing to give now but may later (as /proc/kmsg until the kernel says more).
+bool readingWouldWait(const QFile &file);

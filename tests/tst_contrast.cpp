@@ -6,20 +6,29 @@
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentStatusBar.h"
 #include "document/MainChildForm.h"
+#include "editor/EditorBuffer.h"
+#include "editor/EditorLook.h"
+#include "editor/TRichEdit98.h"
 #include "platform/Contrast.h"
+#include "text/TextSearch.h"
 
 #include "TempHome.h"
 #include "TestFrame.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -71,6 +80,19 @@ QRgb background(const QImage &image)
     return most;
 }
 
+// The contrast of what is drawn in a place of a window: the pixel farthest from the colour
+// most pixels have (what the text stands on) against that colour.
+double renderedContrast(QWidget *window, const QRect &place)
+{
+    const QImage image = window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor around = QColor::fromRgb(background(image));
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            best = qMax(best, contrastRatio(QColor::fromRgb(image.pixel(x, y)), around));
+    return best;
+}
+
 // The contrast of a text as rendered in its window: the pixels fully inside its letters
 // against the colour around them, the first being the farthest from the second.
 double renderedTextContrast(QWidget *widget)
@@ -85,14 +107,20 @@ double renderedTextContrast(QWidget *widget)
         }
     }
     QWidget *window = widget->window();
-    const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    const QImage image = window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
-    const QColor around = QColor::fromRgb(background(image));
-    double best = 1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            best = qMax(best, contrastRatio(QColor::fromRgb(image.pixel(x, y)), around));
-    return best;
+    return renderedContrast(window, QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+}
+
+// Where the characters from `from` up to `to` of an editing control are drawn, in its
+// window, as the control tells a screen reader.
+QRect charactersPlace(const TRichEdit98 &edit, int from, int to)
+{
+    QWidget *control = edit.focusProxy();
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(control)->textInterface();
+    QRect place;
+    for (int offset = from; offset < to; ++offset)
+        place |= text->characterRect(offset);
+    QWidget *window = edit.window();
+    return QRect(window->mapFromGlobal(place.topLeft()), place.size());
 }
 
 // The share of a picture's edge that stands out from the background by the given ratio. The
@@ -213,6 +241,21 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(", ")));
     }
 
+    void readOnlyLock_data() { addPalettes(); }
+
+    // The lock on a read-only document's tab stands out from the tab strip.
+    void readOnlyLock()
+    {
+        TMainForm &frame = startFrame();
+        newTestDocument(frame, "text")->MainMenu_Bearbeiten_NurLesenZulassen_OnClick();
+        const QTabBar *tabs = frame.pageControl();
+        const QImage picture = tabs->tabIcon(tabs->currentIndex()).pixmap(16).toImage();
+        const double share = pictureEdgeShare(
+            picture, QApplication::palette().color(QPalette::Window), PictureContrast);
+        QVERIFY2(share >= 0.75, qPrintable(QStringLiteral("%1% of its edge at 3:1")
+                                                .arg(qRound(share * 100))));
+    }
+
     void propertiesValues_data() { addPalettes(); }
 
     void propertiesValues()
@@ -254,6 +297,93 @@ private slots:
         const QStringList failures = unreadable(texts);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(", ")));
         QVERIFY(!dialog.findChildren<LinkLabel *>().isEmpty());
+    }
+
+    void editorTexts_data() { addPalettes(); }
+
+    // The text of a document, a link, a selection, the line of the caret, a search's hit and
+    // the line numbers, each where the editing control draws it. The document is made in another
+    // palette: the control follows the change.
+    void editorTexts()
+    {
+        const QPalette tested = QApplication::palette();
+        const bool light = tested.color(QPalette::Base).lightness() > 128;
+        QApplication::setPalette(light ? darkPalette(true)
+                                       : QApplication::style()->standardPalette());
+        m_home = std::make_unique<TempHome>();
+        m_frame = startTestFrame(*m_home, "[General]\nAutoUrlDetection=1\n"
+                                          "[View]\nLineNumbers=1\nHighlightCurrentLine=1\n");
+        const QString text = "plain words here\nsee https://example.org/page now\n"
+                             "chosen words here\nmarked words\n";
+        TMainChildForm *document = newTestDocument(*m_frame, text);
+        // The widgets hear of a new palette by posted events.
+        QApplication::setPalette(tested);
+        QCoreApplication::processEvents();
+        m_frame->resize(600, 400);
+        document->parentWidget()->showMaximized();
+        TRichEdit98 &edit = *document->richEdit();
+        const int selected = int(text.indexOf("chosen"));
+        edit.setSelStart(selected);
+        edit.setSelLength(6);
+        const int link = int(text.indexOf("https"));
+        const int after = int(text.indexOf("words here\n", selected));
+        const int hit = int(text.indexOf("marked"));
+        SearchRequest marked;
+        marked.text = "marked";
+        marked.matchCase = true;
+        edit.markHits(marked);
+        QCoreApplication::processEvents();
+        QWidget *window = edit.window();
+        const QRect firstLine = charactersPlace(edit, 0, 5);
+        QVERIFY(edit.look().lineNumberWidth() > 0);
+        const QList<QPair<QString, QRect>> places{
+            {"text", firstLine},
+            {"link", charactersPlace(edit, link, link + 19)},
+            {"selected text", charactersPlace(edit, selected, selected + 6)},
+            {"text on the caret's line", charactersPlace(edit, after, after + 5)},
+            {"a search's hit", charactersPlace(edit, hit, hit + 6)},
+            {"line number",
+             QRect(edit.mapTo(window, QPoint(0, firstLine.top() - edit.mapTo(window, QPoint()).y())),
+                   QSize(edit.look().lineNumberWidth(), firstLine.height()))},
+        };
+        QStringList failures;
+        for (const auto &[what, place] : places) {
+            QVERIFY2(place.isValid(), qPrintable(what));
+            const double ratio = renderedContrast(window, place);
+            if (ratio < TextContrast)
+                failures.append(describe(what, ratio));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(", ")));
+        // The text stands on the palette's own background, not on the one it was made in.
+        const QImage plain = window->grab(firstLine).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(QColor::fromRgb(background(plain)), tested.color(QPalette::Base));
+    }
+
+    void printedText_data() { addPalettes(); }
+
+    // What a document prints is dark on the white paper, whatever the screen shows.
+    void printedText()
+    {
+        TRichEdit98 edit;
+        edit.buffer().setText("printed words\n");
+        QTemporaryDir out;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath("page.pdf"));
+        edit.print(printer, {{"1 - page", 1}}, {}, [](const PrintProgress &) { return true; });
+        QProcess render;
+        render.start("pdftoppm", {"-r", "72", "-png", "-singlefile", printer.outputFileName(),
+                                  out.filePath("page")});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QImage page(out.filePath("page.png"));
+        QVERIFY(!page.isNull());
+        QCOMPARE(QColor::fromRgb(background(page.convertToFormat(QImage::Format_RGB32))),
+                 QColor(Qt::white));
+        QLabel shown;
+        shown.setPixmap(QPixmap::fromImage(page));
+        shown.resize(page.size());
+        const double ratio = renderedContrast(&shown, shown.rect());
+        QVERIFY2(ratio >= TextContrast, qPrintable(describe("printed text", ratio)));
     }
 
     void statusBar_data() { addPalettes(); }

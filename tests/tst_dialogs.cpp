@@ -51,26 +51,6 @@ void pressKey(QDialog &dialog, Qt::Key key)
     QTest::keyClick(target, key);
 }
 
-// Runs the frame's Preferences command; `use` does the user's part in the dialog while it
-// is shown, and Cancel closes it should `use` leave it open.
-void usePreferences(TMainForm &frame, const std::function<void(TPreferencesForm &)> &use)
-{
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<TPreferencesForm *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        dialog->OnActivate();
-        use(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll.start();
-    frame.MainMenu_Optionen_EinstellungenKonfigurieren_OnClick();
-}
-
 const char *const StatisticsValues[] = {"Label_Dateiname",       "Label_DateiGroesse",
                                         "Label_DateiAttribute",  "Label_Erstellungszeit",
                                         "Label_ZuletztGespeichert", "Label_LetzterZugriff",
@@ -332,7 +312,8 @@ private slots:
                      + "\n\n[General]\nActiveUrlLinks=" + flag[activeLinks]
                      + "\nAutoUrlDetection=" + flag[autoDetection]
                      + "\nStartWithNewDoc=1\nOpenAsReadOnlyIfIsReadOnly=0\n"
-                       "AutoSaveSettings=1\n");
+                       "AutoSaveSettings=1\n"
+                       "\n[Editor]\nTabWidth=8\nInsertSpaces=0\nAutoIndent=0\n");
         const Settings &settings = appSettings();
         QCOMPARE(settings.OpenFilter, "A|*.a B|*.b");
         QCOMPARE(settings.ActiveUrlLinks, activeLinks);

@@ -368,6 +368,25 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // A regular file whose reading waits for what is still to come (the kernel's messages,
+    // as they are logged) is refused with a message instead of holding the program.
+    void fileWhoseReadingWaits()
+    {
+        const QString kmsg = "/proc/kmsg";
+        if (!QFileInfo(kmsg).isReadable())
+            QSKIP("/proc/kmsg is readable by root alone");
+        TMainForm &frame = startFrame();
+        try {
+            frame.OpenDocumentFile(kmsg);
+            QFAIL("a file that never ends was opened");
+        } catch (const QuillnoteError &error) {
+            QCOMPARE(error.message(), "The file \"/proc/kmsg\" cannot be opened: reading it would "
+                                      "wait for data that may never come.");
+        }
+        QTRY_VERIFY(frame.documents().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBrowser>
@@ -274,6 +276,58 @@ private slots:
         QCOMPARE(viewers().size(), 1);
     }
 
+    // The window over its owner, its frame wholly inside the screen's free area, smaller
+    // where it does not fit.
+    void placedInsideTheArea_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QRect>("expected");
+        const QRect area(0, 30, 1000, 700); // a panel of 30 pixels along the top
+        QTest::addColumn<QRect>("available");
+        QTest::newRow("centred over the owner")
+            << QSize(200, 100) << QRect(100, 100, 400, 300) << QRect(200, 207, 200, 100)
+            << area;
+        QTest::newRow("no owner: centred in the area")
+            << QSize(200, 100) << QRect() << QRect(400, 337, 200, 100) << area;
+        QTest::newRow("owner at the bottom right corner")
+            << QSize(200, 100) << QRect(900, 650, 300, 200) << QRect(795, 625, 200, 100)
+            << area;
+        QTest::newRow("owner above the area")
+            << QSize(200, 100) << QRect(-200, -300, 100, 100) << QRect(5, 50, 200, 100) << area;
+        QTest::newRow("too large for the area")
+            << QSize(1200, 900) << QRect(100, 100, 400, 300) << QRect(5, 50, 990, 675) << area;
+    }
+
+    void placedInsideTheArea()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, owner);
+        QFETCH(QRect, available);
+        // A window manager's frame: 5 pixels, and a title bar of 20.
+        const QMargins decoration(5, 20, 5, 5);
+        const QRect placed = placeInside(size, decoration, owner, available);
+        QTEST(placed, "expected");
+        QVERIFY(available.contains(placed.marginsAdded(decoration)));
+    }
+
+    void viewerOpensInsideTheScreen()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget owner;
+        owner.setGeometry(area.right() - 100, area.bottom() - 80, 300, 200);
+        owner.show();
+        showHelpContents(&owner, "Quillnote.hlp");
+        QWidget *viewer = theViewer();
+        QVERIFY(viewer);
+        QVERIFY2(area.contains(viewer->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(viewer->x())
+                                .arg(viewer->y())
+                                .arg(viewer->width())
+                                .arg(viewer->height())));
+    }
+
     void helpNamesEveryCommand_data()
     {
         QTest::addColumn<QString>("caption");
@@ -327,7 +381,9 @@ private slots:
             "ToolbarPositionToolbar_Options", "ToolbarPositionToolbar_Windows",
             "ToolbarPositionMainMenu981", "Rev", "Visible", "DockedTo", "LastDock", "DockRow",
             "DockPos", "FloatLeft", "FloatTop", "FloatRightX", "XDG_CONFIG_HOME", "~/.config",
-            "[Recent]", "File1", "File8", "XDG_STATE_HOME", "~/.local/state/quillnote"};
+            "[Recent]", "File1", "File8", "XDG_STATE_HOME", "~/.local/state/quillnote",
+            "[View]", "FontFamily", "FontSize", "FontWeight", "LineNumbers", "ShowWhitespace",
+            "HighlightCurrentLine", "[Editor]", "TabWidth", "InsertSpaces", "AutoIndent"};
         for (const char *name : names)
             QVERIFY2(help.contains(QLatin1String(name)), name);
     }

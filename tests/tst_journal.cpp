@@ -1,11 +1,12 @@
+#include "document/JournalScan.h"
 #include "document/RecoveryJournal.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 
+#include "JournalFiles.h"
 #include "TempHome.h"
 
 #include <QClipboard>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,15 +27,6 @@ namespace {
 TextEdit insertAt(qint64 position, const QByteArray &bytes) { return {position, 0, bytes}; }
 TextEdit removeAt(qint64 position, qint64 length) { return {position, length, {}}; }
 
-QByteArray journalBytes(const JournalBase &base, const Edits &edits)
-{
-    QByteArray bytes = encodeJournalBase(base);
-    qint64 cursor = 0;
-    for (const TextEdit &edit : edits)
-        bytes += encodeJournalEdit(edit, cursor);
-    return bytes;
-}
-
 const JournalBase SomeBase{"/home/me/notes \u00E4.txt", {true, 1234, 1700000000123456789LL, 42, 7},
                            QByteArray(32, 'h'), 1234};
 
@@ -44,21 +36,14 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Readable by the user alone, as the program's own journals are.
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         qFatal("cannot write %s", qPrintable(path));
-}
-
-void setAge(const QString &path, int seconds)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)
-        || !file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
-                             QFileDevice::FileModificationTime))
-        qFatal("cannot age %s", qPrintable(path));
 }
 
 QStringList journalFiles(const QString &folder)
@@ -179,11 +164,29 @@ private slots:
         QTEST(int(content.edits.size()), "taken");
     }
 
+    // Not read at all: bytes that are no journal, and a journal of a later format, which
+    // is told apart so that it can be kept for the version that reads it.
+    void notAJournal_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("newer");
+        const QByteArray rest = encodeJournalBase(SomeBase).mid(4);
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("text") << QByteArray("hello world, no journal at all") << false;
+        QTest::newRow("the signature alone") << QByteArray("QNJ") << false;
+        QTest::newRow("version 0") << QByteArray("QNJ\x00", 4) + rest << false;
+        QTest::newRow("version 2") << QByteArray("QNJ\x02", 4) + rest << true;
+        QTest::newRow("version 255") << QByteArray("QNJ\xff", 4) << true;
+        QTest::newRow("another signature") << QByteArray("QNX\x02", 4) + rest << false;
+    }
+
     void notAJournal()
     {
-        QVERIFY(!decodeJournal("").valid);
-        QVERIFY(!decodeJournal("hello world, no journal at all").valid);
-        QVERIFY(!decodeJournal(QByteArray("QNJ\x02", 4) + encodeJournalBase(SomeBase).mid(4)).valid);
+        QFETCH(QByteArray, bytes);
+        const JournalContent content = decodeJournal(bytes);
+        QVERIFY(!content.valid);
+        QTEST(content.newer, "newer");
+        QVERIFY(content.edits.isEmpty());
     }
 
     // What comes back when the file the edits were made to is no longer at hand.
@@ -364,7 +367,7 @@ private slots:
         const JournalContent content = decodeJournal(readFile(journal.fileName()));
         QCOMPARE(content.base, SomeBase);
         QCOMPARE(content.edits, edits);
-        QVERIFY(findOrphanJournals(folder).empty());
+        QVERIFY(scanJournals().journals.empty());
 
         const QString name = journal.fileName();
         journal.discard();
@@ -391,8 +394,8 @@ private slots:
         QCOMPARE(recoveryFolder(), QString(folder).replace("~", home.home()));
     }
 
-    // What a dead run left: journals with edits are offered, oldest first; half-made,
-    // empty and foreign files go.
+    // What a dead run left: journals with edits are offered, oldest first; half-made and
+    // empty ones go, bytes that are no journal are kept aside, other files stay.
     void orphans()
     {
         TempHome home;
@@ -412,22 +415,30 @@ private slots:
         QVERIFY(live.start(base));
         live.record(insertAt(0, "still typing"));
 
-        std::vector<OrphanJournal> orphans = findOrphanJournals(folder);
-        QCOMPARE(orphans.size(), size_t(2));
-        QCOMPARE(QFileInfo(orphans.at(0).fileName()).fileName(), "a.journal");
-        QCOMPARE(orphans.at(0).content().edits, Edits{insertAt(0, "first")});
-        QCOMPARE(orphans.at(1).content().edits, Edits{insertAt(0, "second")});
+        const JournalScan scan = scanJournals();
+        QCOMPARE(scan.journals.size(), size_t(2));
+        QCOMPARE(scan.journals.at(0).fileName(), folder + "/a.journal");
+        QCOMPARE(scan.journals.at(0).base(), base);
+        QCOMPARE(scan.journals.at(0).typed(), "first");
+        QCOMPARE(scan.journals.at(1).fileName(), folder + "/b.journal");
+        QCOMPARE(scan.notices.size(), 1);
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         QStringList expected{".new-young", QFileInfo(live.fileName()).fileName(), "a.journal",
-                             "b.journal", "notes.txt"};
+                             "b.journal", "garbage.journal.damaged", "notes.txt"};
         left.sort();
         expected.sort();
         QCOMPARE(left, expected);
-        // Held while offered: another run finds neither.
-        QVERIFY(findOrphanJournals(folder).empty());
+        QCOMPARE(readFile(folder + "/garbage.journal.damaged"), "not a journal");
 
-        orphans.at(1).discard();
+        // Taken, a journal is held: no other run takes it, nor finds it.
+        std::optional<OrphanJournal> taken = scan.journals.at(1).claim();
+        QVERIFY(taken);
+        QCOMPARE(taken->content().edits, Edits{insertAt(0, "second")});
+        QVERIFY(!scan.journals.at(1).claim());
+        QCOMPARE(scanJournals().journals.size(), size_t(1));
+        taken->discard();
         QVERIFY(!QFileInfo::exists(folder + "/b.journal"));
+        QVERIFY(!scan.journals.at(1).claim());
     }
 
     // Taken over, a journal goes on where the dead run's last whole record ended.
@@ -438,11 +449,11 @@ private slots:
         JournalBase base = SomeBase;
         base.length = 20;
         const QByteArray whole = journalBytes(base, {insertAt(3, "abc"), insertAt(6, "d")});
-        writeFile(folder + "/x.journal", whole + QByteArray("I\x80", 2));
-        std::vector<OrphanJournal> orphans = findOrphanJournals(folder);
-        QCOMPARE(orphans.size(), size_t(1));
+        writeFile(folder + "/x.journal", whole);
+        const JournalScan scan = scanJournals();
+        QCOMPARE(scan.journals.size(), size_t(1));
         RecoveryJournal journal;
-        journal.adopt(std::move(orphans.front()));
+        journal.adopt(*scan.journals.front().claim());
         QCOMPARE(journal.fileName(), folder + "/x.journal");
         journal.record(insertAt(7, "e"));
         journal.sync();
@@ -450,7 +461,7 @@ private slots:
         QCOMPARE(bytes.size(), whole.size() + 3);
         QCOMPARE(decodeJournal(bytes).edits,
                  (Edits{insertAt(3, "abc"), insertAt(6, "d"), insertAt(7, "e")}));
-        QVERIFY(findOrphanJournals(folder).empty());
+        QVERIFY(scanJournals().journals.empty());
     }
 
     // Without a folder to write in there is no journal, and nothing else goes wrong.

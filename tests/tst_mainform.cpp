@@ -163,7 +163,16 @@ private slots:
                    "MainMenu_Optionen_ToolbarFensterEinblenden|&Window Toolbar||"
                    "Show window toolbar",
                    "-",
-                   "MainMenu_Optionen_EinstellungenKonfigurieren|&Preferences|Ctrl+P|Preferences"};
+                   "MainMenu_Optionen_EinstellungenKonfigurieren|&Preferences|Ctrl+P|Preferences",
+                   "-",
+                   "MainMenu_Optionen_Font|Fo&nt...||Choose the font of the text",
+                   "MainMenu_Optionen_ZoomIn|Zoom &In|Ctrl++; Ctrl+=|Larger text",
+                   "MainMenu_Optionen_ZoomOut|Zoom Ou&t|Ctrl+-|Smaller text",
+                   "MainMenu_Optionen_ResetZoom|&Reset Zoom|Ctrl+0|Text at its own size",
+                   "MainMenu_Optionen_LineNumbers|Line N&umbers||Show line numbers",
+                   "MainMenu_Optionen_ShowWhitespace|Show W&hitespace||Show blanks and tabs",
+                   "MainMenu_Optionen_HighlightCurrentLine|Highlight &Current Line||"
+                   "Highlight the line of the caret"};
         QTest::newRow("Window")
             << "MainMenu_Fenster"
             << QStringList{"MainMenu_Fenster_Vorheriges|&Previous|Ctrl+F8|Previous window",

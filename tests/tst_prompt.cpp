@@ -1,9 +1,11 @@
+#include "platform/ChecklistDialog.h"
 #include "platform/PrintSetupDialog.h"
 #include "platform/Prompt.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
@@ -11,9 +13,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPrinter>
@@ -28,6 +33,7 @@
 
 Q_DECLARE_METATYPE(PromptButton)
 Q_DECLARE_METATYPE(std::optional<int>)
+using Ticks = QList<bool>;
 
 namespace {
 
@@ -385,6 +391,117 @@ private slots:
         QCOMPARE(got.has_value(), answer.has_value());
         QCOMPARE(got.value_or(0), answer.value_or(0));
         QTEST(closedByReturn, "closedByReturn");
+    }
+
+    // The real checklist: every line ticked at first; the keyboard ticks and unticks lines
+    // and all of them at once, and chooses a button by its access key, Return (the first)
+    // or Escape (the last).
+    void realChecklist_data()
+    {
+        QTest::addColumn<QStringList>("keys"); // "Space", "Down", "Alt+A", "Alt+D", ...
+        QTest::addColumn<int>("button");
+        QTest::addColumn<Ticks>("ticked");
+        QTest::newRow("Return") << QStringList{"Return"} << 0 << Ticks{true, true, true};
+        QTest::newRow("Escape") << QStringList{"Escape"} << 2 << Ticks{true, true, true};
+        QTest::newRow("one line unticked, then the second button")
+            << QStringList{"Down", "Space", "Alt+D"} << 1 << Ticks{true, false, true};
+        QTest::newRow("none, then one again")
+            << QStringList{"Alt+A", "Tab", "End", "Space", "Return"} << 0
+            << Ticks{false, false, true};
+        QTest::newRow("none, then all again")
+            << QStringList{"Alt+A", "Alt+A", "Alt+L"} << 2 << Ticks{true, true, true};
+    }
+
+    void realChecklist()
+    {
+        QFETCH(QStringList, keys);
+        const auto restore = realPrompts();
+        const QStringList lines{"/home/me/<b>notes</b>.txt", "<Untitled>: \"Dear John\"", "/tmp/b"};
+        QString caption, text;
+        QStringList shown;
+        Ticks tickedAtFirst;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<ChecklistDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    other->reject();
+                return;
+            }
+            caption = dialog->windowTitle();
+            text = dialog->findChild<QLabel *>()->text();
+            auto *list = dialog->findChild<QListWidget *>("Checklist");
+            for (int row = 0; row < list->count(); ++row) {
+                shown.append(list->item(row)->text());
+                tickedAtFirst.append(list->item(row)->checkState() == Qt::Checked);
+            }
+            // Access keys answer in the active window only.
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                return dialog->reject();
+            for (const QString &key : std::as_const(keys)) {
+                const QKeySequence sequence(key);
+                QTest::keyClick(QApplication::focusWidget(), sequence[0].key(),
+                                sequence[0].keyboardModifiers());
+                // A button's access key clicks it a moment later, as the eye can follow.
+                if (sequence[0].keyboardModifiers() & Qt::AltModifier)
+                    QTest::qWait(200);
+            }
+        });
+
+        const ChecklistAnswer answer = prompter().checklist(
+            {"Recover", "These\rdocuments", lines, {"&Recover", "&Discard", "&Later"}});
+
+        QCOMPARE(caption, "Recover");
+        QCOMPARE(text, "These\ndocuments");
+        QCOMPARE(shown, lines);
+        QCOMPARE(tickedAtFirst, (Ticks{true, true, true}));
+        QTEST(answer.button, "button");
+        QTEST(answer.ticked, "ticked");
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // The real font dialog starts with the font given; OK gives the font chosen in it,
+    // Escape none.
+    void realFontDialog_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Escape") << false;
+    }
+
+    void realFontDialog()
+    {
+        QFETCH(bool, ok);
+        const auto restore = realPrompts();
+        const QStringList families = QFontDatabase::families();
+        QVERIFY(!families.isEmpty());
+        const QFont start(families.first(), 11);
+        QString caption;
+        QFont shown;
+        const QFont chosen(families.last(), 23);
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            caption = dialog->windowTitle();
+            shown = dialog->currentFont();
+            dialog->setCurrentFont(chosen);
+            if (ok)
+                dialog->accept();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+
+        const std::optional<QFont> got = prompter().font({"Font", start});
+
+        QCOMPARE(caption, "Font");
+        QCOMPARE(shown.family(), start.family());
+        QCOMPARE(shown.pointSize(), 11);
+        QCOMPARE(got.has_value(), ok);
+        if (ok) {
+            QCOMPARE(got->family(), chosen.family());
+            QCOMPARE(got->pointSize(), 23);
+        }
     }
 };
 

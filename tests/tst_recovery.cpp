@@ -2,6 +2,7 @@
 #include "app/QuillnoteApplication.h"
 #include "document/DocumentStatusBar.h"
 #include "document/DocumentJournal.h"
+#include "document/DocumentRecovery.h"
 #include "document/MainChildForm.h"
 #include "document/RecoveryJournal.h"
 #include "document/TextDocument.h"
@@ -42,10 +43,9 @@ JournalContent journalOf(const TMainChildForm *document)
     return decodeJournal(readFile(document->journal().fileName()));
 }
 
-QString recoveryQuestion(const QString &name)
-{
-    return QStringLiteral("Recover the unsaved changes of \"%1\"?").arg(name);
-}
+constexpr int Recover = int(RecoveryAnswer::Recover);
+constexpr int Discard = int(RecoveryAnswer::Discard);
+constexpr int Later = int(RecoveryAnswer::Later);
 
 // What a killed run leaves: its journal, no longer locked by anyone. The run's own copy goes
 // when its frame does, as every journal of a run that ends in order does.
@@ -152,7 +152,7 @@ private slots:
     {
         QTest::addColumn<bool>("titled");
         QTest::addColumn<Change>("meanwhile");
-        QTest::addColumn<PromptButton>("answer");
+        QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("title");        // "file" for the file's path
         QTest::addColumn<QString>("text");          // of the recovered document, "" for none
         QTest::addColumn<QByteArray>("fileAfter");
@@ -172,26 +172,28 @@ private slots:
         const QByteArray original("one\ntwo\nthree\n");
 
         QTest::newRow("the file as it was: the changes on it")
-            << true << nothing << PromptButton::Yes << "file" << "one\nAB two\nthreeC\n" << original;
+            << true << nothing << Recover << "file" << "one\nAB two\nthreeC\n" << original;
         QTest::newRow("the file changed: what was typed, untitled")
-            << true << rewritten << PromptButton::Yes << "<Untitled>" << "AB \nC"
+            << true << rewritten << Recover << "<Untitled>" << "AB \nC"
             << QByteArray("other program's\n");
         QTest::newRow("the file changed in place: what was typed, untitled")
-            << true << sameSizeNewTime << PromptButton::Yes << "<Untitled>" << "AB \nC"
+            << true << sameSizeNewTime << Recover << "<Untitled>" << "AB \nC"
             << QByteArray("ONE\ntwo\nthree\n");
         QTest::newRow("the file gone: what was typed, untitled")
-            << true << removed << PromptButton::Yes << "<Untitled>" << "AB \nC" << QByteArray();
+            << true << removed << Recover << "<Untitled>" << "AB \nC" << QByteArray();
         QTest::newRow("untitled: the whole text")
-            << false << nothing << PromptButton::Yes << "<Untitled>" << "AB C" << original;
-        QTest::newRow("No: the journal goes")
-            << true << nothing << PromptButton::No << "" << "" << original;
+            << false << nothing << Recover << "<Untitled>" << "AB C" << original;
+        QTest::newRow("Discard: the journal goes")
+            << true << nothing << Discard << "" << "" << original;
+        QTest::newRow("Later: the journal stays")
+            << true << nothing << Later << "" << "" << original;
     }
 
     void recoverAfterAKill()
     {
         QFETCH(bool, titled);
         QFETCH(Change, meanwhile);
-        QFETCH(PromptButton, answer);
+        QFETCH(int, answer);
         QFETCH(QString, title);
         QFETCH(QString, text);
         QFETCH(QByteArray, fileAfter);
@@ -219,18 +221,21 @@ private slots:
         meanwhile(path);
 
         ScriptedPrompter prompts;
-        prompts.answer(answer);
+        prompts.answerChecklist(answer);
         auto frame = startTestFrame(home);
-        QCOMPARE(prompts.asked.size(), 1);
-        QCOMPARE(prompts.asked.first().caption, "Quillnote 1.0");
-        QCOMPARE(prompts.asked.first().text, recoveryQuestion(titled ? path : "<Untitled>"));
-        QCOMPARE(prompts.asked.first().icon, PromptIcon::Question);
-        QCOMPARE(prompts.asked.first().buttons, PromptButton::Yes | PromptButton::No);
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(prompts.asked.isEmpty());
+        QCOMPARE(prompts.checklists.size(), 1);
+        const ChecklistPrompt &question = prompts.checklists.first();
+        QCOMPARE(question.caption, "Quillnote 1.0");
+        QCOMPARE(question.items, QStringList{titled ? path : "<Untitled>: \"AB C\""});
+        QCOMPARE(question.buttons, (QStringList{"&Recover", "&Discard", "&Later"}));
         QCOMPARE(readFile(path), fileAfter);
-        QVERIFY(!journalsIn(home).contains("left.journal") || answer == PromptButton::Yes);
+        if (answer != Recover)
+            QCOMPARE(journalsIn(home).contains("left.journal"), answer == Later);
         if (text.isEmpty()) {
             QCOMPARE(frame->documents().size(), 0);
-            QVERIFY(journalsIn(home).isEmpty());
+            QCOMPARE(journalsIn(home).size(), answer == Later ? 1 : 0);
             return;
         }
         QCOMPARE(frame->documents().size(), 1);
@@ -278,8 +283,13 @@ private slots:
         }
         {
             ScriptedPrompter prompts;
-            prompts.answer(PromptButton::Yes);
+            // A record cut short is damage: what came before it is offered, the whole journal
+            // is kept aside, and the user is told.
+            if (!tornTail.isEmpty())
+                prompts.answer(PromptButton::Ok);
+            prompts.answerChecklist(Recover);
             auto frame = startTestFrame(home);
+            QVERIFY(prompts.allAnswered());
             TMainChildForm *document = frame->activeDocument();
             QCOMPARE(document->richEdit()->buffer().text(), "base first\n");
             document->richEdit()->setSelStart(0);
@@ -288,7 +298,7 @@ private slots:
         }
         QCOMPARE(journalsIn(home), QStringList{"again.journal"});
         ScriptedPrompter prompts;
-        prompts.answer(PromptButton::Yes);
+        prompts.answerChecklist(Recover);
         auto frame = startTestFrame(home);
         QCOMPARE(frame->activeDocument()->richEdit()->buffer().text(), "then base first\n");
         QCOMPARE(frame->activeDocument()->caption(), path);
@@ -313,14 +323,13 @@ private slots:
         QFETCH(QString, title);
         TempHome home;
         const QString path = home.writeFile(home.workFolder() + "/a.txt", "one\ntwo\n");
-        QDir().mkpath(home.journalFolder());
         qint64 cursor = 0;
-        home.writeFile(home.journalFolder() + "/left.journal",
-                       encodeJournalBase({path, FileStamp::of(path), fileSampleHash(path), baseLength})
-                           + encodeJournalEdit({0, 0, "X"}, cursor));
+        home.writeJournal("left.journal",
+                          encodeJournalBase({path, FileStamp::of(path), fileSampleHash(path), baseLength})
+                              + encodeJournalEdit({0, 0, "X"}, cursor));
 
         ScriptedPrompter prompts;
-        prompts.answer(PromptButton::Yes);
+        prompts.answerChecklist(Recover);
         auto frame = startTestFrame(home);
         QVERIFY(prompts.allAnswered());
         QCOMPARE(frame->documents().size(), 1);

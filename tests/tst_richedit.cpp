@@ -701,7 +701,8 @@ private slots:
         for (const char *key : {"Ctrl+L", "Ctrl+Shift+L", "Ctrl+U", "Ctrl+Shift+U", "Ctrl+D",
                                 "Ctrl+T", "Ctrl+Shift+T", "Ctrl+W", "Ctrl+F", "Ctrl+N",
                                 "Ctrl+O", "Ctrl+S", "Ctrl+P", "Alt+X", "Ctrl+Del",
-                                "Ctrl+Shift+Del", "Ctrl+Q", "Ctrl+Shift+S"})
+                                "Ctrl+Shift+Del", "Ctrl+Q", "Ctrl+Shift+S", "Ctrl++", "Ctrl+=",
+                                "Ctrl+-", "Ctrl+0"})
             QTest::newRow(key) << QKeySequence(key);
     }
 

@@ -8,6 +8,11 @@ CommandUpdate everywhere(Command command, bool enabled)
     return {command, enabled, enabled, enabled};
 }
 
+CommandUpdate menuOnly(Command command, bool enabled)
+{
+    return {command, enabled, std::nullopt, std::nullopt};
+}
+
 QList<CommandUpdate> readOnlyUpdates()
 {
     QList<CommandUpdate> updates;
@@ -16,6 +21,8 @@ QList<CommandUpdate> readOnlyUpdates()
                                   Command::Delete}) {
         updates.append(everywhere(command, false));
     }
+    // A read-only document offers no Replace (a menu item alone).
+    updates.append(menuOnly(Command::Replace, false));
     return updates;
 }
 
@@ -55,7 +62,7 @@ QList<CommandUpdate> commandUpdates(CommandTrigger trigger, const CommandInputs 
         return readOnlyUpdates();
     case CommandTrigger::ReadOnlyOff:
         // After the change and selection rules: Paste comes back whatever the clipboard holds.
-        return {everywhere(Command::Paste, true)};
+        return {everywhere(Command::Paste, true), menuOnly(Command::Replace, true)};
     case CommandTrigger::PopupClosed:
         return {{Command::Undo, std::nullopt, in.canUndo, std::nullopt},
                 {Command::Cut, std::nullopt, in.selection, std::nullopt},

@@ -20,6 +20,7 @@ enum class Command {
     SelectAll,
     Find,
     SearchAgain,
+    Replace,
     TileHorizontally,
     TileVertically,
     Cascade,

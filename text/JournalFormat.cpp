@@ -12,7 +12,9 @@
 namespace {
 
 // "QNJ" and the format's version.
-const QByteArray Magic = QByteArrayLiteral("QNJ\x01");
+const QByteArray Signature = QByteArrayLiteral("QNJ");
+constexpr char Version = 1;
+const QByteArray Magic = Signature + Version;
 
 // Records. Next to the last edit (its cursor), no position is written.
 enum Record : char {
@@ -234,8 +236,11 @@ QByteArray encodeJournalEdit(const TextEdit &edit, qint64 &cursor)
 JournalContent decodeJournal(QByteArrayView bytes)
 {
     JournalContent content;
-    if (!bytes.startsWith(Magic))
+    if (!bytes.startsWith(Magic)) {
+        content.newer = bytes.startsWith(Signature) && bytes.size() > Signature.size()
+                        && quint8(bytes.at(Signature.size())) > quint8(Version);
         return content;
+    }
     Reader in(bytes.sliced(Magic.size()));
     JournalBase &base = content.base;
     base.path = QFile::decodeName(in.bytes(in.count()));

@@ -25,6 +25,7 @@ struct JournalBase
 struct JournalContent
 {
     bool valid = false; ///< the base could be read
+    bool newer = false; ///< written in a later version of the format, which this one cannot read
     JournalBase base;
     QList<TextEdit> edits;
     qint64 validSize = 0; ///< bytes of the file up to the end of the last edit taken
@@ -38,7 +39,8 @@ QByteArray encodeJournalBase(const JournalBase &base);
 /// a record of two or three bytes and the characters typed.
 QByteArray encodeJournalEdit(const TextEdit &edit, qint64 &cursor);
 /// Reads a journal file's bytes. A record cut short (the program died while writing it), or
-/// one that does not fit the text as the edits before it left it, ends the edits taken.
+/// one that does not fit the text as the edits before it left it, ends the edits taken: the
+/// bytes from `validSize` on are then not read.
 JournalContent decodeJournal(QByteArrayView bytes);
 
 /// The text the edits put into a base of `baseLength` bytes that is not at hand (the file

@@ -19,6 +19,19 @@ QString cannotOpenMessage(const QString &fileName)
     return QString("Cannot open file %1").arg(fileName);
 }
 
+// A file of the system's that gives what happens as it happens, never an end.
+QString waitingMessage(const QString &fileName)
+{
+    return QString("The file \"%1\" cannot be opened: reading it would wait for data that "
+                   "may never come.")
+        .arg(fileName);
+}
+
+QString readFailedMessage(const QFile &file, const QString &fileName)
+{
+    return readingWouldWait(file) ? waitingMessage(fileName) : cannotOpenMessage(fileName);
+}
+
 // The file in one buffer of its size: a buffer grown while reading copies the text on the way
 // and leaves the memory of the smaller ones behind.
 QByteArray readWhole(QFile &file)
@@ -58,7 +71,7 @@ TextFileReader::TextFileReader(const QString &fileName) : m_fileName(fileName)
     try {
         QByteArray bytes = readWhole(m_file);
         if (m_file.error() != QFileDevice::NoError)
-            throw QuillnoteError(cannotOpenMessage(fileName));
+            throw QuillnoteError(readFailedMessage(m_file, fileName));
         m_decoded = decodeText(std::move(bytes));
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(tooLargeMessage());
@@ -109,7 +122,7 @@ TextFormat TextFileReader::read(const TextStreamSink &sink)
         [this](char *buffer, qint64 size) { return m_file.read(buffer, size); },
         [this] { return m_file.seek(0); }, bounded, textPieceSize, &format);
     if (!read || m_file.error() != QFileDevice::NoError)
-        throw QuillnoteError(cannotOpenMessage(m_fileName));
+        throw QuillnoteError(readFailedMessage(m_file, m_fileName));
     return format;
 }
 

@@ -1,5 +1,9 @@
 #include "TextSearch.h"
 
+#include "text/Utf8Step.h"
+
+#include <QChar>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -67,4 +71,24 @@ std::optional<qsizetype> findBytesInPieces(const std::function<QByteArrayView()>
             return start + hit;
     }
     return -1;
+}
+
+bool isWordCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Mark_NonSpacing;
+}
+
+bool isWholeWord(QByteArrayView text, qsizetype start, qsizetype end)
+{
+    const auto wordAt = [&text](qsizetype at) {
+        return at >= 0 && at < text.size() && isWordCharacter(utf8CharacterAt(text, at).code);
+    };
+    if (start > 0 && start < end && wordAt(start) && wordAt(utf8CharacterStartBefore(text, start)))
+        return false;
+    if (end < text.size() && start < end && wordAt(end)
+        && wordAt(utf8CharacterStartBefore(text, end)))
+        return false;
+    return true;
 }

@@ -71,7 +71,8 @@ class DialogsTest(unittest.TestCase):
             dialog = app.wait_for(lambda: app.dialog(FIND), what="the Find dialog")
             self.assertEqual(controls(app, dialog), [
                 ("label", "Find what:"), ("text", "Find what:"), ("check box", "Match case"),
-                ("push button", "Find Next"), ("push button", "Cancel")])
+                ("check box", "Whole word"), ("push button", "Find Next"),
+                ("push button", "Cancel")])
 
             # Find Next is the default button.
             p.key(find, *"green", "Return")
@@ -132,7 +133,7 @@ class DialogsTest(unittest.TestCase):
             ok, cancel = (app.one(app.find_all("ROLE_PUSH_BUTTON", node=dialog, name=name),
                                   f"button {name!r}") for name in ("Ok", "Cancel"))
             self.assertEqual([t.name for t in app.find_all("ROLE_PAGE_TAB", node=dialog)],
-                             ["Associations", "General"])
+                             ["Associations", "General", "Editor"])
             self.assertFalse(app.has_state(ok, "STATE_ENABLED"))
             app.wait_for(lambda: app.has_state(cancel, "STATE_FOCUSED"), True,
                          "Cancel to have the focus")

@@ -1,13 +1,15 @@
 """Never losing work, in the real program with real keys: a file another program changed is
 noticed when the window is activated and before it is saved, the unsaved text of a killed
 program comes back at the next start, byte for byte, from a journal of what was typed, and a
-save keeps the file's ACL and extended attributes.
+save keeps the file's ACL and extended attributes. A recovery folder of another user's is
+never used, and a thousand journals left behind are one list at the next start.
 
 Usage: test_safety.py PATH-TO-quillnote PATH-TO-quillnote_dragsource [unittest options]
 """
 
 import glob
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -19,6 +21,10 @@ from harness import program_from_command_line, share_session, wait_until  # noqa
 
 OTHER_WINDOW = "Drag source"
 LOAD_TIMEOUT = 180
+FRAME = "Quillnote 1.0"
+UNPRIVILEGED = 65534
+# The descriptors a desktop session gives a program, as a rule.
+DESKTOP_FILE_LIMIT = 1024
 
 share_session(__name__, accessibility=True)
 
@@ -95,8 +101,35 @@ def attributes(path):
             {name: os.getxattr(path, name) for name in sorted(os.listxattr(path))})
 
 
+def journal_folder(p):
+    return os.path.join(p.home, ".local", "state", "quillnote")
+
+
 def journals(p):
-    return glob.glob(os.path.join(p.home, ".local", "state", "quillnote", "*.journal"))
+    return glob.glob(os.path.join(journal_folder(p), "*.journal"))
+
+
+def number(value):
+    """A number as a journal writes it: seven bits a byte, low first."""
+    out = b""
+    while True:
+        byte, value = value & 0x7F, value >> 7
+        out += bytes([byte | (0x80 if value else 0)])
+        if not value:
+            return out
+
+
+def untitled_journal(typed, path=b""):
+    """A journal a killed run left: `typed` typed into an empty text (of a file at path, which
+    may be another now)."""
+    header = b"QNJ\x01" + number(len(path)) + path + b"\x00" + number(0) * 4 + number(0) + number(0)
+    return header + b"A" + number(len(typed)) + typed
+
+
+def write_private(path, content):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(fd, "wb") as f:
+        f.write(content)
 
 
 class SafetyTest(unittest.TestCase):
@@ -236,8 +269,9 @@ class SafetyTest(unittest.TestCase):
             p.start()
             app = p.accessible()
             frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
-            self.answer(p, app, frame, MessageBox(
-                "Quillnote 1.0", f'Recover the unsaved changes of "{path}"?', ["Yes", "No"]), "y")
+            self.assertEqual(self.recovery_list(app, frame), [(path, True)])
+            p.key(p.wait_window(FRAME, other_than=(frame,)), "alt+r")
+            app.wait_for(app.message_boxes, [], "the list to go")
             app.wait_for(app.document_titles, [path], "the recovered document",
                          timeout=LOAD_TIMEOUT)
             self.wait_status(app, path, "Modified", timeout=LOAD_TIMEOUT)
@@ -245,6 +279,91 @@ class SafetyTest(unittest.TestCase):
             self.wait_status(app, path, "Unchanged", timeout=LOAD_TIMEOUT)
             self.assertTrue(read(path) == read(copy) + typed.encode(),
                             "the saved file is not the old one with the typed text after it")
+            self.assertEqual(journals(p), [])
+            p.quit(frame)
+
+    def recovery_list(self, app, frame, read_lines=True):
+        """Waits for the list of documents to recover; returns its lines with whether each is
+        ticked, or (not read_lines) how many there are."""
+        dialog = app.wait_for(lambda: app.dialog(FRAME), what="the list of documents to recover")
+        listing = app.one(app.find_all("ROLE_LIST", node=dialog,
+                                       prune=lambda n: app.has_role(n, "ROLE_LIST")),
+                          "list in the dialog")
+        if not read_lines:
+            return listing.childCount
+        return [(item.name, app.has_state(item, "STATE_CHECKED")) for item in app.children(listing)
+                if app.has_role(item, "ROLE_LIST_ITEM")]
+
+    def test_recovery_folder_of_another_user_is_never_used(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can give a folder to another user")
+        with session.program() as p:
+            # Another user made the folder, open to all, and left a journal for the user's
+            # start-up file in it, which the user would recover and go on typing into.
+            folder = journal_folder(p)
+            os.makedirs(folder)
+            bashrc = p.write_file(os.path.join(p.home, ".bashrc"), "alias ls='ls -F'\n")
+            planted = os.path.join(folder, "planted.journal")
+            write_private(planted, untitled_journal(b"# theirs\n", bashrc.encode()))
+            for made in (planted, folder):
+                os.chown(made, UNPRIVILEGED, UNPRIVILEGED)
+                os.chmod(made, 0o777 if made == folder else 0o666)
+            before = read(planted)
+
+            app, frame, path = p.open_file("notes.txt", "mine\n")
+            notice = app.wait_for(app.message_box, what="what was set aside")
+            self.assertEqual(notice, MessageBox(
+                "Warning:", f'The recovery folder "{folder}" belonged to another user or could '
+                f'be changed by others. It was set aside unread as "{folder}-set-aside", and a '
+                "new one is used.", ["OK"]))
+            p.key(p.wait_window("Warning:"), "Return")
+            app.wait_for(app.message_boxes, [], "the notice to go")
+            p.focus_editor(app, frame, path)
+            p.key(frame, "a", "b")
+            self.wait_status(app, path, "Modified")
+            mine = wait_until(lambda: journals(p), 30, "a journal of the user's own")
+            self.assertEqual(len(mine), 1)
+            self.assertEqual((os.stat(folder).st_uid, oct(os.stat(folder).st_mode & 0o777)),
+                             (os.geteuid(), "0o700"))
+            self.assertEqual(oct(os.stat(mine[0]).st_mode & 0o777), "0o600")
+            kept = os.path.join(folder + "-set-aside", "planted.journal")
+            self.assertEqual(read(kept), before)
+            self.assertEqual(os.stat(kept).st_uid, UNPRIVILEGED)
+            p.key(frame, "ctrl+s")
+            self.wait_status(app, path, "Unchanged")
+            p.quit(frame)
+            self.assertEqual(read(kept), before)
+            self.assertEqual(read(bashrc), b"alias ls='ls -F'\n")
+
+    def test_a_thousand_journals_left_are_one_list(self):
+        count = 1010
+        with session.program() as p:
+            folder = journal_folder(p)
+            os.makedirs(folder, mode=0o700)
+            for i in range(count):
+                write_private(os.path.join(folder, f"{i:04}.journal"),
+                              untitled_journal(b"text %d" % i))
+            soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+            resource.setrlimit(resource.RLIMIT_NOFILE, (min(DESKTOP_FILE_LIMIT, hard), hard))
+            try:
+                app, frame = p.start_frame(settings="[General]\n")
+            finally:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+            self.assertEqual(self.recovery_list(app, frame, read_lines=False), count)
+            # Later: nothing opened, nothing removed, and the frame is the user's.
+            p.key(p.wait_window(FRAME, other_than=(frame,)), "alt+l")
+            app.wait_for(app.message_boxes, [], "the list to go")
+            self.assertEqual(app.document_titles(), [])
+            self.assertEqual(len(journals(p)), count)
+            p.quit(frame)
+
+            # Asked again at the next start; Discard removes them all.
+            p.start()
+            app = p.accessible()
+            frame = p.wait_window(app.wait_for(lambda: app.frame().name, what="the frame"))
+            self.assertEqual(self.recovery_list(app, frame, read_lines=False), count)
+            p.key(p.wait_window(FRAME, other_than=(frame,)), "alt+d")
+            app.wait_for(app.message_boxes, [], "the list to go")
             self.assertEqual(journals(p), [])
             p.quit(frame)
 

@@ -54,6 +54,8 @@ DIALOGS = {
     "MainMenu_Suchen_Suchen": "Find",
     "MainMenu_Suchen_Weitersuchen": "Find",  # nothing to search for yet: it asks for it
     "MainMenu_Suchen_GotoLine": "Go to Line",
+    "MainMenu_Suchen_Zuruecksuchen": "Find",  # nothing to search for yet: it asks for it
+    "MainMenu_Suchen_Ersetzen": "Replace",
 }
 
 Item = namedtuple("Item", "menu_name menu item caption key")
@@ -62,11 +64,16 @@ share_session(__name__, accessibility=True)
 
 
 def xdotool_key(key):
-    """xdotool's name for a key as Qt writes it: "Ctrl+Shift+Z" -> "ctrl+shift+z"."""
+    """xdotool's name for a key as Qt writes it: "Ctrl+Shift+Z" -> "ctrl+shift+z", "Ctrl++"
+    -> "ctrl+plus"."""
     modifiers = {"Ctrl": "ctrl", "Shift": "shift", "Alt": "alt", "Meta": "super"}
     keys = {"Del": "Delete", "Ins": "Insert", "Esc": "Escape", "PgUp": "Prior",
-            "PgDown": "Next"}
-    *held, last = key.split("+")
+            "PgDown": "Next", "+": "plus", "=": "equal", "-": "minus"}
+    # "Ctrl++" is Ctrl with the plus key.
+    if key.endswith("++"):
+        held, last = key[:-2].split("+"), "+"
+    else:
+        *held, last = key.split("+")
     last = keys.get(last, last.lower() if len(last) == 1 else last)
     return "+".join([modifiers[m] for m in held] + [last])
 

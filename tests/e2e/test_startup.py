@@ -1,5 +1,5 @@
-"""Start-up of the real program: the missing-settings question, the saved window state and
-the window class that matches the desktop entry.
+"""Start-up of the real program: the missing-settings question, the saved window state, the
+window class that matches the desktop entry, and a named file whose reading would wait.
 
 Usage: test_startup.py PATH-TO-quillnote [unittest options]
 """
@@ -122,6 +122,18 @@ class StartupTest(unittest.TestCase):
         out = session.x(["xprop", "-id", str(frame), "WM_CLASS"])
         self.assertEqual(re.findall(r'"([^"]*)"', out)[1],
                          entry["Desktop Entry"]["StartupWMClass"], out)
+        p.quit(frame)
+
+    def test_file_whose_reading_waits_does_not_hold_the_start(self):
+        # A regular file that gives the kernel's messages as they come, and never an end.
+        if not os.access("/proc/kmsg", os.R_OK):
+            self.skipTest("/proc/kmsg is readable by root alone")
+        p = self.program
+        p.write_file(os.path.join(p.cwd, SETTINGS_FILE), "[General]\n")
+        p.start("--", "/proc/kmsg")
+        frame = p.wait_window(FRAME)
+        # The general error report says why, and the frame goes on without the file.
+        p.key(p.wait_window("Quillnote"), "Return")
         p.quit(frame)
 
 

@@ -146,3 +146,39 @@ std::optional<int> ScriptedPrompter::number(const NumberPrompt &prompt)
     failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
     return std::nullopt;
 }
+
+ScriptedPrompter &ScriptedPrompter::answerChecklist(int button, const QList<bool> &ticked)
+{
+    m_checklists.enqueue({button, ticked});
+    return *this;
+}
+
+ChecklistAnswer ScriptedPrompter::checklist(const ChecklistPrompt &prompt)
+{
+    checklists.append(prompt);
+    if (m_checklists.isEmpty()) {
+        ++unexpected;
+        failUnscriptedQuestion(QStringLiteral("checklist \"%1\"").arg(prompt.caption));
+        return {int(prompt.buttons.size()) - 1, QList<bool>(prompt.items.size(), true)};
+    }
+    ChecklistAnswer answer = m_checklists.dequeue();
+    if (answer.ticked.isEmpty())
+        answer.ticked = QList<bool>(prompt.items.size(), true);
+    return answer;
+}
+
+ScriptedPrompter &ScriptedPrompter::answerFont(std::optional<QFont> font)
+{
+    m_fonts.enqueue(font);
+    return *this;
+}
+
+std::optional<QFont> ScriptedPrompter::font(const FontPrompt &prompt)
+{
+    fontQuestions.append(prompt);
+    if (!m_fonts.isEmpty())
+        return m_fonts.dequeue();
+    ++unexpected;
+    failUnscriptedQuestion(QStringLiteral("font question \"%1\"").arg(prompt.caption));
+    return std::nullopt;
+}

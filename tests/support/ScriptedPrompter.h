@@ -58,6 +58,12 @@ public:
     /// Queues the answer to the next number question: the number, or nothing for Cancel.
     ScriptedPrompter &answerNumber(std::optional<int> number);
 
+    /// Queues the answer to the next checklist: the button's place, after the lines are
+    /// ticked as `ticked` says (empty: left as shown, all ticked).
+    ScriptedPrompter &answerChecklist(int button, const QList<bool> &ticked = {});
+    /// Queues the answer to the next font question: the font, or nothing for Cancel.
+    ScriptedPrompter &answerFont(std::optional<QFont> font);
+
     PromptButton message(const MessagePrompt &prompt) override;
     QString openFileName(const FileDialogPrompt &prompt) override;
     QString saveFileName(const FileDialogPrompt &prompt) override;
@@ -65,10 +71,14 @@ public:
     bool printerSetupDialog(QPrinter &printer) override;
     std::unique_ptr<Progress> progress(const ProgressPrompt &prompt) override;
     std::optional<int> number(const NumberPrompt &prompt) override;
+    ChecklistAnswer checklist(const ChecklistPrompt &prompt) override;
+    std::optional<QFont> font(const FontPrompt &prompt) override;
 
     QList<MessagePrompt> asked;
+    QList<ChecklistPrompt> checklists;
     QList<FileDialogPrompt> fileDialogs;
     QList<NumberPrompt> numberQuestions;
+    QList<FontPrompt> fontQuestions;
     /// The printer each print or print setup dialog was shown on, in order.
     QList<QPrinter *> printDialogs;
     /// Every progress shown, in order.
@@ -79,7 +89,7 @@ public:
     {
         return m_answers.isEmpty() && m_files.isEmpty() && m_prints.isEmpty()
                && m_printerSetups.isEmpty() && m_cancels.isEmpty() && m_numbers.isEmpty()
-               && unexpected == 0;
+               && m_checklists.isEmpty() && m_fonts.isEmpty() && unexpected == 0;
     }
 
 private:
@@ -90,4 +100,6 @@ private:
     QQueue<PrinterChoice> m_printerSetups;
     QQueue<CancelWhen> m_cancels;
     QQueue<std::optional<int>> m_numbers;
+    QQueue<ChecklistAnswer> m_checklists;
+    QQueue<std::optional<QFont>> m_fonts;
 };

@@ -70,6 +70,18 @@ public:
         failUnscriptedQuestion(QStringLiteral("number question \"%1\"").arg(prompt.caption));
         return std::nullopt;
     }
+
+    ChecklistAnswer checklist(const ChecklistPrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("checklist \"%1\"").arg(prompt.caption));
+        return {int(prompt.buttons.size()) - 1, QList<bool>(prompt.items.size(), true)};
+    }
+
+    std::optional<QFont> font(const FontPrompt &prompt) override
+    {
+        failUnscriptedQuestion(QStringLiteral("font question \"%1\"").arg(prompt.caption));
+        return std::nullopt;
+    }
 };
 
 StrictPrompter strictPrompter;

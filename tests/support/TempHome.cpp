@@ -40,6 +40,13 @@ QString TempHome::writeFile(const QString &path, const QByteArray &content) cons
     return QFileInfo(path).absoluteFilePath();
 }
 
+QString TempHome::writeJournal(const QString &name, const QByteArray &content) const
+{
+    const QString path = writeFile(journalFolder() + '/' + name, content);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
 QByteArray TempHome::readFile(const QString &path)
 {
     QFile file(path);

@@ -21,6 +21,9 @@ public:
     QString workFolder() const { return m_root.path() + "/cwd"; }
     /// Writes a file (folders made as needed) and returns its path.
     QString writeFile(const QString &path, const QByteArray &content) const;
+    /// Writes a journal into the journal folder, readable by the user alone as the
+    /// program's own are, and returns its path.
+    QString writeJournal(const QString &name, const QByteArray &content) const;
     static QByteArray readFile(const QString &path);
 
 private:

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QString;
 class TMainChildForm;
 class TMainForm;
+class TPreferencesForm;
 
 /// A frame created and shown the way the program does it, over a settings file written to
 /// the working directory, with fresh settings in memory. It is activated unless told
@@ -25,3 +27,7 @@ TMainChildForm *newTestDocument(TMainForm &frame, const QString &text);
 /// A file of that name and content in the working folder, opened in the frame; its document.
 TMainChildForm *openTestFile(TMainForm &frame, const TempHome &home, const QString &name,
                              const QByteArray &content);
+
+/// Runs the frame's Preferences command; `use` does the user's part in the dialog while it
+/// is shown, and Cancel closes it should `use` leave it open.
+void usePreferences(TMainForm &frame, const std::function<void(TPreferencesForm &)> &use);
