@@ -27,6 +27,7 @@ class EditorView;
 class EditorLook;
 class HitMarker;
 class Indentation;
+class LineNumbers;
 class LinkMarker;
 class PieceKeys;
 class PrimarySelection;
@@ -170,6 +171,7 @@ public:
     void applyViewSettings(const ViewSettings &settings);
     /// How the text is shown: font, zoom, colours, margins.
     const EditorLook &look() const { return *m_look; }
+    const LineNumbers &lineNumbers() const { return *m_lineNumbers; }
     const Indentation &indentation() const { return *m_indentation; }
 
 signals:
@@ -225,6 +227,7 @@ private:
     std::unique_ptr<EditorKeys> m_keys;
     std::unique_ptr<PieceKeys> m_pieceKeys;
     EditorLook *m_look = nullptr;
+    LineNumbers *m_lineNumbers = nullptr;
     std::unique_ptr<Indentation> m_indentation;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The scroll width last given to Scintilla, in pixels.

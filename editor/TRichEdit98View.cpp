@@ -4,6 +4,7 @@
 #include "editor/EditorKeys.h"
 #include "editor/EditorLook.h"
 #include "editor/Indentation.h"
+#include "editor/LineNumbers.h"
 #include "editor/LinkMarker.h"
 #include "editor/PieceKeys.h"
 
@@ -37,6 +38,7 @@ void TRichEdit98::setUpView()
 {
     m_look = new EditorLook(m_editor);
     connect(m_look, &EditorLook::zoomRequested, this, &TRichEdit98::zoomRequested);
+    m_lineNumbers = new LineNumbers(m_editor, *m_look, *m_buffer);
     m_indentation = std::make_unique<Indentation>(*m_editor, *m_buffer);
     connect(m_buffer, &EditorBuffer::replaced, this, [this] {
         m_indentation->applyToText();
@@ -145,6 +147,7 @@ bool TRichEdit98::isLinkAt(qint64 position) const
 void TRichEdit98::applyViewSettings(const ViewSettings &settings)
 {
     m_look->apply(settings);
+    m_lineNumbers->update();
     m_indentation->apply(settings);
 }
 

@@ -1,5 +1,10 @@
 #include "editor/EditorBuffer.h"
+#include "editor/EditorLook.h"
+#include "editor/LineNumbers.h"
 #include "editor/TRichEdit98.h"
+#include "platform/ViewSettings.h"
+#include "text/TextMatcher.h"
+#include "text/TextReplace.h"
 #include "text/LineCutter.h"
 #include "text/TextEdit.h"
 
@@ -344,6 +349,54 @@ private slots:
         QCOMPARE(edit->buffer().text(), expected);
         QVERIFY(edit->buffer().longestDisplayLine() <= EditorBuffer::longestPiece);
         compareWithText(*edit, expected);
+    }
+
+    // The margin numbers the text's lines: a line's first piece has its number, the pieces
+    // that go on with it none.
+    void lineNumbersCountTheText()
+    {
+        const auto edit = shownEdit();
+        ViewSettings settings;
+        settings.lineNumbers = true;
+        edit->applyViewSettings(settings);
+        edit->buffer().setText("a\n" + QString(3 * piece, 'x') + "\nb");
+        QTRY_COMPARE(edit->lineNumbers().textOf(0), "1");
+        QCOMPARE(edit->lineNumbers().textOf(1), "2");
+        QCOMPARE(edit->lineNumbers().textOf(2), "");
+        QCOMPARE(edit->lineNumbers().textOf(3), "");
+        QCOMPARE(edit->lineNumbers().textOf(4), "3");
+        QVERIFY(edit->look().lineNumberWidth() > 0);
+        // Typed into, the margin follows.
+        edit->setSelStart(0);
+        QTest::keyClick(edit->focusProxy(), Qt::Key_Return);
+        QTRY_COMPARE(edit->lineNumbers().textOf(5), "4");
+        QCOMPARE(edit->lineNumbers().textOf(2), "3");
+    }
+
+    // Replace All, its Undo and the marks of the hits across the ends of pieces.
+    void replaceAcrossPieces()
+    {
+        const QString text = QString(piece - 2, 'a') + "xyz" + QString(2 * piece, 'b');
+        const auto edit = shownEdit();
+        edit->buffer().setText(text);
+        SearchRequest request;
+        request.text = "xyz";
+        request.replacement = QString(2 * piece, 'R');
+        const TextMatcher matcher(request, false);
+        Replacements found;
+        edit->buffer().replacements(matcher, 0, edit->buffer().length(), found);
+        QCOMPARE(found.count(), 1);
+        QVERIFY(edit->replaceAll(std::move(found), {}));
+        QString replaced = text;
+        replaced.replace("xyz", request.replacement);
+        QCOMPARE(edit->buffer().text(), replaced);
+        edit->undo();
+        QTRY_COMPARE(edit->buffer().text(), text);
+        compareWithText(*edit, text);
+        edit->markHits(request);
+        QVERIFY(edit->isHitMarkedAt(piece - 2));
+        QVERIFY(edit->isHitMarkedAt(piece));
+        QVERIFY(!edit->isHitMarkedAt(piece + 1));
     }
 
     // Copied text is the line's, and word wrap changes nothing of it.
