@@ -51,8 +51,11 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     m_buffer = new EditorBuffer(*m_editor);
     m_view->setBuffer(m_buffer);
     m_pieceKeys = std::make_unique<PieceKeys>(*m_editor, *m_buffer);
-    m_primary = new PrimarySelection(
-        [this](qint64 start, qint64 end) { return m_buffer->displayedBytes(start, end); }, this);
+    const auto reader = [this](qint64 start, qint64 end) {
+        return m_buffer->displayedBytes(start, end);
+    };
+    m_primary = new PrimarySelection(reader, this);
+    m_clipboard = new PrimarySelection(reader, this, QClipboard::Clipboard);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
     m_replaceUndo = new ReplaceUndo(*m_editor, *m_buffer);
     connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
@@ -60,7 +63,10 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
     // What was selected in the old text goes with it.
     connect(m_buffer, &EditorBuffer::replacing, this,
-            [this] { m_primary->deleting(0, m_buffer->displayLength()); });
+            [this] {
+                m_primary->deleting(0, m_buffer->displayLength());
+                m_clipboard->deleting(0, m_buffer->displayLength());
+            });
 
     setUpView();
     m_hits = new HitMarker(m_editor, *m_look, *m_buffer);
@@ -77,6 +83,7 @@ TRichEdit98::~TRichEdit98()
     // The primary selection copies what it can keep while the text is still there; then the
     // editor goes, while this object can still take its signals and events.
     delete m_primary;
+    delete m_clipboard;
     m_editor->disconnect(this);
     m_editor->removeEventFilter(this);
     m_editor->viewport()->removeEventFilter(this);
@@ -108,10 +115,12 @@ void TRichEdit98::bufferChanging(qint64 position, qint64 length, bool inserting)
     // A rewrite of case moves no byte.
     if (m_caseUndo->isRewriting())
         return;
-    if (inserting)
-        m_primary->inserting(position, length);
-    else
-        m_primary->deleting(position, length);
+    for (PrimarySelection *offer : {m_primary, m_clipboard}) {
+        if (inserting)
+            offer->inserting(position, length);
+        else
+            offer->deleting(position, length);
+    }
 }
 
 bool TRichEdit98::isModified() const { return m_buffer->isModified(); }
@@ -188,9 +197,34 @@ void TRichEdit98::convertSelectionCase(bool upper)
         selectRange(sci(Sci::SCI_GETANCHOR), sci(Sci::SCI_GETCURRENTPOS));
 }
 
-void TRichEdit98::cutToClipboard() { sci(Sci::SCI_CUT); }
+// Scintilla's Copy would copy the selection twice over at once (and a block would need its
+// own rows): the clipboard is offered the selection, read when a program asks for it.
+void TRichEdit98::cutToClipboard()
+{
+    if (isReadOnly() || sci(Sci::SCI_GETSELECTIONEMPTY))
+        return;
+    if (sci(Sci::SCI_SELECTIONISRECTANGLE)) {
+        sci(Sci::SCI_CUT);
+        return;
+    }
+    const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
+    const qint64 end = sci(Sci::SCI_GETSELECTIONEND);
+    m_clipboard->offerCopy(m_buffer->displayedBytes(start, end));
+    const qint64 at = m_buffer->replace(m_buffer->textPosition(start), m_buffer->textPosition(end),
+                                        QByteArray());
+    sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(at));
+}
 
-void TRichEdit98::copyToClipboard() { sci(Sci::SCI_COPY); }
+void TRichEdit98::copyToClipboard()
+{
+    if (sci(Sci::SCI_GETSELECTIONEMPTY))
+        return;
+    if (sci(Sci::SCI_SELECTIONISRECTANGLE)) {
+        sci(Sci::SCI_COPY);
+        return;
+    }
+    m_clipboard->offer(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND));
+}
 
 void TRichEdit98::pasteFromClipboard() { paste(QClipboard::Clipboard); }
 

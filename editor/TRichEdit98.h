@@ -221,6 +221,7 @@ private:
     EditorBuffer *m_buffer = nullptr;
     LinkMarker *m_links = nullptr;
     PrimarySelection *m_primary = nullptr;
+    PrimarySelection *m_clipboard = nullptr;
     CaseUndo *m_caseUndo = nullptr;
     ReplaceUndo *m_replaceUndo = nullptr;
     HitMarker *m_hits = nullptr;

@@ -216,8 +216,8 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     if (m_indentation->newLine(*key))
         return true;
     // Scintilla's own Select All would copy the whole text for the primary selection; its
-    // Undo and Redo would leave a case conversion's bytes for later; its Paste would not cut
-    // a long line pasted into pieces.
+    // Undo and Redo would leave a case conversion's bytes for later; its Copy and Cut would
+    // copy the selection at once, its Paste would not cut a long line pasted into pieces.
     switch (m_keys->commandOf(*key)) {
     case EditorKeys::Command::SelectAll:
         selectAll();
@@ -227,6 +227,12 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
         return true;
     case EditorKeys::Command::Redo:
         redo();
+        return true;
+    case EditorKeys::Command::Copy:
+        copyToClipboard();
+        return true;
+    case EditorKeys::Command::Cut:
+        cutToClipboard();
         return true;
     case EditorKeys::Command::Paste:
         pasteFromClipboard();
