@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -153,13 +154,24 @@ bool PieceKeys::take(QInputMethodEvent &input)
     return true;
 }
 
-void PieceKeys::deliverAndCut(QEvent &event)
+bool PieceKeys::take(QDropEvent &drop)
+{
+    if (m_buffer.literalBreaks() || m_buffer.isReadOnly())
+        return false;
+    deliverAndCut(drop, m_editor.viewport());
+    return true;
+}
+
+void PieceKeys::deliverAndCut(QEvent &event, QObject *receiver)
 {
     m_delivering = true;
     const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
     sci(Sci::SCI_BEGINUNDOACTION);
-    QCoreApplication::sendEvent(&m_editor, &event);
-    m_buffer.cutLines(std::max<qint64>(0, start - 1), sci(Sci::SCI_GETCURRENTPOS));
+    QCoreApplication::sendEvent(receiver ? receiver : &m_editor, &event);
+    // What went in is selected (a drop) or ends at the caret.
+    const qint64 from = std::min<qint64>(start, sci(Sci::SCI_GETSELECTIONSTART));
+    const qint64 to = std::max(sci(Sci::SCI_GETCURRENTPOS), sci(Sci::SCI_GETSELECTIONEND));
+    m_buffer.cutLines(std::max<qint64>(0, from - 1), to);
     sci(Sci::SCI_ENDUNDOACTION);
     m_delivering = false;
 }

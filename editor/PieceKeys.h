@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QDropEvent;
+class QObject;
 class QEvent;
 class QInputMethodEvent;
 class QKeyEvent;
@@ -13,7 +15,8 @@ class EditorBuffer;
 /// Left and Right step over a soft break and a character at once; Home and End go to the
 /// line's start and end, not the piece's; Backspace and Delete remove a character, not a
 /// soft break; and a key that makes a piece too long, or joins pieces or puts a line break
-/// next to a soft break, cuts the line anew within the key's undo step.
+/// next to a soft break, cuts the line anew within the key's undo step, as text from an
+/// input method or a drop does.
 class PieceKeys
 {
 public:
@@ -23,6 +26,8 @@ public:
     bool take(QKeyEvent &key);
     /// Text that an input method puts in goes in as a key's, and may be long.
     bool take(QInputMethodEvent &input);
+    /// So does text dropped on the view.
+    bool take(QDropEvent &drop);
     /// True while a key taken here goes on to the control.
     bool isDelivering() const { return m_delivering; }
 
@@ -36,7 +41,7 @@ private:
     /// a line break.
     bool needsCut(const QKeyEvent &key) const;
     /// The event goes to the control and the lines it touched are cut anew, as one undo step.
-    void deliverAndCut(QEvent &event);
+    void deliverAndCut(QEvent &event, QObject *receiver = nullptr);
     void moveTo(qint64 caret, bool extend);
 
     QsciScintilla &m_editor;

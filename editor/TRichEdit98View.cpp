@@ -179,6 +179,9 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
                 emit filesDropped(files);
             return true;
         }
+        if (event->type() == QEvent::Drop && !m_pieceKeys->isDelivering()
+            && m_pieceKeys->take(*static_cast<QDropEvent *>(event)))
+            return true;
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress
         && filterKey(static_cast<QKeyEvent *>(event)))

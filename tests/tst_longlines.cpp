@@ -11,11 +11,13 @@
 #include "FileContent.h"
 #include "ShownEdit.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +141,22 @@ private slots:
             edit.setSelLength(3 * piece);
             QTest::keyClick(edit.focusProxy(), Qt::Key_Delete);
             return text.left(piece / 2) + text.mid(piece / 2 + 3 * piece);
+        });
+        QTest::newRow("dropped") << Setup([=](TRichEdit98 &edit, const QTemporaryDir &dir) {
+            loaded(text, text)(edit, dir);
+            QMimeData data;
+            const QByteArray dropped(3 * piece, 'y');
+            data.setText(QString(dropped));
+            QWidget *viewport = qobject_cast<QAbstractScrollArea *>(edit.focusProxy())->viewport();
+            // At the start of the first line.
+            const QPoint at(2, 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &drop);
+            return dropped + text;
         });
         QTest::newRow("pasted") << Setup([=](TRichEdit98 &edit, const QTemporaryDir &dir) {
             loaded(text, text)(edit, dir);
