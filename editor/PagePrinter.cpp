@@ -7,7 +7,7 @@ PagePrinter::PagePrinter(TRichEdit98 &edit, const PageSelection &pages, const Be
     : m_edit(edit),
       m_pages(pages),
       m_between(between),
-      m_end(edit.buffer().displayLength()),
+      m_end(edit.buffer().byteLength()),
       m_allKnown(m_end == 0)
 {
 }

@@ -11,6 +11,7 @@
 #include "editor/PagePrinter.h"
 #include "editor/PieceKeys.h"
 #include "editor/PrimarySelection.h"
+#include "editor/PrintWindow.h"
 #include "editor/ReplaceUndo.h"
 #include "editor/TRichEdit98Accessible.h"
 
@@ -385,11 +386,19 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
     sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
     sci(Sci::SCI_SETPRINTCOLOURMODE, m_look->printColourMode());
     sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
-    return PagePrinter(*this, pages, between).print(printer, jobs);
+    // A line in pieces prints whole, from a window of the text.
+    const qint64 length = m_buffer->displayLength();
+    if (m_buffer->positions().nextSoftBreak(0, length) < length)
+        m_printWindow = std::make_unique<PrintWindow>(*m_editor, *m_buffer);
+    const PrintOutcome outcome = PagePrinter(*this, pages, between).print(printer, jobs);
+    m_printWindow.reset();
+    return outcome;
 }
 
 qint64 TRichEdit98::layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw)
 {
+    if (m_printWindow)
+        return m_printWindow->layOutPage(painter, area, from, draw);
     return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &painter, area, long(from),
                                    long(m_buffer->displayLength()));
 }

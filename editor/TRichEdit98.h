@@ -31,6 +31,7 @@ class LineNumbers;
 class LinkMarker;
 class PieceKeys;
 class PrimarySelection;
+class PrintWindow;
 class ReplaceUndo;
 struct SearchRequest;
 struct ViewSettings;
@@ -160,8 +161,8 @@ public:
     PrintOutcome print(QPrinter &printer, const QList<PlannedJob> &jobs,
                        const PageSelection &pages,
                        const std::function<bool(const PrintProgress &)> &between);
-    /// Lays out one page of the text from display position `from` within `area`, painting it
-    /// when `draw` is true, and returns where the next page begins.
+    /// Lays out one page of the text from byte position `from` within `area`, painting it when
+    /// `draw` is true, and returns where the next page begins.
     qint64 layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw);
 
     void takeFocus();
@@ -227,6 +228,8 @@ private:
     HitMarker *m_hits = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
     std::unique_ptr<PieceKeys> m_pieceKeys;
+    // While a text with long lines in pieces prints.
+    std::unique_ptr<PrintWindow> m_printWindow;
     EditorLook *m_look = nullptr;
     LineNumbers *m_lineNumbers = nullptr;
     std::unique_ptr<Indentation> m_indentation;

@@ -8,6 +8,7 @@
 #include "text/LineCutter.h"
 #include "text/TextEdit.h"
 
+#include "FakePrintBackend.h"
 #include "FileContent.h"
 #include "ShownEdit.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -415,6 +417,32 @@ private slots:
         QVERIFY(edit->isHitMarkedAt(piece - 2));
         QVERIFY(edit->isHitMarkedAt(piece));
         QVERIFY(!edit->isHitMarkedAt(piece + 1));
+    }
+
+    // A line in pieces prints as the line itself: row for row as in a text with mixed breaks,
+    // which keeps its lines whole.
+    void printsTheLine()
+    {
+        const QByteArray line = words(3 * piece + 500);
+        TRichEdit98 cut;
+        cut.loadFile(writeFile(m_dir.filePath("cut.txt"), "a\n" + line + "\nb\n"));
+        TRichEdit98 whole;
+        whole.loadFile(writeFile(m_dir.filePath("whole.txt"), "a\r\n" + line + "\nb\n"));
+        QVERIFY(cut.buffer().longestDisplayLine() <= piece);
+        QVERIFY(whole.buffer().longestDisplayLine() > piece);
+        FakePrintBackend backend;
+        QPrinter printer;
+        // The rows as printed; a blank at a row's end may be painted or not.
+        const auto printAll = [&](TRichEdit98 &edit) {
+            edit.print(printer, {{"1 - text", 1}}, {}, [](const PrintProgress &) { return true; });
+            QList<QStringList> pages = backend.jobs.last().pages;
+            for (QStringList &rows : pages) {
+                for (QString &row : rows)
+                    row = row.trimmed();
+            }
+            return pages;
+        };
+        QCOMPARE(printAll(cut), printAll(whole));
     }
 
     // Copied text is the line's, and word wrap changes nothing of it.
