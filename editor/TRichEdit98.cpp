@@ -1,6 +1,7 @@
 #include "TRichEdit98.h"
 
 #include "editor/CaseUndo.h"
+#include "editor/EditorClipboard.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorView.h"
@@ -10,7 +11,6 @@
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
 #include "editor/PieceKeys.h"
-#include "editor/PrimarySelection.h"
 #include "editor/PrintWindow.h"
 #include "editor/ReplaceUndo.h"
 #include "editor/TRichEdit98Accessible.h"
@@ -52,22 +52,12 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     m_buffer = new EditorBuffer(*m_editor);
     m_view->setBuffer(m_buffer);
     m_pieceKeys = std::make_unique<PieceKeys>(*m_editor, *m_buffer);
-    const auto reader = [this](qint64 start, qint64 end) {
-        return m_buffer->displayedBytes(start, end);
-    };
-    m_primary = new PrimarySelection(reader, this);
-    m_clipboard = new PrimarySelection(reader, this, QClipboard::Clipboard);
+    m_clipboard = new EditorClipboard(*m_view, *m_buffer, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
     m_replaceUndo = new ReplaceUndo(*m_editor, *m_buffer);
     connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
     // Undo and Redo of a conversion change the text, even where no byte changes.
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
-    // What was selected in the old text goes with it.
-    connect(m_buffer, &EditorBuffer::replacing, this,
-            [this] {
-                m_primary->deleting(0, m_buffer->displayLength());
-                m_clipboard->deleting(0, m_buffer->displayLength());
-            });
 
     setUpView();
     m_hits = new HitMarker(m_editor, *m_look, *m_buffer);
@@ -81,9 +71,8 @@ TRichEdit98::TRichEdit98(QWidget *parent)
 
 TRichEdit98::~TRichEdit98()
 {
-    // The primary selection copies what it can keep while the text is still there; then the
-    // editor goes, while this object can still take its signals and events.
-    delete m_primary;
+    // The primary selection and the clipboard copy what they keep while the text is still
+    // there; then the editor goes, while this object can still take its signals and events.
     delete m_clipboard;
     m_editor->disconnect(this);
     m_editor->removeEventFilter(this);
@@ -116,12 +105,7 @@ void TRichEdit98::bufferChanging(qint64 position, qint64 length, bool inserting)
     // A rewrite of case moves no byte.
     if (m_caseUndo->isRewriting())
         return;
-    for (PrimarySelection *offer : {m_primary, m_clipboard}) {
-        if (inserting)
-            offer->inserting(position, length);
-        else
-            offer->deleting(position, length);
-    }
+    m_clipboard->changing(position, length, inserting);
 }
 
 bool TRichEdit98::isModified() const { return m_buffer->isModified(); }
@@ -174,7 +158,7 @@ void TRichEdit98::selectRange(qint64 anchor, qint64 caret)
     sci(Sci::SCI_SETSELECTION, caret, anchor);
     sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
     if (anchor != caret)
-        m_primary->offer(std::min(anchor, caret), std::max(anchor, caret));
+        m_clipboard->select(std::min(anchor, caret), std::max(anchor, caret));
 }
 
 QString TRichEdit98::selText() const
@@ -198,55 +182,11 @@ void TRichEdit98::convertSelectionCase(bool upper)
         selectRange(sci(Sci::SCI_GETANCHOR), sci(Sci::SCI_GETCURRENTPOS));
 }
 
-// Scintilla's Copy would copy the selection twice over at once (and a block would need its
-// own rows): the clipboard is offered the selection, read when a program asks for it.
-void TRichEdit98::cutToClipboard()
-{
-    if (isReadOnly() || sci(Sci::SCI_GETSELECTIONEMPTY))
-        return;
-    if (sci(Sci::SCI_SELECTIONISRECTANGLE)) {
-        sci(Sci::SCI_CUT);
-        return;
-    }
-    const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
-    const qint64 end = sci(Sci::SCI_GETSELECTIONEND);
-    m_clipboard->offerCopy(m_buffer->displayedBytes(start, end));
-    const qint64 at = m_buffer->replace(m_buffer->textPosition(start), m_buffer->textPosition(end),
-                                        QByteArray());
-    sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(at));
-}
+void TRichEdit98::cutToClipboard() { m_clipboard->cut(); }
 
-void TRichEdit98::copyToClipboard()
-{
-    if (sci(Sci::SCI_GETSELECTIONEMPTY))
-        return;
-    if (sci(Sci::SCI_SELECTIONISRECTANGLE)) {
-        sci(Sci::SCI_COPY);
-        return;
-    }
-    m_clipboard->offer(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND));
-}
+void TRichEdit98::copyToClipboard() { m_clipboard->copy(); }
 
-void TRichEdit98::pasteFromClipboard() { paste(QClipboard::Clipboard); }
-
-// Pasted as the program's own edit, so that a long line pasted goes in cut into pieces.
-void TRichEdit98::paste(QClipboard::Mode mode)
-{
-    if (isReadOnly())
-        return;
-    bool rectangular = false;
-    const QByteArray text = m_view->clipboardText(mode, rectangular);
-    if (rectangular && mode == QClipboard::Clipboard) {
-        sci(Sci::SCI_PASTE);
-        return;
-    }
-    if (text.isEmpty())
-        return;
-    const qint64 end = m_buffer->replace(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART)),
-                                         m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONEND)),
-                                         m_buffer->pastable(text));
-    sci(Sci::SCI_GOTOPOS, m_buffer->displayPosition(end));
-}
+void TRichEdit98::pasteFromClipboard() { m_clipboard->paste(QClipboard::Clipboard); }
 
 void TRichEdit98::clearSelection()
 {

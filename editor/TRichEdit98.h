@@ -7,7 +7,6 @@
 #include "text/TextFile.h"
 #include "text/TextReplace.h"
 
-#include <QClipboard>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -22,6 +21,7 @@ class QPrinter;
 class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
+class EditorClipboard;
 class EditorKeys;
 class EditorView;
 class EditorLook;
@@ -30,14 +30,13 @@ class Indentation;
 class LineNumbers;
 class LinkMarker;
 class PieceKeys;
-class PrimarySelection;
 class PrintWindow;
 class ReplaceUndo;
 struct SearchRequest;
 struct ViewSettings;
 
 /// The editing control of a document window: a plain-text editor over QScintilla, the view
-/// of an EditorBuffer, which holds the text. With its link marking, its primary selection,
+/// of an EditorBuffer, which holds the text. With its link marking, its clipboard,
 /// its case-conversion undo and its accessibility bridge it is the only code that speaks to
 /// QScintilla. Positions, lengths and columns count characters, and a line break is one
 /// position whatever the file uses.
@@ -211,18 +210,16 @@ private:
     void applyScrollWidth();
     void moveCaret(int line, int column);
     void updateUi(int updated);
-    /// The buffer is about to change: the primary selection follows it, and the next update
+    /// The buffer is about to change: the offered texts follow it, and the next update
     /// says that the text changed.
     void bufferChanging(qint64 position, qint64 length, bool inserting);
     bool filterKey(QKeyEvent *key);
-    void paste(QClipboard::Mode mode);
 
     QsciScintilla *m_editor = nullptr;
     EditorView *m_view = nullptr;
     EditorBuffer *m_buffer = nullptr;
     LinkMarker *m_links = nullptr;
-    PrimarySelection *m_primary = nullptr;
-    PrimarySelection *m_clipboard = nullptr;
+    EditorClipboard *m_clipboard = nullptr;
     CaseUndo *m_caseUndo = nullptr;
     ReplaceUndo *m_replaceUndo = nullptr;
     HitMarker *m_hits = nullptr;

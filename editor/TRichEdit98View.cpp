@@ -1,6 +1,7 @@
 #include "TRichEdit98.h"
 
 #include "editor/EditorBuffer.h"
+#include "editor/EditorClipboard.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorLook.h"
 #include "editor/Indentation.h"
@@ -198,7 +199,7 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
             // The primary selection goes in where the button went down, as the program's edit.
             const QPoint at = mouse->position().toPoint();
             sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_POSITIONFROMPOINT, at.x(), at.y()));
-            paste(QClipboard::Selection);
+            m_clipboard->paste(QClipboard::Selection);
             return true;
         }
     }
