@@ -29,6 +29,7 @@ void benchFindLinks(benchmark::State &state, const QByteArray &line, bool contro
 
 // SelectionBench.cpp
 void benchSelectAll(benchmark::State &state, const QString &path);
+void benchSelectAllCopy(benchmark::State &state, const QString &path);
 void benchPaste(benchmark::State &state, const QString &path);
 
 // CaseBench.cpp

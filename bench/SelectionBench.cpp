@@ -9,7 +9,9 @@
 #include "editor/TRichEdit98.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace bench {
 
@@ -50,6 +52,43 @@ void benchSelectAll(benchmark::State &state, const QString &path)
         state.counters["rss_MB"] = grown;
         state.counters["peak_MB"] = peak;
         setBaselineCounters(state, path, total / state.iterations());
+    }
+    closeDocuments();
+}
+
+// Select All and Copy, then the clipboard's text read as a program that pastes it reads it
+// (in this process Qt hands over the offer itself), until idle. `read_ms` is the reading
+// alone; `peak_x_file`, the most the resident set grew meanwhile against the file's size.
+void benchSelectAllCopy(benchmark::State &state, const QString &path)
+{
+    if (!openAlone(state, path))
+        return;
+    TMainChildForm *document = frame->activeDocument();
+    const qint64 size = QFileInfo(path).size();
+    double read = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        document->richEdit()->setSelStart(0);
+        settle();
+        const MemoryWatch memory;
+        const Clock::time_point start = Clock::now();
+        document->MainMenu_Markierung_AllesMarkieren_OnClick();
+        document->MainMenu_Bearbeiten_Kopieren_OnClick();
+        const Clock::time_point asked = Clock::now();
+        const QMimeData *offered = QGuiApplication::clipboard()->mimeData();
+        const qsizetype got = offered ? offered->data("text/plain;charset=utf-8").size() : 0;
+        read += secondsBetween(asked, Clock::now());
+        state.SetIterationTime(secondsBetween(start, settle()));
+        peak = std::max(peak, memory.peakGrowthMB());
+        if (got != document->richEdit()->buffer().byteLength()) {
+            state.SkipWithError("the clipboard did not give the whole text");
+            break;
+        }
+        QGuiApplication::clipboard()->clear();
+    }
+    if (state.iterations() > 0) {
+        state.counters["read_ms"] = read / state.iterations() * 1e3;
+        state.counters["peak_x_file"] = peak * 1024 * 1024 / double(size);
     }
     closeDocuments();
 }

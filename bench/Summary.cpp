@@ -39,6 +39,8 @@ const Budget Budgets[] = {
     {"SelectAll/text-100MB", nullptr, 20, "select all, status bar < 20 ms"},
     {"SelectAll/text-100MB", "idle_ms", 20, "to idle < 20 ms"},
     {"SelectAll/text-100MB", "rss_MB", 5, "growth < 5 MB"},
+    {"SelectAllCopy/text-100MB", nullptr, 300, "select all and copy, read < 300 ms"},
+    {"SelectAllCopy/text-100MB", "peak_x_file", 2, "peak < 2 x file"},
     {"UpperCase/text-100MB", nullptr, 1000, "to idle < 1 s"},
     {"UpperCase/text-100MB", "undo_rss_MB", 5, "after Undo < 5 MB"},
     {"LowerCase/text-100MB", nullptr, 1000, "to idle < 1 s"},
@@ -67,6 +69,7 @@ const Budget Budgets[] = {
     {"KeyToRepaint/text-100MB", "p90_ms", 5, "p90 < 5 ms"},
     {"KeyToRepaint/single-line-10MB", "median_ms", 3, "key to repaint median < 3 ms"},
     {"KeyToRepaint/single-line-10MB", "p90_ms", 5, "p90 < 5 ms"},
+    {"KeyToRepaint/single-line-100MB", "median_ms", 8, "key to repaint median < 8 ms"},
 };
 
 using Run = benchmark::BenchmarkReporter::Run;

@@ -223,6 +223,7 @@ TestFiles generateTestFiles(const QString &folder, bool large)
     files.shortText = dir.absoluteFilePath(QStringLiteral("text-13MB.txt"));
     files.singleLine = dir.absoluteFilePath(QStringLiteral("single-line-10MB.txt"));
     files.singleLine1MB = dir.absoluteFilePath(QStringLiteral("single-line-1MB.txt"));
+    files.singleLine100MB = dir.absoluteFilePath(QStringLiteral("single-line-100MB.txt"));
     files.binary = dir.absoluteFilePath(QStringLiteral("binary-10MB.bin"));
     files.linkParentheses = dir.absoluteFilePath(QStringLiteral("links-parentheses.txt"));
     files.linkControl = dir.absoluteFilePath(QStringLiteral("links-control.txt"));
@@ -234,6 +235,7 @@ TestFiles generateTestFiles(const QString &folder, bool large)
     writeText(files.shortText, ShortTextLines);
     writeSingleLine(files.singleLine, 10 * 1024 * 1024);
     writeSingleLine(files.singleLine1MB, 1024 * 1024);
+    writeSingleLine(files.singleLine100MB, 100 * 1024 * 1024);
     writeBinary(files.binary);
     const std::string parentheses = "http://x" + std::string(LinkLineParentheses, ')');
     std::string control = "http://x";

@@ -16,6 +16,8 @@ struct TestFiles
     QString singleLine;
     /// The same, 1 MB.
     QString singleLine1MB;
+    /// The same, 100 MB.
+    QString singleLine100MB;
     /// 10 MB of random bytes, NULs included.
     QString binary;
     /// One line: "http://x" and 16,000 closing parentheses, the worst a link's end can be.

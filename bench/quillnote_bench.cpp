@@ -189,6 +189,7 @@ void registerEditing(const TestFiles &files)
     measure("KeystrokeWithoutJournal/text-100MB", 50, benchKeystrokeWithoutJournal, text);
     measure("KeystrokeStatus/text-100MB", 30, benchKeystrokeStatus, text);
     measure("SelectAll/text-100MB", 10, benchSelectAll, text);
+    measure("SelectAllCopy/text-100MB", 5, benchSelectAllCopy, text);
     measure("UpperCase/text-100MB", 2, benchCaseConversion, text, true);
     measure("LowerCase/text-100MB", 2, benchCaseConversion, text, false);
     measure("Paste/text-100MB", 5, benchPaste, text);
@@ -246,7 +247,8 @@ void registerProcesses(const TestFiles &files, bool large)
     for (const auto &[file, path] : {std::pair{"short-lines", files.shortLines},
                                      std::pair{"wide-lines", files.wideLines},
                                      std::pair{"text-100MB", files.text},
-                                     std::pair{"single-line-10MB", files.singleLine}})
+                                     std::pair{"single-line-10MB", files.singleLine},
+                                     std::pair{"single-line-100MB", files.singleLine100MB}})
         measure(name("KeyToRepaint", file), 30, benchKeyToRepaint, path);
 }
 

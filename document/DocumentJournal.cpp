@@ -67,7 +67,7 @@ void DocumentJournal::record(const TextEdit &edit)
         // The first edit since the text was the file's: the text it was made to is the
         // file, of the length the text had before it.
         const JournalBase base{m_document.path(), m_document.diskStamp(), m_document.diskHash(),
-                               m_edit.buffer().textView().size() - edit.inserted.size()};
+                               m_edit.buffer().byteLength() - edit.inserted.size()};
         const bool started = m_journal.start(base);
         tellLater(RecoveryFolder::takeNotice());
         if (!started) {
@@ -82,7 +82,7 @@ void DocumentJournal::record(const TextEdit &edit)
 bool DocumentJournal::recover(OrphanJournal &&journal)
 {
     const JournalContent &content = journal.content();
-    if (m_edit.buffer().textView().size() != content.base.length
+    if (m_edit.buffer().byteLength() != content.base.length
         || !m_edit.applyEdits(content.edits))
         return false;
     m_journal.adopt(std::move(journal));

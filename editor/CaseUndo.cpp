@@ -129,7 +129,7 @@ void CaseUndo::rewriteBytes(CaseConversion &step, bool back)
     for (const ByteRange &range : step.ranges()) {
         for (qint64 at = range.start; at < range.end;) {
             const qint64 size = std::min(casePieceSize, range.end - at);
-            const char *now = m_buffer.view(at, at + size).data();
+            const char *now = m_buffer.displayView(at, at + size).data();
             piece.resize(size);
             std::memcpy(piece.data(), now, size_t(size));
             const bool changed = back ? step.revert(piece.data(), size, offset)

@@ -1,6 +1,7 @@
 #include "EditorBuffer.h"
 
 #include "platform/FileContent.h"
+#include "text/LineCutter.h"
 #include "text/TextReplace.h"
 #include "text/TextSearch.h"
 
@@ -64,14 +65,40 @@ long EditorBuffer::sci(unsigned int message, qint64 wParam, qint64 lParam) const
 
 QString EditorBuffer::text() const
 {
-    return QString::fromUtf8(literalBreaks() ? withLfBreaks(rawText()) : rawText());
+    const QByteArrayView text = textView();
+    return QString::fromUtf8(literalBreaks()
+                                 ? withLfBreaks(QByteArray::fromRawData(text.data(), text.size()))
+                                 : text);
 }
 
-QByteArrayView EditorBuffer::textView() const { return rawText(); }
+QByteArrayView EditorBuffer::textView() const
+{
+    const qint64 length = displayLength();
+    if (m_positions.nextSoftBreak(0, length) == length)
+        return rawText();
+    if (m_gathered.isNull())
+        m_gathered = bytes(0, byteLength());
+    return m_gathered;
+}
+
+bool EditorBuffer::pieces(qint64 start, qint64 end,
+                          const std::function<bool(QByteArrayView)> &read) const
+{
+    const qint64 stop = displayEnd(end);
+    for (qint64 at = displayPosition(start); at < stop;) {
+        const qint64 cut = m_positions.nextSoftBreak(at, stop);
+        if (cut > at && !read(displayView(at, cut)))
+            return false;
+        at = cut + 1;
+    }
+    return true;
+}
 
 qint64 EditorBuffer::length() const { return characterPosition(byteLength()); }
 
-qint64 EditorBuffer::byteLength() const { return sci(Sci::SCI_GETTEXTLENGTH); }
+qint64 EditorBuffer::byteLength() const { return m_positions.textLength(); }
+
+qint64 EditorBuffer::displayLength() const { return sci(Sci::SCI_GETTEXTLENGTH); }
 
 bool EditorBuffer::isModified() const
 {
@@ -171,22 +198,89 @@ qint64 EditorBuffer::replace(qint64 start, qint64 end, const QByteArray &bytes)
 {
     if (start == end && bytes.isEmpty())
         return end;
+    // A text of "\n" breaks holds no CR of its own: its CRs are soft breaks.
+    const QByteArray held = literalBreaks() ? bytes : withLfBreaks(bytes);
+    const qint64 displayStart = displayPosition(start);
+    const qint64 displayStop = start == end ? displayStart : displayEnd(end);
     const bool readOnly = isReadOnly();
     setReadOnly(false);
     m_undoSteps.separate();
     sci(Sci::SCI_BEGINUNDOACTION);
-    sci(Sci::SCI_SETTARGETRANGE, start, end);
-    m_editor.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+    replaceDisplayed(displayStart, displayStop, held);
     sci(Sci::SCI_ENDUNDOACTION);
     m_undoSteps.separate();
     setReadOnly(readOnly);
-    return sci(Sci::SCI_GETTARGETEND);
+    return start + held.size();
+}
+
+void EditorBuffer::replaceDisplayed(qint64 start, qint64 end, const QByteArray &bytes)
+{
+    sci(Sci::SCI_SETTARGETRANGE, start, end);
+    m_editor.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+    cutLines(start, start + bytes.size());
+}
+
+// Sets the soft breaks of the document's lines from start to end where the line cutter wants
+// them: the bytes of the text stay as they are.
+void EditorBuffer::cutLines(qint64 start, qint64 end)
+{
+    if (literalBreaks())
+        return;
+    const qint64 first = sci(Sci::SCI_POSITIONFROMLINE, sci(Sci::SCI_LINEFROMPOSITION, start));
+    qint64 last = sci(Sci::SCI_GETLINEENDPOSITION, sci(Sci::SCI_LINEFROMPOSITION, end));
+    // A soft break after a line break is no cut: an empty row.
+    if (last > 0 && m_positions.isSoftBreak(last) && displayView(last - 1, last)[0] == '\n')
+        ++last;
+    const qint64 textStart = textPosition(first);
+    std::vector<qint64> wanted;
+    qint64 offset = 0;
+    const LineCutter::Output out{[&](QByteArrayView piece) { offset += piece.size(); },
+                                 [&] { wanted.push_back(offset); }};
+    LineCutter cutter;
+    pieces(textStart, textPosition(last), [&](QByteArrayView piece) {
+        cutter.add(piece, out);
+        return true;
+    });
+    cutter.finish(out);
+    // The soft breaks there now, by their place in the text and in the document.
+    std::vector<std::pair<qint64, qint64>> held;
+    for (qint64 at = m_positions.nextSoftBreak(first, last); at < last;
+         at = m_positions.nextSoftBreak(at + 1, last))
+        held.emplace_back(textPosition(at) - textStart, at);
+    // From the end, so that the places before stay where they are.
+    auto h = held.rbegin();
+    for (auto w = wanted.rbegin(); w != wanted.rend() || h != held.rend();) {
+        if (h != held.rend() && (w == wanted.rend() || h->first > *w)) {
+            sci(Sci::SCI_DELETERANGE, h->second, 1);
+            ++h;
+        } else if (h == held.rend() || *w > h->first) {
+            const auto before = std::lower_bound(held.begin(), held.end(), std::pair(*w, qint64(0)));
+            m_editor.SendScintilla(Sci::SCI_INSERTTEXT,
+                                   static_cast<unsigned long>(first + *w + (before - held.begin())),
+                                   "\r");
+            ++w;
+        } else {
+            // One break is wanted here: any more go.
+            for (++h; h != held.rend() && h->first == *w; ++h)
+                sci(Sci::SCI_DELETERANGE, h->second, 1);
+            ++w;
+        }
+    }
 }
 
 QByteArray EditorBuffer::bytesOf(const QString &text) const
 {
     const QByteArray bytes = text.toUtf8();
     return literalBreaks() ? bytes : withLfBreaks(bytes);
+}
+
+QByteArray EditorBuffer::pastable(const QByteArray &text) const
+{
+    const QByteArray folded = withLfBreaks(text);
+    const LineBreak typed = lineBreakOfEolMode(sci(Sci::SCI_GETEOLMODE));
+    return typed == LineBreak::Lf
+        ? folded
+        : QByteArray(folded).replace('\n', lineBreakBytes(typed).toByteArray());
 }
 
 std::optional<qint64> EditorBuffer::find(const QString &text, qint64 from, bool matchCase,
@@ -238,7 +332,8 @@ bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)
     qint64 length = byteLength();
     for (const TextEdit &edit : edits) {
         if (edit.position < 0 || edit.position > length || edit.removed < 0
-            || edit.removed > length - edit.position)
+            || edit.removed > length - edit.position
+            || (!literalBreaks() && edit.inserted.contains('\r')))
             return false;
         length += edit.inserted.size() - edit.removed;
     }
@@ -249,9 +344,9 @@ bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)
     m_replaying = true;
     sci(Sci::SCI_SETUNDOCOLLECTION, 0);
     for (const TextEdit &edit : edits) {
-        sci(Sci::SCI_SETTARGETRANGE, edit.position, edit.position + edit.removed);
-        m_editor.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(edit.inserted.size()),
-                               edit.inserted.constData());
+        const qint64 start = displayPosition(edit.position);
+        const qint64 end = edit.removed == 0 ? start : displayEnd(edit.position + edit.removed);
+        replaceDisplayed(start, end, edit.inserted);
     }
     sci(Sci::SCI_SETUNDOCOLLECTION, 1);
     sci(Sci::SCI_EMPTYUNDOBUFFER);
@@ -267,11 +362,11 @@ void EditorBuffer::flushEdits()
     if (m_unreported.length <= 0)
         return;
     const Range inserted = std::exchange(m_unreported, Range());
-    const qint64 length = std::min<qint64>(inserted.length, byteLength() - inserted.start);
-    const QByteArrayView bytes = length > 0 ? view(inserted.start, inserted.start + length)
-                                            : QByteArrayView();
-    if (!bytes.isNull())
-        emit textEdited({inserted.start, 0, bytes.toByteArray()});
+    const qint64 length = std::min<qint64>(inserted.length, displayLength() - inserted.start);
+    const QByteArray bytes =
+        length > 0 ? displayedBytes(inserted.start, inserted.start + length) : QByteArray();
+    if (!bytes.isEmpty())
+        emit textEdited({textPosition(inserted.start), 0, bytes});
 }
 
 void EditorBuffer::noticeChange(int position, int type, int length, int token)
@@ -279,6 +374,11 @@ void EditorBuffer::noticeChange(int position, int type, int length, int token)
     flushEdits();
     const bool inserting = type & Sci::SC_MOD_BEFOREINSERT;
     const bool deleting = type & Sci::SC_MOD_BEFOREDELETE;
+    // What goes, as the text counts it: no soft break.
+    const qint64 textStart = deleting ? textPosition(position) : 0;
+    const qint64 textLength = deleting ? length - m_positions.softBreaksIn(position, position + length) : 0;
+    if (inserting || deleting)
+        m_gathered = QByteArray();
     m_positions.indexPendingInsertion();
     if (inserting)
         m_positions.inserting(position, length);
@@ -296,8 +396,8 @@ void EditorBuffer::noticeChange(int position, int type, int length, int token)
     if (inserting) {
         m_unreported = {position, length};
         QMetaObject::invokeMethod(this, &EditorBuffer::flushEdits, Qt::QueuedConnection);
-    } else if (deleting) {
-        emit textEdited({position, length, {}});
+    } else if (deleting && textLength > 0) {
+        emit textEdited({textStart, textLength, {}});
     }
 }
 
@@ -307,46 +407,63 @@ void EditorBuffer::watchChanges() const
         Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE | Sci::SC_MOD_CONTAINER);
 }
 
-qint64 EditorBuffer::byteLines() const { return sci(Sci::SCI_GETLINECOUNT); }
+qint64 EditorBuffer::byteLines() const { return m_positions.lineCount(); }
 
 qint64 EditorBuffer::lineOfByte(qint64 bytePosition) const
 {
-    return sci(Sci::SCI_LINEFROMPOSITION, bytePosition);
+    return m_positions.lineOfByte(bytePosition);
 }
 
-qint64 EditorBuffer::lineByteStart(qint64 line) const
-{
-    return sci(Sci::SCI_POSITIONFROMLINE, line);
-}
+qint64 EditorBuffer::lineByteStart(qint64 line) const { return m_positions.lineByteStart(line); }
 
-qint64 EditorBuffer::lineByteEnd(qint64 line) const
-{
-    return sci(Sci::SCI_GETLINEENDPOSITION, line);
-}
+qint64 EditorBuffer::lineByteEnd(qint64 line) const { return m_positions.lineByteEnd(line); }
 
-// The whole text without a copy; valid until the next change.
+// The whole document without a copy; valid until the next change.
 QByteArray EditorBuffer::rawText() const
 {
     const auto *data =
         static_cast<const char *>(m_editor.SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    return QByteArray::fromRawData(data, byteLength());
+    return QByteArray::fromRawData(data, displayLength());
 }
 
-QByteArrayView EditorBuffer::view(qint64 start, qint64 end) const
+QByteArrayView EditorBuffer::displayView(qint64 start, qint64 end) const
 {
     return QByteArrayView(
         reinterpret_cast<const char *>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
         end - start);
 }
 
-QByteArray EditorBuffer::bytes(qint64 start, qint64 end) const
+qint64 EditorBuffer::longestDisplayLine() const
+{
+    qint64 longest = 0;
+    for (qint64 line = 0; line < sci(Sci::SCI_GETLINECOUNT); ++line)
+        longest = std::max<qint64>(longest, sci(Sci::SCI_GETLINEENDPOSITION, line)
+                                                - sci(Sci::SCI_POSITIONFROMLINE, line));
+    return longest;
+}
+
+QByteArray EditorBuffer::displayedBytes(qint64 start, qint64 end) const
 {
     if (end <= start)
         return QByteArray();
     QByteArray bytes(end - start + 1, Qt::Uninitialized);
     m_editor.SendScintilla(Sci::SCI_GETTEXTRANGE, long(start), long(end), bytes.data());
     bytes.chop(1);
+    return withoutSoftBreaks(std::move(bytes));
+}
+
+QByteArray EditorBuffer::withoutSoftBreaks(QByteArray bytes) const
+{
+    if (!literalBreaks())
+        bytes.removeIf([](char c) { return c == '\r'; });
     return bytes;
+}
+
+QByteArray EditorBuffer::bytes(qint64 start, qint64 end) const
+{
+    if (end <= start)
+        return QByteArray();
+    return displayedBytes(displayPosition(start), displayEnd(end));
 }
 
 QByteArray EditorBuffer::foldedBytes(qint64 start, qint64 end) const

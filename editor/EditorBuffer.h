@@ -18,12 +18,16 @@ class QsciScintillaBase;
 class Replacements;
 struct TextStreamSink;
 
-/// The text of an editing control, without its view: the bytes Scintilla holds (UTF-8), its
-/// line breaks, undo and the save point, and every conversion between positions. Positions
-/// given and returned in characters count a line break as one, whatever the file uses; byte
-/// positions are Scintilla's. The text holds "\n" for every break of a file whose breaks are
-/// all alike, and each break as it is (CR LF, LF or CR) for a file with mixed breaks; the
-/// file's encoding and convention are the document's, given to it for saving.
+/// The text of an editing control, without its view: its bytes (UTF-8), its line breaks, undo
+/// and the save point, and every conversion between positions. Positions given and returned
+/// in characters count a line break as one, whatever the file uses; byte positions are those
+/// of the text. The text holds "\n" for every break of a file whose breaks are all alike, and
+/// each break as it is (CR LF, LF or CR) for a file with mixed breaks; the file's encoding and
+/// convention are the document's, given to it for saving.
+///
+/// Scintilla's document holds the text with its long lines cut into pieces by soft breaks of
+/// the view alone (see TextPositions): whatever reads the text here sees the real lines;
+/// only the view speaks of display positions, Scintilla's.
 ///
 /// It speaks to the Scintilla document through the control it is made with, and only to the
 /// document: the selection, the caret and how the text looks are the view's.
@@ -36,9 +40,15 @@ public:
 
     /// The whole text, line breaks as "\n".
     QString text() const;
-    /// The whole text as UTF-8 without a copy, valid until the next change of the text; its
-    /// breaks as the text holds them (see literalBreaks).
+    /// The whole text as UTF-8, valid until the next change of the text or the event loop's
+    /// next round; its breaks as the text holds them (see literalBreaks). Without a copy, but
+    /// for a text with long lines, which it gathers from their pieces: large work on such a
+    /// text reads it with pieces() instead.
     QByteArrayView textView() const;
+    /// Hands the text between two byte positions to `read` in the stretches it is held in,
+    /// in order, without a copy; each view is valid until the next change. Stops, returning
+    /// false, as soon as `read` returns false.
+    bool pieces(qint64 start, qint64 end, const std::function<bool(QByteArrayView)> &read) const;
     /// Characters of the text.
     qint64 length() const;
     /// True while the text holds the line breaks of a file with mixed breaks as they are.
@@ -108,6 +118,8 @@ public:
     /// The break that Enter, pasted text and insertLine put in: "\n" where the text holds it
     /// for every break, and a kind of the file's where it holds them as they are.
     void setTypedBreak(LineBreak lineBreak);
+    /// Pasted text as it goes into this buffer: each break the one typed breaks get.
+    QByteArray pastable(const QByteArray &text) const;
 
     /// The position of the first occurrence of `text` at or after `from`, or -1. Without
     /// `matchCase` only the ASCII letters match in either case. The text is searched in pieces
@@ -145,7 +157,7 @@ public:
     {
         return m_positions.charactersIn(start, end);
     }
-    /// Scintilla's lines, the last empty one included, and their byte positions.
+    /// The text's lines, the last empty one included, and their byte positions.
     qint64 byteLines() const;
     qint64 lineOfByte(qint64 bytePosition) const;
     qint64 lineByteStart(qint64 line) const;
@@ -155,17 +167,40 @@ public:
     /// "\n".
     QByteArray bytes(qint64 start, qint64 end) const;
     QByteArray foldedBytes(qint64 start, qint64 end) const;
-    /// The bytes between two byte positions without a copy, valid until the next change.
-    QByteArrayView view(qint64 start, qint64 end) const;
+
+    /// For the view: Scintilla's display positions, which count the soft breaks, and back.
+    /// A byte position at a soft break is shown after it; the end of a range, before it.
+    qint64 displayPosition(qint64 position) const { return m_positions.displayPosition(position); }
+    qint64 displayEnd(qint64 position) const { return m_positions.displayEnd(position); }
+    qint64 textPosition(qint64 displayPosition) const
+    {
+        return m_positions.textPosition(displayPosition);
+    }
+    qint64 displayLength() const;
+    /// The text between two display positions, without its soft breaks.
+    QByteArray displayedBytes(qint64 start, qint64 end) const;
+    /// Bytes of the document without its soft breaks.
+    QByteArray withoutSoftBreaks(QByteArray bytes) const;
+    /// The document's bytes between two display positions without a copy, soft breaks
+    /// included, valid until the next change.
+    QByteArrayView displayView(qint64 start, qint64 end) const;
+    /// Cuts the lines of the document between two display positions into pieces anew where
+    /// they have grown too long or lost a cut, as part of the undo step being made.
+    void cutLines(qint64 start, qint64 end);
+    /// A piece this long takes no more keys: it is cut first.
+    static constexpr qint64 longestPiece = 2 * 4096;
+    /// The longest line of the document, in bytes: the most Scintilla lays out at once.
+    qint64 longestDisplayLine() const;
 
 signals:
-    /// `length` bytes are about to go in at `position`, or to go from there; undo and redo
-    /// included, not a whole new text.
+    /// `length` bytes are about to go in at display `position`, or to go from there, soft
+    /// breaks included; undo and redo included, not a whole new text.
     void changing(qint64 position, qint64 length, bool inserting);
     /// Undo (or Redo) reached a step of the control's own, made with its token.
     void stepReached(int token, bool undone);
     /// Every change of the text by the user or the program, undo and redo included, in the
-    /// order made; not the whole text replaced by fill.
+    /// order made, in byte positions of the text; not the whole text replaced by fill, nor a
+    /// change of soft breaks alone.
     void textEdited(const TextEdit &edit);
     /// The whole text is about to be replaced by fill, and has been.
     void replacing();
@@ -185,6 +220,8 @@ private:
     void watchChanges() const;
     bool lastLineEmpty() const;
     QByteArray rawText() const;
+    /// Replaces display bytes, without an undo step of its own, and cuts the lines it touched.
+    void replaceDisplayed(qint64 start, qint64 end, const QByteArray &bytes);
     /// The document's format for this text: its breaks are written as the text holds them.
     TextFormat heldFormat(const TextFormat &format) const;
 
@@ -201,6 +238,8 @@ private:
     // The text is styled in short pieces (see LineSegments).
     bool m_segmented = false;
     bool m_looksBinary = false;
+    // The text gathered from its pieces, until the next change.
+    mutable QByteArray m_gathered;
     // The last insertion, until its bytes are reported in textEdited.
     struct Range
     {

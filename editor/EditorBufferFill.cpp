@@ -1,6 +1,7 @@
 #include "EditorBuffer.h"
 
 #include "platform/Errors.h"
+#include "text/LineCutter.h"
 #include "text/LineSegments.h"
 #include "text/TextFileIO.h"
 #include "text/TextStream.h"
@@ -22,8 +23,9 @@ using Sci = QsciScintillaBase;
 constexpr qsizetype typingRoom = 64 * 1024;
 
 // A text up to this size with a line longer than this is styled in short pieces, so that its
-// long lines stay quick to edit (see LineSegments); a text up to that size keeps a byte of
-// styles for each byte of text.
+// long lines stay quick to edit (see LineSegments): Scintilla keeps the measurements of short
+// pieces of one style, and a piece of a long line is laid out again from them. A text up to
+// that size keeps a byte of styles for each byte of text.
 constexpr qsizetype segmentedTextSize = 32 * 1024 * 1024;
 constexpr qsizetype segmentedLineLength = 4096;
 
@@ -49,6 +51,8 @@ public:
           // Scintilla's buffer is resident as soon as it is made: the whole of it only once
           // the first part of the text is in (a file may yet be refused for a long line).
           m_firstSize(std::min<qsizetype>(sizeHint, longestTextLine + textPieceSize)),
+          // A soft break for each piece of a long line.
+          m_softRoom(sizeHint / (LineCutter::pieceLength - LineCutter::blankReach) + 1),
           m_styled(sizeHint <= segmentedTextSize)
     {
         m_old = m_editor.SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
@@ -81,18 +85,25 @@ public:
                     m_length = 0;
                     m_traits = TextTraits();
                     m_lines = LineSegments::LongestLine();
+                    m_cutter = LineCutter();
+                    m_softBreaks.clear();
                 }};
     }
 
     void finish(const TextFormat &format)
     {
         EditorBuffer &b = m_buffer;
+        m_cutter.finish(m_out);
+        // A text with mixed breaks holds CRs of its own: its long lines are shown whole.
+        if (format.mixedBreaks)
+            removeSoftBreaks();
         b.m_segmented = m_styled && m_lines.longest() > segmentedLineLength;
         b.useStyles();
         b.sci(Sci::SCI_SETUNDOCOLLECTION, 1);
         // Typed and pasted breaks: "\n", or the file's first kind among literal ones.
         b.setTypedBreak(format.mixedBreaks ? format.lineBreak : LineBreak::Lf);
-        b.m_positions.reset(m_length, format.mixedBreaks, !m_traits.ascii);
+        b.m_positions.reset(m_length, format.mixedBreaks, !m_traits.ascii,
+                            std::move(m_softBreaks));
         b.m_looksBinary = m_traits.nul;
         b.watchChanges();
     }
@@ -103,20 +114,14 @@ public:
         m_editor.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, m_old);
         b.m_segmented = segmented;
         b.useStyles();
-        b.m_positions.reset(b.byteLength(), literalBreaks, multiByte);
+        b.m_positions.reset(b.displayLength(), literalBreaks, multiByte);
         b.watchChanges();
     }
 
 private:
     void append(QByteArrayView piece)
     {
-        if (m_length + piece.size() > m_firstSize && m_length <= m_firstSize)
-            m_buffer.sci(Sci::SCI_ALLOCATE, std::max(m_sizeHint, m_length + piece.size()) + m_room);
-        m_editor.SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(piece.size()), piece.data());
-        m_length += piece.size();
-        // Scintilla reports no failure to grow: the text would be short.
-        if (m_buffer.byteLength() != m_length)
-            throw std::bad_alloc();
+        m_cutter.add(piece, m_out);
         const TextTraits more = textTraits(piece);
         m_traits.ascii = m_traits.ascii && more.ascii;
         m_traits.nul = m_traits.nul || more.nul;
@@ -124,16 +129,46 @@ private:
             m_lines.add(piece);
     }
 
+    void appendToDocument(QByteArrayView piece)
+    {
+        if (m_length + piece.size() > m_firstSize && m_length <= m_firstSize) {
+            m_buffer.sci(Sci::SCI_ALLOCATE,
+                         std::max(m_sizeHint, m_length + piece.size()) + m_softRoom + m_room);
+        }
+        m_editor.SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(piece.size()), piece.data());
+        m_length += piece.size();
+        // Scintilla reports no failure to grow: the text would be short.
+        if (m_buffer.displayLength() != m_length)
+            throw std::bad_alloc();
+    }
+
+    void removeSoftBreaks()
+    {
+        for (auto it = m_softBreaks.rbegin(); it != m_softBreaks.rend(); ++it)
+            m_buffer.sci(Sci::SCI_DELETERANGE, *it, 1);
+        m_length -= qsizetype(m_softBreaks.size());
+        m_softBreaks.clear();
+    }
+
     EditorBuffer &m_buffer;
     QsciScintillaBase &m_editor;
     const qsizetype m_sizeHint;
     const qsizetype m_room;
     const qsizetype m_firstSize;
+    const qsizetype m_softRoom;
     const bool m_styled;
     void *m_old = nullptr;
     qsizetype m_length = 0;
     TextTraits m_traits;
     LineSegments::LongestLine m_lines;
+    // Long lines go into the document in pieces; the soft breaks between are noted.
+    LineCutter m_cutter;
+    std::vector<qint64> m_softBreaks;
+    const LineCutter::Output m_out{[this](QByteArrayView piece) { appendToDocument(piece); },
+                                   [this] {
+                                       m_softBreaks.push_back(m_length);
+                                       appendToDocument("\r");
+                                   }};
 };
 
 void EditorBuffer::fill(qsizetype sizeHint, const Filler &fill)
@@ -179,7 +214,24 @@ TextFormat EditorBuffer::loadFile(const QString &fileName, std::optional<TextEnc
     TextFileReader file(fileName, chosen);
     TextFormat format;
     try {
-        fill(file.sizeHint(), [&](const TextStreamSink &sink) { return format = file.read(sink); });
+        fill(file.sizeHint(), [&](const TextStreamSink &sink) {
+            // A text with mixed breaks is shown uncut: its lines have a limit.
+            LineLengthWatch lines(longestTextLine);
+            bool tooLong = false;
+            const TextStreamSink watched{[&](QByteArrayView piece) {
+                                             tooLong = !lines.fits(piece) || tooLong;
+                                             sink.append(piece);
+                                         },
+                                         [&] {
+                                             lines = LineLengthWatch(longestTextLine);
+                                             tooLong = false;
+                                             sink.startOver();
+                                         }};
+            format = file.read(watched);
+            if (format.mixedBreaks && tooLong)
+                throw QuillnoteError(file.lineTooLongMessage());
+            return format;
+        });
     } catch (const std::bad_alloc &) {
         throw QuillnoteError(file.tooLargeMessage());
     }
@@ -195,7 +247,7 @@ TextFormat EditorBuffer::saveFile(const QString &fileName, const TextFormat &for
 
 QByteArray EditorBuffer::fileContent(const TextFormat &format) const
 {
-    QByteArray content = encodeText(rawText(), heldFormat(format));
+    QByteArray content = encodeText(textView(), heldFormat(format));
     // The text may come back as it is: it must not point into the editor's buffer.
     content.detach();
     return content;
@@ -212,12 +264,12 @@ void EditorBuffer::useStyles()
 // Asked for by Scintilla, in a styled text, before it lays out what it is to show.
 void EditorBuffer::styleSegments(long position)
 {
-    const qint64 end = std::min<qint64>(position, byteLength());
+    const qint64 end = std::min<qint64>(position, displayLength());
     const qint64 styled = sci(Sci::SCI_GETENDSTYLED);
     if (styled >= end)
         return;
-    const qint64 lineStart = lineByteStart(lineOfByte(styled));
-    const QByteArrayView line = view(lineStart, end);
+    const qint64 lineStart = sci(Sci::SCI_POSITIONFROMLINE, sci(Sci::SCI_LINEFROMPOSITION, styled));
+    const QByteArrayView line = displayView(lineStart, end);
     const qsizetype start = LineSegments::runStart(line, styled - lineStart);
     QByteArray styles(line.size() - start, Qt::Uninitialized);
     LineSegments::styleRuns(line.sliced(start), styles.data());

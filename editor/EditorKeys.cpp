@@ -79,6 +79,12 @@ EditorKeys::Command EditorKeys::commandOf(const QKeyEvent &key) const
         return Command::Undo;
     if (isBoundTo(key, QsciScintillaBase::SCI_REDO))
         return Command::Redo;
+    if (isBoundTo(key, QsciScintillaBase::SCI_COPY))
+        return Command::Copy;
+    if (isBoundTo(key, QsciScintillaBase::SCI_CUT))
+        return Command::Cut;
+    if (isBoundTo(key, QsciScintillaBase::SCI_PASTE))
+        return Command::Paste;
     return Command::None;
 }
 

@@ -7,8 +7,8 @@ class QsciScintilla;
 
 /// The keys of the editing control. A key QScintilla binds to a command of its own takes the
 /// key before the menus see it: those the program's menus use or may use are taken off
-/// QScintilla (line cut, case change, transposing lines, zoom and the like). Select All, Undo and
-/// Redo keys are the control's own, so that they work as its commands do.
+/// QScintilla (line cut, case change, transposing lines, zoom and the like). Select All, Undo,
+/// Redo, Copy, Cut and Paste keys are the control's own, so that they work as its commands do.
 class EditorKeys
 {
 public:
@@ -21,7 +21,7 @@ public:
     bool sendWithoutText(QKeyEvent &key) const;
 
     /// The control's own command a key stands for.
-    enum class Command { None, SelectAll, Undo, Redo };
+    enum class Command { None, SelectAll, Undo, Redo, Copy, Cut, Paste };
     Command commandOf(const QKeyEvent &key) const;
 
     /// The run of one undo step a key goes on with: typing (Return too), Backspace, Delete;

@@ -85,14 +85,19 @@ void HitMarker::update()
     // A part of the text around the range, enough for a look behind and at the next
     // character: asking for the whole text would move Scintilla's gap to its end, which costs
     // a keystroke in a large text dearly.
-    const long sliceStart = std::max(0L, start - leadIn);
-    const long sliceEnd = std::min<long>(sci(Sci::SCI_GETTEXTLENGTH), end + 4);
-    const QByteArrayView slice = m_buffer.view(sliceStart, sliceEnd);
-    m_matcher->findAll([slice] { return slice; }, start - sliceStart, end - sliceStart,
+    // The text's own bytes, without the view's soft breaks: a hit may lie across one.
+    const qint64 textStart = m_buffer.textPosition(start);
+    const qint64 sliceStart = std::max<qint64>(0, textStart - leadIn);
+    const qint64 sliceEnd = std::min(m_buffer.byteLength(), m_buffer.textPosition(end) + 4);
+    const QByteArray slice = m_buffer.bytes(sliceStart, sliceEnd);
+    m_matcher->findAll([&slice] { return QByteArrayView(slice); }, textStart - sliceStart,
+                       m_buffer.textPosition(end) - sliceStart,
                        [this, sliceStart](const TextHit &hit, QByteArrayView) {
-                           if (hit.length > 0)
-                               sci(Sci::SCI_INDICATORFILLRANGE, long(hit.start) + sliceStart,
-                                   long(hit.length));
+                           if (hit.length <= 0)
+                               return;
+                           const qint64 from = m_buffer.displayPosition(sliceStart + hit.start);
+                           const qint64 to = m_buffer.displayEnd(sliceStart + hit.end());
+                           sci(Sci::SCI_INDICATORFILLRANGE, long(from), long(to - from));
                        });
 }
 

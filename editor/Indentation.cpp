@@ -25,7 +25,7 @@ bool isReturn(const QKeyEvent &key)
 
 } // namespace
 
-Indentation::Indentation(QsciScintilla &editor, const EditorBuffer &buffer)
+Indentation::Indentation(QsciScintilla &editor, EditorBuffer &buffer)
     : m_editor(editor), m_buffer(buffer)
 {
 }
@@ -53,7 +53,8 @@ bool Indentation::newLine(const QKeyEvent &key)
 {
     if (!m_autoIndent || !isReturn(key) || m_buffer.isReadOnly())
         return false;
-    const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
+    const qint64 selectionStart = sci(Sci::SCI_GETSELECTIONSTART);
+    const qint64 start = m_buffer.textPosition(selectionStart);
     QByteArray indent;
     for (qint64 from = m_buffer.lineByteStart(m_buffer.lineOfByte(start)); from < start;
          from += indentPiece) {
@@ -68,6 +69,8 @@ bool Indentation::newLine(const QKeyEvent &key)
     sci(Sci::SCI_NEWLINE);
     if (!indent.isEmpty())
         m_editor.SendScintilla(Sci::SCI_REPLACESEL, 0UL, indent.constData());
+    // A soft break next to the new line break goes (see TextPositions).
+    m_buffer.cutLines(std::max<qint64>(0, selectionStart - 1), sci(Sci::SCI_GETCURRENTPOS));
     sci(Sci::SCI_ENDUNDOACTION);
     return true;
 }

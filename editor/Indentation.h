@@ -11,7 +11,7 @@ struct ViewSettings;
 class Indentation
 {
 public:
-    Indentation(QsciScintilla &editor, const EditorBuffer &buffer);
+    Indentation(QsciScintilla &editor, EditorBuffer &buffer);
 
     /// Tab width, blanks for Tab and auto-indent as the settings say.
     void apply(const ViewSettings &settings);
@@ -31,7 +31,7 @@ private:
     long sci(unsigned int message, long wParam = 0, long lParam = 0) const;
 
     QsciScintilla &m_editor;
-    const EditorBuffer &m_buffer;
+    EditorBuffer &m_buffer;
     int m_tabWidth = 8;
     bool m_insertSpaces = false;
     bool m_autoIndent = false;

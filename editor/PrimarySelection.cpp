@@ -16,8 +16,13 @@ const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
 class PrimarySelectionData : public QMimeData
 {
 public:
-    PrimarySelectionData(PrimarySelection *source, qint64 start, qint64 end)
-        : m_source(source), m_start(start), m_end(end)
+    PrimarySelectionData(PrimarySelection *source, qint64 start, qint64 end, bool clipboard)
+        : m_source(source), m_start(start), m_end(end), m_clipboard(clipboard)
+    {
+    }
+
+    explicit PrimarySelectionData(const QByteArray &kept)
+        : m_source(nullptr), m_start(0), m_end(0), m_clipboard(true), m_kept(kept)
     {
     }
 
@@ -39,9 +44,9 @@ public:
     }
 
     /// Takes a copy of the text, or ends the offer when it is too long to keep.
-    void keepOrDrop()
+    void keepOrDrop() const
     {
-        if (m_source && m_end - m_start <= PrimarySelection::keptLength)
+        if (m_source && (m_clipboard || m_end - m_start <= PrimarySelection::keptLength))
             m_kept = m_source->read(m_start, m_end);
         m_source = nullptr;
     }
@@ -55,20 +60,25 @@ protected:
     {
         if (mimeType != plainText && mimeType != utf8Text)
             return QVariant();
+        // The clipboard's text is read once, when a program first asks for it.
+        if (m_source && m_clipboard)
+            keepOrDrop();
         if (m_source)
             return m_source->read(m_start, m_end);
         return m_kept.isNull() ? QVariant() : QVariant(m_kept);
     }
 
 private:
-    PrimarySelection *m_source;
+    // Until the text is kept here.
+    mutable PrimarySelection *m_source;
     qint64 m_start;
     qint64 m_end;
-    QByteArray m_kept;
+    const bool m_clipboard;
+    mutable QByteArray m_kept;
 };
 
-PrimarySelection::PrimarySelection(TextRange textRange, QObject *parent)
-    : QObject(parent), m_textRange(std::move(textRange))
+PrimarySelection::PrimarySelection(TextRange textRange, QObject *parent, QClipboard::Mode mode)
+    : QObject(parent), m_textRange(std::move(textRange)), m_mode(mode)
 {
 }
 
@@ -79,11 +89,18 @@ PrimarySelection::~PrimarySelection()
 
 void PrimarySelection::offer(qint64 start, qint64 end)
 {
+    hand(new PrimarySelectionData(this, start, end, m_mode == QClipboard::Clipboard));
+}
+
+void PrimarySelection::offerCopy(const QByteArray &text) { hand(new PrimarySelectionData(text)); }
+
+void PrimarySelection::hand(PrimarySelectionData *data)
+{
     QClipboard *clipboard = QGuiApplication::clipboard();
-    auto *data = new PrimarySelectionData(this, start, end);
-    if (clipboard->supportsSelection()) {
+    // The offer before is the clipboard's to delete, or this object's.
+    if (m_mode == QClipboard::Clipboard || clipboard->supportsSelection()) {
         // The clipboard owns it from now on, and deletes it when another takes the selection.
-        clipboard->setMimeData(data, QClipboard::Selection);
+        clipboard->setMimeData(data, m_mode);
     } else {
         data->setParent(this);
         delete m_offered;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QObject>
 #include <QPointer>
 
@@ -11,8 +12,13 @@ class PrimarySelectionData;
 
 /// The X11 primary selection of the editing control, served when another program (or a
 /// middle click) asks for it rather than copied when the text is selected: selecting all of
-/// a large text costs nothing. Positions are the editor's byte positions. Where the system
-/// has no primary selection the offer is kept here, unseen.
+/// a large text costs nothing. Positions are the editor's display positions. Where the
+/// system has no primary selection the offer is kept here, unseen.
+///
+/// The same serves the clipboard (Copy): the text is read when a program first asks for
+/// it, and that copy serves every later request until another program takes the clipboard,
+/// when Qt drops the offer and its memory. The clipboard's text outlives any change, so it
+/// is copied, however long, before a change reaches it; a cut text is offered as a copy.
 class PrimarySelection : public QObject
 {
     Q_OBJECT
@@ -25,11 +31,14 @@ public:
     /// longer one is no longer offered.
     static constexpr qint64 keptLength = 16 * 1024 * 1024;
 
-    explicit PrimarySelection(TextRange textRange, QObject *parent = nullptr);
+    explicit PrimarySelection(TextRange textRange, QObject *parent = nullptr,
+                              QClipboard::Mode mode = QClipboard::Selection);
     ~PrimarySelection() override;
 
-    /// Offers the text between start and end as the primary selection.
+    /// Offers the text between start and end as the primary selection (or the clipboard).
     void offer(qint64 start, qint64 end);
+    /// Offers text that no longer is in the editor.
+    void offerCopy(const QByteArray &text);
     /// True while an offer of ours stands that follows the text.
     bool isFollowingText() const;
     /// What is offered now, or null.
@@ -45,6 +54,9 @@ private:
     // The offered text is about to change: copied, or no longer offered.
     void letGo();
 
+    void hand(PrimarySelectionData *data);
+
     TextRange m_textRange;
+    const QClipboard::Mode m_mode;
     QPointer<PrimarySelectionData> m_offered;
 };

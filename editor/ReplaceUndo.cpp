@@ -42,6 +42,7 @@ bool ReplaceUndo::replaceAll(Replacements replacements,
 {
     if (replacements.isEmpty())
         return true;
+    replacements = displayed(std::move(replacements));
     // Steps that Undo left behind are gone from Scintilla's stack once nothing can be redone.
     if (!m_buffer.canRedo())
         std::erase_if(m_steps, [](const auto &entry) { return entry.second.undone; });
@@ -93,6 +94,24 @@ void ReplaceUndo::applyReachedSteps()
     }
 }
 
+// The replacements in display positions, each replacing what the document holds there, soft
+// breaks included: undone, they put back the document as it was.
+Replacements ReplaceUndo::displayed(Replacements replacements) const
+{
+    const qint64 length = m_buffer.displayLength();
+    if (m_buffer.positions().nextSoftBreak(0, length) == length)
+        return replacements;
+    Replacements shown;
+    for (qsizetype i = 0; i < replacements.count(); ++i) {
+        const qint64 start = m_buffer.displayPosition(replacements.start(i));
+        const qint64 end = replacements.replaced(i).isEmpty()
+            ? start
+            : m_buffer.displayEnd(replacements.start(i) + replacements.replaced(i).size());
+        shown.append(start, m_buffer.displayView(start, end), replacements.replacement(i));
+    }
+    return shown;
+}
+
 qsizetype ReplaceUndo::rewrite(const Replacements &replacements,
                                const std::function<bool(qint64, qint64)> &between)
 {
@@ -108,7 +127,7 @@ qsizetype ReplaceUndo::rewrite(const Replacements &replacements,
         const qsizetype start = replacements.start(first);
         const qsizetype end = replacements.start(last - 1) + replacements.replaced(last - 1).size();
         // The text after the pieces made is as it was: reading it moves nothing.
-        const QByteArray bytes = replacements.rewrite(m_buffer.view(start + shift, end + shift),
+        const QByteArray bytes = replacements.rewrite(m_buffer.displayView(start + shift, end + shift),
                                                       start, first, last);
         sci(Sci::SCI_SETTARGETRANGE, start + shift, end + shift);
         m_editor.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());

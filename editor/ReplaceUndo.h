@@ -36,6 +36,7 @@ public:
 private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     void stepReached(int token, bool undone);
+    Replacements displayed(Replacements replacements) const;
     /// Makes replacements piece after piece, without an undo record; returns how many were
     /// made (all of them unless `between` stopped it).
     qsizetype rewrite(const Replacements &replacements,

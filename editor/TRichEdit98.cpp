@@ -2,14 +2,17 @@
 
 #include "editor/CaseUndo.h"
 #include "editor/LineBreakSteps.h"
+#include "editor/EditorClipboard.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorKeys.h"
+#include "editor/EditorView.h"
 #include "editor/EditorLook.h"
 #include "editor/HitMarker.h"
 #include "editor/Indentation.h"
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
-#include "editor/PrimarySelection.h"
+#include "editor/PieceKeys.h"
+#include "editor/PrintWindow.h"
 #include "editor/ReplaceUndo.h"
 #include "editor/TRichEdit98Accessible.h"
 #include "editor/TypedTextDevice.h"
@@ -42,15 +45,17 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     : QWidget(parent)
 {
     installRichEditAccessibility();
-    m_editor = new QsciScintilla(this);
+    m_view = new EditorView(this);
+    m_editor = m_view;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
     setFocusProxy(m_editor);
 
     m_buffer = new EditorBuffer(*m_editor);
-    m_primary = new PrimarySelection(
-        [this](qint64 start, qint64 end) { return m_buffer->bytes(start, end); }, this);
+    m_view->setBuffer(m_buffer);
+    m_pieceKeys = std::make_unique<PieceKeys>(*m_editor, *m_buffer);
+    m_clipboard = new EditorClipboard(*m_view, *m_buffer, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
     m_replaceUndo = new ReplaceUndo(*m_editor, *m_buffer);
     m_lineBreaks = new LineBreakSteps(*m_editor, *m_buffer);
@@ -59,9 +64,6 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     connect(m_buffer, &EditorBuffer::changing, this, &TRichEdit98::bufferChanging);
     // Undo and Redo of a conversion change the text, even where no byte changes.
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
-    // What was selected in the old text goes with it.
-    connect(m_buffer, &EditorBuffer::replacing, this,
-            [this] { m_primary->deleting(0, m_buffer->byteLength()); });
 
     setUpView();
     m_hits = new HitMarker(m_editor, *m_look, *m_buffer);
@@ -75,9 +77,9 @@ TRichEdit98::TRichEdit98(QWidget *parent)
 
 TRichEdit98::~TRichEdit98()
 {
-    // The primary selection copies what it can keep while the text is still there; then the
-    // editor goes, while this object can still take its signals and events.
-    delete m_primary;
+    // The primary selection and the clipboard copy what they keep while the text is still
+    // there; then the editor goes, while this object can still take its signals and events.
+    delete m_clipboard;
     m_editor->disconnect(this);
     m_editor->removeEventFilter(this);
     m_editor->viewport()->removeEventFilter(this);
@@ -97,8 +99,7 @@ void TRichEdit98::updateUi(int updated)
     if (textChanged || (updated & Sci::SC_UPDATE_SELECTION)) {
         emit selectionChanged();
         if (QAccessible::isActive()) {
-            QAccessibleTextCursorEvent event(
-                m_editor, int(m_buffer->characterPosition(sci(Sci::SCI_GETCURRENTPOS))));
+            QAccessibleTextCursorEvent event(m_editor, int(characterAt(sci(Sci::SCI_GETCURRENTPOS))));
             QAccessible::updateAccessibility(&event);
         }
     }
@@ -110,10 +111,7 @@ void TRichEdit98::bufferChanging(qint64 position, qint64 length, bool inserting)
     // A rewrite of case moves no byte.
     if (m_caseUndo->isRewriting())
         return;
-    if (inserting)
-        m_primary->inserting(position, length);
-    else
-        m_primary->deleting(position, length);
+    m_clipboard->changing(position, length, inserting);
 }
 
 bool TRichEdit98::isModified() const { return m_buffer->isModified(); }
@@ -124,26 +122,31 @@ bool TRichEdit98::isReadOnly() const { return m_buffer->isReadOnly(); }
 
 void TRichEdit98::setReadOnly(bool readOnly) { m_buffer->setReadOnly(readOnly); }
 
-qint64 TRichEdit98::selStart() const
+qint64 TRichEdit98::characterAt(qint64 displayPosition) const
 {
-    return m_buffer->characterPosition(sci(Sci::SCI_GETSELECTIONSTART));
+    return m_buffer->characterPosition(m_buffer->textPosition(displayPosition));
 }
 
-void TRichEdit98::setSelStart(qint64 position) { placeCaret(m_buffer->bytePosition(position)); }
+qint64 TRichEdit98::selStart() const { return characterAt(sci(Sci::SCI_GETSELECTIONSTART)); }
+
+void TRichEdit98::setSelStart(qint64 position)
+{
+    placeCaret(m_buffer->displayPosition(m_buffer->bytePosition(position)));
+}
 
 // Up and Down keep the column they were last given, so that they pass short lines: a caret
 // the program puts somewhere gives them its own.
-void TRichEdit98::placeCaret(qint64 bytePosition)
+void TRichEdit98::placeCaret(qint64 displayPosition)
 {
-    sci(Sci::SCI_GOTOPOS, bytePosition);
+    sci(Sci::SCI_GOTOPOS, displayPosition);
     sci(Sci::SCI_CHOOSECARETX);
 }
 
 qint64 TRichEdit98::selLength() const
 {
     if (!sci(Sci::SCI_SELECTIONISRECTANGLE)) {
-        const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
-        const qint64 end = sci(Sci::SCI_GETSELECTIONEND);
+        const qint64 start = m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART));
+        const qint64 end = m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONEND));
         // On one line, as every caret is, its characters are counted: no index of the lines.
         if (m_buffer->lineOfByte(start) == m_buffer->lineOfByte(end))
             return m_buffer->charactersIn(start, end);
@@ -152,8 +155,8 @@ qint64 TRichEdit98::selLength() const
     // No line break lies inside a line's piece: Scintilla counts its characters.
     qint64 length = 0;
     for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {
-        length += m_buffer->charactersIn(sci(Sci::SCI_GETSELECTIONNSTART, i),
-                                         sci(Sci::SCI_GETSELECTIONNEND, i));
+        length += m_buffer->charactersIn(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONNSTART, i)),
+                                         m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONNEND, i)));
     }
     return length;
 }
@@ -161,7 +164,8 @@ qint64 TRichEdit98::selLength() const
 void TRichEdit98::setSelLength(qint64 length)
 {
     const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
-    const qint64 end = m_buffer->bytePosition(m_buffer->characterPosition(start) + length);
+    const qint64 endByte = m_buffer->bytePosition(characterAt(start) + length);
+    const qint64 end = std::max(start, m_buffer->displayEnd(endByte));
     selectRange(start, end);
     sci(Sci::SCI_SCROLLRANGE, start, end);
 }
@@ -175,19 +179,21 @@ void TRichEdit98::selectRange(qint64 anchor, qint64 caret)
     sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
     sci(Sci::SCI_CHOOSECARETX);
     if (anchor != caret)
-        m_primary->offer(std::min(anchor, caret), std::max(anchor, caret));
+        m_clipboard->select(std::min(anchor, caret), std::max(anchor, caret));
 }
 
 QString TRichEdit98::selText() const
 {
-    return QString::fromUtf8(
-        m_buffer->bytes(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND)));
+    return QString::fromUtf8(m_buffer->displayedBytes(sci(Sci::SCI_GETSELECTIONSTART),
+                                                      sci(Sci::SCI_GETSELECTIONEND)));
 }
 
 void TRichEdit98::setSelText(const QString &text)
 {
-    placeCaret(m_buffer->replace(sci(Sci::SCI_GETSELECTIONSTART), sci(Sci::SCI_GETSELECTIONEND),
-                                 m_buffer->bytesOf(text)));
+    const qint64 end = m_buffer->replace(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART)),
+                                         m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONEND)),
+                                         m_buffer->bytesOf(text));
+    placeCaret(m_buffer->displayPosition(end));
 }
 
 void TRichEdit98::convertSelectionCase(bool upper)
@@ -201,19 +207,15 @@ void TRichEdit98::convertSelectionCase(bool upper)
 void TRichEdit98::cutToClipboard()
 {
     m_buffer->undoSteps().separate();
-    sci(Sci::SCI_CUT);
+    m_clipboard->cut();
 }
 
-void TRichEdit98::copyToClipboard() { sci(Sci::SCI_COPY); }
+void TRichEdit98::copyToClipboard() { m_clipboard->copy(); }
 
-// Scintilla's Paste and Clear of a read-only text change nothing but drop the selection,
-// without a word to the window, which goes on showing it as selected.
 void TRichEdit98::pasteFromClipboard()
 {
-    if (isReadOnly())
-        return;
     m_buffer->undoSteps().separate();
-    sci(Sci::SCI_PASTE);
+    m_clipboard->paste(QClipboard::Clipboard);
 }
 
 void TRichEdit98::clearSelection()
@@ -225,7 +227,7 @@ void TRichEdit98::clearSelection()
     sci(Sci::SCI_CLEAR);
 }
 
-void TRichEdit98::selectAll() { selectRange(0, m_buffer->byteLength()); }
+void TRichEdit98::selectAll() { selectRange(0, m_buffer->displayLength()); }
 
 bool TRichEdit98::canUndo() const { return m_buffer->canUndo(); }
 
@@ -263,7 +265,7 @@ bool TRichEdit98::isHitMarkedAt(qint64 position) const
 {
     if (position < 0 || position >= m_buffer->length())
         return false;
-    return m_hits->isMarkedAt(m_buffer->bytePosition(position));
+    return m_hits->isMarkedAt(m_buffer->displayPosition(m_buffer->bytePosition(position)));
 }
 
 void TRichEdit98::convertLineBreaks(LineBreak from, bool fromMixed, LineBreak to)
@@ -273,7 +275,7 @@ void TRichEdit98::convertLineBreaks(LineBreak from, bool fromMixed, LineBreak to
 
 int TRichEdit98::caretLine() const
 {
-    return int(m_buffer->lineOfByte(sci(Sci::SCI_GETSELECTIONSTART)));
+    return int(m_buffer->lineOfByte(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART))));
 }
 
 void TRichEdit98::setCaretLine(int line)
@@ -286,7 +288,7 @@ void TRichEdit98::setCaretLine(int line)
 
 int TRichEdit98::caretColumn() const
 {
-    const qint64 position = sci(Sci::SCI_GETSELECTIONSTART);
+    const qint64 position = m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART));
     return int(m_buffer->charactersIn(m_buffer->lineByteStart(m_buffer->lineOfByte(position)),
                                       position));
 }
@@ -302,7 +304,8 @@ void TRichEdit98::moveCaret(int line, int column)
 {
     const qint64 start = m_buffer->lineByteStart(line);
     const qint64 length = m_buffer->charactersIn(start, m_buffer->lineByteEnd(line));
-    placeCaret(sci(Sci::SCI_POSITIONRELATIVE, start, std::min<qint64>(column, length)));
+    const qint64 target = m_buffer->characterPosition(start) + std::min<qint64>(column, length);
+    placeCaret(m_buffer->displayPosition(m_buffer->bytePosition(target)));
 }
 
 int TRichEdit98::lineCount() const { return m_buffer->lineCount(); }
@@ -313,7 +316,7 @@ int TRichEdit98::displayLineCount() const
     // those of the other mode for a while.
     if (!wordWrap())
         return lineCount();
-    const qint64 last = m_buffer->byteLines() - 1;
+    const qint64 last = sci(Sci::SCI_GETLINECOUNT) - 1;
     const long rows = sci(Sci::SCI_VISIBLEFROMDOCLINE, last) + sci(Sci::SCI_WRAPCOUNT, last);
     return int(rows) - (lineCount() < m_buffer->byteLines() ? 1 : 0);
 }
@@ -326,12 +329,13 @@ void TRichEdit98::insertLine(int i, const QString &s)
 {
     const qint64 end = m_buffer->insertLine(i, s);
     if (end >= 0)
-        placeCaret(end);
+        placeCaret(m_buffer->displayPosition(end));
 }
 
 void TRichEdit98::goToLine(int i)
 {
-    sci(Sci::SCI_GOTOLINE, std::clamp<qint64>(i, 0, m_buffer->byteLines() - 1));
+    const qint64 line = std::clamp<qint64>(i, 0, m_buffer->byteLines() - 1);
+    sci(Sci::SCI_GOTOLINE, m_buffer->positions().firstDisplayLine(line));
     sci(Sci::SCI_CHOOSECARETX);
 }
 
@@ -339,8 +343,10 @@ bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
 {
     if (!m_buffer->applyEdits(edits))
         return false;
-    if (!edits.isEmpty())
-        placeCaret(edits.last().position + edits.last().inserted.size());
+    if (!edits.isEmpty()) {
+        const TextEdit &last = edits.last();
+        placeCaret(m_buffer->displayPosition(last.position + last.inserted.size()));
+    }
     return true;
 }
 
@@ -363,13 +369,21 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
     sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
     sci(Sci::SCI_SETPRINTCOLOURMODE, m_look->printColourMode());
     sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
-    return PagePrinter(*this, pages, between).print(printer, jobs);
+    // A line in pieces prints whole, from a window of the text.
+    const qint64 length = m_buffer->displayLength();
+    if (m_buffer->positions().nextSoftBreak(0, length) < length)
+        m_printWindow = std::make_unique<PrintWindow>(*m_editor, *m_buffer);
+    const PrintOutcome outcome = PagePrinter(*this, pages, between).print(printer, jobs);
+    m_printWindow.reset();
+    return outcome;
 }
 
 qint64 TRichEdit98::layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw)
 {
     TypedTextDevice device(painter);
     QPainter typed(&device);
+    if (m_printWindow)
+        return m_printWindow->layOutPage(typed, area, from, draw);
     return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &typed, area, long(from),
-                                   long(m_buffer->byteLength()));
+                                   long(m_buffer->displayLength()));
 }

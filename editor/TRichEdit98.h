@@ -22,19 +22,23 @@ class QPrinter;
 class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
+class EditorClipboard;
 class EditorKeys;
+class EditorView;
 class EditorLook;
 class HitMarker;
 class Indentation;
 class LineBreakSteps;
+class LineNumbers;
 class LinkMarker;
-class PrimarySelection;
+class PieceKeys;
+class PrintWindow;
 class ReplaceUndo;
 struct SearchRequest;
 struct ViewSettings;
 
 /// The editing control of a document window: a plain-text editor over QScintilla, the view
-/// of an EditorBuffer, which holds the text. With its link marking, its primary selection,
+/// of an EditorBuffer, which holds the text. With its link marking, its clipboard,
 /// its case-conversion undo and its accessibility bridge it is the only code that speaks to
 /// QScintilla. Positions, lengths and columns count characters, and a line break is one
 /// position whatever the file uses.
@@ -175,6 +179,7 @@ public:
     void applyViewSettings(const ViewSettings &settings);
     /// How the text is shown: font, zoom, colours, margins.
     const EditorLook &look() const { return *m_look; }
+    const LineNumbers &lineNumbers() const { return *m_lineNumbers; }
     const Indentation &indentation() const { return *m_indentation; }
 
 signals:
@@ -204,10 +209,12 @@ protected:
 
 private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
-    /// Selects from anchor to caret (byte positions) and offers it as the primary selection.
+    /// The character at a display position.
+    qint64 characterAt(qint64 displayPosition) const;
+    /// Selects from anchor to caret (display positions) and offers it as the primary selection.
     void selectRange(qint64 anchor, qint64 caret);
-    /// An empty selection at the byte position, the column Up and Down go on from with it.
-    void placeCaret(qint64 bytePosition);
+    /// An empty selection at the display position, the column Up and Down go on from with it.
+    void placeCaret(qint64 displayPosition);
     /// Look, margins, keys, indentation, scroll bars and link marking of a new control.
     void setUpView();
     void applyScrollBarPolicy();
@@ -215,22 +222,27 @@ private:
     void applyScrollWidth();
     void moveCaret(int line, int column);
     void updateUi(int updated);
-    /// The buffer is about to change: the primary selection follows it, and the next update
+    /// The buffer is about to change: the offered texts follow it, and the next update
     /// says that the text changed.
     void bufferChanging(qint64 position, qint64 length, bool inserting);
     bool filterKey(QKeyEvent *key);
     static bool endsUndoRun(const QEvent *event);
 
     QsciScintilla *m_editor = nullptr;
+    EditorView *m_view = nullptr;
     EditorBuffer *m_buffer = nullptr;
     LinkMarker *m_links = nullptr;
-    PrimarySelection *m_primary = nullptr;
+    EditorClipboard *m_clipboard = nullptr;
     CaseUndo *m_caseUndo = nullptr;
     ReplaceUndo *m_replaceUndo = nullptr;
     HitMarker *m_hits = nullptr;
     LineBreakSteps *m_lineBreaks = nullptr;
     std::unique_ptr<EditorKeys> m_keys;
+    std::unique_ptr<PieceKeys> m_pieceKeys;
+    // While a text with long lines in pieces prints.
+    std::unique_ptr<PrintWindow> m_printWindow;
     EditorLook *m_look = nullptr;
+    LineNumbers *m_lineNumbers = nullptr;
     std::unique_ptr<Indentation> m_indentation;
     ScrollBars m_scrollBars = ScrollBars::Both;
     // The scroll width last given to Scintilla, in pixels.

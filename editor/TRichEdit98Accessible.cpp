@@ -140,7 +140,7 @@ public:
 
     int cursorPosition() const override
     {
-        return int(m_buffer.characterPosition(sci(Sci::SCI_GETCURRENTPOS)));
+        return int(m_buffer.characterPosition(m_buffer.textPosition(sci(Sci::SCI_GETCURRENTPOS))));
     }
 
     void setCursorPosition(int position) override { m_edit->setSelStart(position); }
@@ -213,12 +213,12 @@ public:
 
     QRect characterRect(int offset) const override
     {
-        const long position = long(m_buffer.bytePosition(offset));
+        const long position = long(m_buffer.displayPosition(m_buffer.bytePosition(offset)));
         const long next = sci(Sci::SCI_POSITIONAFTER, position);
         const int x = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, position));
         const int y = int(sci(Sci::SCI_POINTYFROMPOSITION, 0, position));
         const int width = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
-        const int height = int(sci(Sci::SCI_TEXTHEIGHT, m_buffer.lineOfByte(position)));
+        const int height = int(sci(Sci::SCI_TEXTHEIGHT, sci(Sci::SCI_LINEFROMPOSITION, position)));
         const QPoint topLeft = m_editor->viewport()->mapToGlobal(QPoint(x, y));
         return QRect(topLeft, QSize(std::max(width, 1), height));
     }
@@ -227,13 +227,13 @@ public:
     {
         const QPoint local = m_editor->viewport()->mapFromGlobal(point);
         const long position = sci(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
-        return position < 0 ? -1 : int(m_buffer.characterPosition(position));
+        return position < 0 ? -1 : int(m_buffer.characterPosition(m_buffer.textPosition(position)));
     }
 
     void scrollToSubstring(int startIndex, int endIndex) override
     {
-        sci(Sci::SCI_SCROLLRANGE, m_buffer.bytePosition(endIndex),
-            m_buffer.bytePosition(startIndex));
+        sci(Sci::SCI_SCROLLRANGE, m_buffer.displayPosition(m_buffer.bytePosition(endIndex)),
+            m_buffer.displayPosition(m_buffer.bytePosition(startIndex)));
     }
 
     QString attributes(int, int *startOffset, int *endOffset) const override

@@ -1,15 +1,20 @@
 #include "TRichEdit98.h"
 
 #include "editor/EditorBuffer.h"
+#include "editor/EditorClipboard.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorLook.h"
 #include "editor/Indentation.h"
+#include "editor/LineNumbers.h"
 #include "editor/LinkMarker.h"
+#include "editor/PieceKeys.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -35,6 +40,7 @@ void TRichEdit98::setUpView()
 {
     m_look = new EditorLook(m_editor);
     connect(m_look, &EditorLook::zoomRequested, this, &TRichEdit98::zoomRequested);
+    m_lineNumbers = new LineNumbers(m_editor, *m_look, *m_buffer);
     m_indentation = std::make_unique<Indentation>(*m_editor, *m_buffer);
     connect(m_buffer, &EditorBuffer::replaced, this, [this] {
         m_indentation->applyToText();
@@ -64,8 +70,9 @@ void TRichEdit98::setUpView()
     sci(Sci::SCI_SETMARGINSENSITIVEN, selectionBarMargin, 0);
     setShowSelectionBar(true);
     setScrollBars(ScrollBars::Both);
-    m_links = new LinkMarker(m_editor, *m_look,
-                             [this](long start, long end) { return m_buffer->bytes(start, end); });
+    m_links = new LinkMarker(m_editor, *m_look, [this](long start, long end) {
+        return m_buffer->displayedBytes(start, end);
+    });
     connect(m_links, &LinkMarker::clicked, this, &TRichEdit98::urlClicked);
 }
 
@@ -137,12 +144,13 @@ bool TRichEdit98::isLinkAt(qint64 position) const
 {
     if (position < 0 || position >= m_buffer->length())
         return false;
-    return m_links->isLinkAt(long(m_buffer->bytePosition(position)));
+    return m_links->isLinkAt(long(m_buffer->displayPosition(m_buffer->bytePosition(position))));
 }
 
 void TRichEdit98::applyViewSettings(const ViewSettings &settings)
 {
     m_look->apply(settings);
+    m_lineNumbers->update();
     m_indentation->apply(settings);
 }
 
@@ -174,16 +182,31 @@ bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
                 emit filesDropped(files);
             return true;
         }
+        if (event->type() == QEvent::Drop && !m_pieceKeys->isDelivering()
+            && m_pieceKeys->take(*static_cast<QDropEvent *>(event)))
+            return true;
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress
         && filterKey(static_cast<QKeyEvent *>(event)))
         return true;
     if (endsUndoRun(event))
         m_buffer->undoSteps().separate();
+    if (watched == m_editor && event->type() == QEvent::InputMethod && !m_pieceKeys->isDelivering()
+        && m_pieceKeys->take(*static_cast<QInputMethodEvent *>(event)))
+        return true;
     if (watched == m_editor->viewport()
         && (event->type() == QEvent::MouseButtonPress
-            || event->type() == QEvent::MouseButtonDblClick))
-        emit mouseDown(static_cast<QMouseEvent *>(event));
+            || event->type() == QEvent::MouseButtonDblClick)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        emit mouseDown(mouse);
+        if (mouse->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            // The primary selection goes in where the button went down, as the program's edit.
+            const QPoint at = mouse->position().toPoint();
+            sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_POSITIONFROMPOINT, at.x(), at.y()));
+            m_clipboard->paste(QClipboard::Selection);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -210,6 +233,8 @@ bool TRichEdit98::endsUndoRun(const QEvent *event)
 // True when the key is taken here.
 bool TRichEdit98::filterKey(QKeyEvent *key)
 {
+    if (m_pieceKeys->isDelivering())
+        return false;
     if (m_keys->sendWithoutText(*key))
         return true;
     emit keyDown(key);
@@ -223,7 +248,8 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     if (m_indentation->newLine(*key))
         return true;
     // Scintilla's own Select All would copy the whole text for the primary selection; its
-    // Undo and Redo would leave a case conversion's bytes for later.
+    // Undo and Redo would leave a case conversion's bytes for later; its Copy and Cut would
+    // copy the selection at once, its Paste would not cut a long line pasted into pieces.
     switch (m_keys->commandOf(*key)) {
     case EditorKeys::Command::SelectAll:
         selectAll();
@@ -234,8 +260,17 @@ bool TRichEdit98::filterKey(QKeyEvent *key)
     case EditorKeys::Command::Redo:
         redo();
         return true;
+    case EditorKeys::Command::Copy:
+        copyToClipboard();
+        return true;
+    case EditorKeys::Command::Cut:
+        cutToClipboard();
+        return true;
+    case EditorKeys::Command::Paste:
+        pasteFromClipboard();
+        return true;
     case EditorKeys::Command::None:
         break;
     }
-    return false;
+    return m_pieceKeys->take(*key);
 }

@@ -1,5 +1,7 @@
 #include "editor/PrimarySelection.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
 
@@ -103,6 +105,31 @@ private slots:
         QVERIFY(!primary.isFollowingText());
         QVERIFY(!primary.offered()->hasText());
         QCOMPARE(text.reads, 0);
+    }
+
+    // The clipboard's text is read when first asked for, and that copy serves from then on;
+    // however long, it outlives a change of the text, and the offer of a cut text too.
+    void theClipboardKeepsItsText()
+    {
+        Text text{QByteArray(PrimarySelection::keptLength + 1, 'a') + "b"};
+        const QByteArray offered = text.bytes.mid(1);
+        PrimarySelection clipboard(text.reader(), nullptr, QClipboard::Clipboard);
+        clipboard.offer(1, text.bytes.size());
+        QCOMPARE(text.reads, 0);
+        QVERIFY(served(clipboard) == offered);
+        QVERIFY(served(clipboard) == offered);
+        QCOMPARE(text.reads, 1);
+
+        clipboard.offer(1, text.bytes.size());
+        text.apply(clipboard, Change{0, {}, 2});
+        QCOMPARE(text.reads, 2);
+        QVERIFY(served(clipboard) == offered);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData(), clipboard.offered());
+
+        clipboard.offerCopy("gone");
+        text.apply(clipboard, Change{0, {}, 2});
+        QCOMPARE(served(clipboard), QByteArray("gone"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), "gone");
     }
 
     void aNewOfferReplacesTheOld()

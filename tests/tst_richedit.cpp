@@ -2,7 +2,9 @@
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
 
+#include "FileContent.h"
 #include "FileLines.h"
+#include "ShownEdit.h"
 #include "SpecialFiles.h"
 
 #include <QAbstractScrollArea>
@@ -44,20 +46,6 @@ qint64 peakResidentKb()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A file a few times the size of one piece the saving encodes at once, with a character of
@@ -115,17 +103,6 @@ private:
         QVERIFY(accessible && accessible->textInterface());
         QCOMPARE(accessible->textInterface()->characterCount(), expected.buffer().length());
         QCOMPARE(accessible->textInterface()->text(0, expected.buffer().length()), expected.buffer().text());
-    }
-
-    // A shown control, so that painting runs and the signals it carries arrive.
-    std::unique_ptr<TRichEdit98> shownEdit()
-    {
-        auto edit = std::make_unique<TRichEdit98>();
-        edit->resize(400, 300);
-        edit->show();
-        if (!QTest::qWaitForWindowExposed(edit.get()))
-            qFatal("control not exposed");
-        return edit;
     }
 
     static QWidget *control(const TRichEdit98 &edit) { return edit.focusProxy(); }
@@ -1098,23 +1075,15 @@ private slots:
         QTEST(edit->selText(), "selected");
     }
 
-    // A line as long as allowed still opens, its breaks of any kind.
-    void longestLineOpens_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        const QByteArray line(16 * 1024 * 1024, 'y');
-        QTest::newRow("alone") << line;
-        QTest::newRow("between CR LF lines") << "a\r\n" + line + "\r\nb";
-        QTest::newRow("after a lone CR") << "a\r" + line;
-    }
-
+    // A line as long as allowed in a text with mixed breaks still opens.
     void longestLineOpens()
     {
-        QFETCH(QByteArray, bytes);
+        const QByteArray bytes = "a\r\n" + QByteArray(16 * 1024 * 1024, 'y') + "\nb";
         TRichEdit98 edit;
         // Marking links would lay the line out, which takes seconds.
         edit.setAutoUrlDetect(false);
         const TextFormat format = edit.loadFile(writeFile(m_dir.filePath("longest.txt"), bytes));
+        QVERIFY(format.mixedBreaks);
         QCOMPARE(edit.buffer().fileContent(format), bytes);
     }
 
@@ -1147,25 +1116,13 @@ private slots:
                 qFatal("cannot make the sparse file");
             return file.fileName();
         }) << "The file \"%1\" is too large to open.";
-        // A line the control would need eight times its length to show: refused once read
-        // that far.
-        const QString lineTooLong =
-            "The file \"%1\" cannot be opened: a line in it is longer than 16 MB.";
-        QTest::newRow("1 GB of zeros") << Setup([](const QTemporaryDir &dir) {
-            QFile file(dir.filePath("zeros.bin"));
-            if (!file.open(QIODevice::WriteOnly) || !file.resize(1LL << 30))
-                qFatal("cannot make the sparse file");
-            return file.fileName();
-        }) << lineTooLong;
-        QTest::newRow("a long line after short ones") << Setup([](const QTemporaryDir &dir) {
+        // A text with mixed breaks keeps its CRs, so its lines reach the control whole: one
+        // it would need eight times its length to show is refused.
+        QTest::newRow("mixed breaks, a long line") << Setup([](const QTemporaryDir &dir) {
             return writeFile(dir.filePath("long.txt"), QByteArray("short\r\n").repeated(1000)
                                                            + QByteArray(16 * 1024 * 1024 + 1, 'x')
-                                                           + "\r\nend\r\n");
-        }) << lineTooLong;
-        QTest::newRow("UTF-16, a long line") << Setup([](const QTemporaryDir &dir) {
-            return writeFile(dir.filePath("long16.txt"),
-                             "\xFF\xFE" + QByteArray("x\0", 2).repeated(16 * 1024 * 1024 + 1));
-        }) << lineTooLong;
+                                                           + "\nend\r\n");
+        }) << "The file \"%1\" cannot be opened: a line in it is longer than 16 MB.";
     }
 
     void loadErrors()

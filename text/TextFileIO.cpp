@@ -35,12 +35,6 @@ QString readFailedMessage(const QFile &file, const QString &fileName)
     return readingWouldWait(file) ? waitingMessage(fileName) : cannotOpenMessage(fileName);
 }
 
-QString lineTooLongMessage(const QString &fileName)
-{
-    return QString("The file \"%1\" cannot be opened: a line in it is longer than 16 MB.")
-        .arg(shownFileName(fileName));
-}
-
 // The file in one buffer of its size: a buffer grown while reading copies the text on the way
 // and leaves the memory of the smaller ones behind.
 QByteArray readWhole(QFile &file)
@@ -98,14 +92,8 @@ void TextFileReader::decodeWhole(std::optional<TextEncoding> chosen)
     }
     m_decodedWhole = true;
     // A single-byte file can grow up to three times when decoded.
-    const QByteArray &utf8 = m_decoded.utf8;
-    if (utf8.size() > maxFileSize)
+    if (m_decoded.utf8.size() > maxFileSize)
         throw QuillnoteError(tooLargeMessage());
-    LineLengthWatch lines(longestTextLine);
-    for (qsizetype at = 0; at < utf8.size(); at += textPieceSize) {
-        if (!lines.fits(QByteArrayView(utf8).sliced(at, std::min(textPieceSize, utf8.size() - at))))
-            throw QuillnoteError(lineTooLongMessage(m_fileName));
-    }
 }
 
 QString TextFileReader::notInEncodingMessage() const
@@ -126,6 +114,12 @@ QString TextFileReader::tooLargeMessage() const
     return QString("The file \"%1\" is too large to open.").arg(shownFileName(m_fileName));
 }
 
+QString TextFileReader::lineTooLongMessage() const
+{
+    return QString("The file \"%1\" cannot be opened: a line in it is longer than 16 MB.")
+        .arg(shownFileName(m_fileName));
+}
+
 TextFormat TextFileReader::read(const TextStreamSink &sink)
 {
     if (m_decodedWhole) {
@@ -133,19 +127,15 @@ TextFormat TextFileReader::read(const TextStreamSink &sink)
         return m_decoded.format;
     }
     // Streamed into the sink: the file is never held besides its text.
-    LineLengthWatch lines(longestTextLine);
     qint64 length = 0;
     const TextStreamSink bounded{
         [&](QByteArrayView piece) {
             if (length + piece.size() > maxFileSize)
                 throw QuillnoteError(tooLargeMessage());
-            if (!lines.fits(piece))
-                throw QuillnoteError(lineTooLongMessage(m_fileName));
             sink.append(piece);
             length += piece.size();
         },
         [&] {
-            lines = LineLengthWatch(longestTextLine);
             length = 0;
             sink.startOver();
         }};

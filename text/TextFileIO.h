@@ -8,9 +8,9 @@
 
 #include <optional>
 
-/// A line longer than this is refused: the editing control lays a line out whole, at about
-/// eight times its length in memory (and in as many seconds as it has megabytes, for each
-/// change of it).
+/// A line longer than this is refused in a text with mixed line breaks, which the editing
+/// control shows with its lines whole: it lays a line out whole, at about eight times its
+/// length in memory (and in as many seconds as it has megabytes, for each change of it).
 constexpr qint64 longestTextLine = 16 * 1024 * 1024;
 /// A file is read this much at a time: few calls, and little memory besides the text.
 constexpr qsizetype textPieceSize = 1024 * 1024;
@@ -22,19 +22,21 @@ class TextFileReader
 public:
     /// Opens the file, to be read in the encoding found for it or in the one `chosen`.
     /// Throws QuillnoteError "Cannot open file <name>" when it cannot be read, and one with
-    /// its own message when it is no regular file, too large to hold, or (UTF-16) has a line
-    /// longer than longestTextLine or is no text of the encoding chosen.
+    /// its own message when it is no regular file, too large to hold, or (UTF-16) no text of
+    /// the encoding chosen.
     explicit TextFileReader(const QString &fileName,
                             std::optional<TextEncoding> chosen = std::nullopt);
 
     /// About the size of the text it holds, in bytes of UTF-8.
     qsizetype sizeHint() const;
     /// Decodes the whole file into `sink` and returns its format. Throws as the constructor
-    /// does when the text turns out too large or a line too long, the file is no text of the
-    /// encoding chosen, or reading fails.
+    /// does when the text turns out too large, the file is no text of the encoding chosen, or
+    /// reading fails.
     TextFormat read(const TextStreamSink &sink);
     /// What the user is told when the text does not fit into memory.
     QString tooLargeMessage() const;
+    /// What the user is told when a line is longer than longestTextLine where it must not be.
+    QString lineTooLongMessage() const;
 
 private:
     void decodeWhole(std::optional<TextEncoding> chosen);

@@ -1,6 +1,7 @@
 """Selections in the real program. The X11 primary selection: what Select All selects is
 what another program reads as the primary selection and what a middle click pastes, and a
-middle click pastes another program's selection. A block selected with Alt+Shift and the
+middle click pastes another program's selection. Copy and Cut of a text with a long line:
+another program reads the exact text from the clipboard. A block selected with Alt+Shift and the
 arrows: Upper Case changes the block alone, the status bar counts it, and Ctrl+Z takes the
 conversion back as one step, the typing before it staying.
 
@@ -31,6 +32,9 @@ class PrimarySelectionTest(unittest.TestCase):
         """The primary selection as another X client reads it; with check off, "" while
         nobody offers one."""
         return session.x(["xclip", "-o", "-selection", "primary"], check=check)
+
+    def clipboard(self, check=True):
+        return session.x(["xclip", "-o", "-selection", "clipboard"], check=check)
 
     def select_all(self, p, app, frame, path):
         p.key(frame, "ctrl+a")
@@ -94,6 +98,23 @@ class PrimarySelectionTest(unittest.TestCase):
             finally:
                 offer.kill()
                 offer.wait(timeout=30)
+
+    def test_copy_and_cut_are_read_by_another_program(self):
+        # The long line reaches the control in pieces; the clipboard has it whole.
+        content = "\u00e4 " + "word " * 40000 + "\nshort line\n"
+        with session.program() as p:
+            app, frame, path = p.open_file("long.txt", content.encode())
+            p.focus_editor(app, frame, path)
+            p.key(frame, "ctrl+a")
+            app.wait_for(lambda: app.document_selection(path), (0, len(content)),
+                         "the whole text selected")
+            p.key(frame, "ctrl+c")
+            wait_until(lambda: self.clipboard(check=False) == content, 30,
+                       "the copied text read by another program")
+            p.key(frame, "ctrl+x")
+            app.wait_for(lambda: app.document_text(path), "", "the text cut")
+            self.assertEqual(self.clipboard(), content)
+            self.quit_discarding(p, app, frame)
 
     def test_upper_case_of_a_block_is_one_undo_step(self):
         with session.program() as p:

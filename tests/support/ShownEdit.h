@@ -9,7 +9,7 @@
 
 /// An editing control on the screen holding text, painted once: painting runs, and the
 /// signals and link marks it brings are there.
-inline std::unique_ptr<TRichEdit98> shownEdit(const QString &text)
+inline std::unique_ptr<TRichEdit98> shownEdit(const QString &text = QString())
 {
     auto edit = std::make_unique<TRichEdit98>();
     edit->resize(400, 300);

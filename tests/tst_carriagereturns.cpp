@@ -1,4 +1,4 @@
-#include "text/CrLfPairs.h"
+#include "text/CarriageReturns.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -13,7 +13,7 @@ struct Change
     qint64 removed = 0;
 };
 
-// The pairs counted the slow way.
+// The pairs and the CRs counted the slow way.
 qint64 pairsBefore(const QByteArray &text, qint64 position)
 {
     qint64 count = 0;
@@ -22,8 +22,13 @@ qint64 pairsBefore(const QByteArray &text, qint64 position)
     return count;
 }
 
+qint64 crsBefore(const QByteArray &text, qint64 position)
+{
+    return QByteArrayView(text).first(std::min<qint64>(position, text.size())).count('\r');
+}
+
 // Applies a change the way the editor reports it: first the notice, then the bytes.
-void apply(CrLfPairs &pairs, QByteArray &text, const Change &change)
+void apply(CarriageReturns &pairs, QByteArray &text, const Change &change)
 {
     if (change.inserted.isEmpty()) {
         pairs.deleting(change.position, change.removed);
@@ -34,24 +39,30 @@ void apply(CrLfPairs &pairs, QByteArray &text, const Change &change)
     }
 }
 
-CrLfPairs::Reader readerOf(const QByteArray &text)
+CarriageReturns::Reader readerOf(const QByteArray &text)
 {
     return [&text](qint64 start, qint64 end) {
         return QByteArrayView(text).sliced(start, end - start);
     };
 }
 
-void compareAll(CrLfPairs &pairs, const QByteArray &text)
+void compareAt(CarriageReturns &crs, const QByteArray &text, qint64 position)
+{
+    QCOMPARE(crs.pairsBefore(position, readerOf(text)), pairsBefore(text, position));
+    QCOMPARE(crs.before(position, readerOf(text)), crsBefore(text, position));
+}
+
+void compareAll(CarriageReturns &crs, const QByteArray &text)
 {
     for (qint64 position = 0; position <= text.size(); ++position)
-        QCOMPARE(pairs.before(position, readerOf(text)), pairsBefore(text, position));
+        compareAt(crs, text, position);
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Change>)
 
-class TestCrLfPairs : public QObject
+class TestCarriageReturns : public QObject
 {
     Q_OBJECT
 
@@ -84,12 +95,27 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QList<Change>, changes);
-        CrLfPairs pairs;
+        CarriageReturns pairs;
         pairs.reset(text.size());
         compareAll(pairs, text);
         for (const Change &change : changes)
             apply(pairs, text, change);
         compareAll(pairs, text);
+    }
+
+    // A text whose lone CRs are told follows its changes as one looked at.
+    void knownCrs()
+    {
+        QByteArray text = "ab\rcd\ref";
+        CarriageReturns crs;
+        crs.reset(text.size(), {2, 5});
+        compareAll(crs, text);
+        apply(crs, text, {6, "\n"});
+        apply(crs, text, {0, "x\r"});
+        compareAll(crs, text);
+        QCOMPARE(crs.positions(readerOf(text)), (std::vector<qint64>{1, 4, 7}));
+        QVERIFY(crs.beginsPair(7, readerOf(text)));
+        QVERIFY(!crs.beginsPair(4, readerOf(text)));
     }
 
     // Many changes of breaks and letters at random places, a question now and then.
@@ -98,7 +124,7 @@ private slots:
         QRandomGenerator random(19);
         const char alphabet[] = "\r\nab";
         QByteArray text = "x\r\ny\rz\n";
-        CrLfPairs pairs;
+        CarriageReturns pairs;
         pairs.reset(text.size());
         for (int step = 0; step < 2000; ++step) {
             Change change{qint64(random.bounded(int(text.size()) + 1)), {}};
@@ -111,14 +137,12 @@ private slots:
                     change.inserted += alphabet[random.bounded(4)];
             }
             apply(pairs, text, change);
-            if (random.bounded(3) == 0) {
-                const qint64 position = random.bounded(int(text.size()) + 1);
-                QCOMPARE(pairs.before(position, readerOf(text)), pairsBefore(text, position));
-            }
+            if (random.bounded(3) == 0)
+                compareAt(pairs, text, random.bounded(int(text.size()) + 1));
         }
         compareAll(pairs, text);
     }
 };
 
-QTEST_APPLESS_MAIN(TestCrLfPairs)
-#include "tst_crlfpairs.moc"
+QTEST_APPLESS_MAIN(TestCarriageReturns)
+#include "tst_carriagereturns.moc"
