@@ -5,6 +5,7 @@
 #include "app/DocumentWindowAccessible.h"
 #include "app/TabStripAccessible.h"
 #include "app/FrameCommands.h"
+#include "app/FramePlacement.h"
 #include "app/MenuBarWindow.h"
 #include "app/ReopenMenu.h"
 #include "app/ToolbarIcons.h"
@@ -31,7 +32,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTimer>
@@ -43,15 +43,6 @@
 namespace {
 
 const QSize DesignedClientSize(414, 312);
-
-FrameState frameStateOf(const QWidget *window)
-{
-    if (window->isMinimized())
-        return FrameState::Minimized;
-    if (window->isMaximized())
-        return FrameState::Maximized;
-    return FrameState::Normal;
-}
 
 } // namespace
 
@@ -198,50 +189,8 @@ bool TMainForm::OnCreate()
     m_commands->reopenMenu()->load(settings.SettingsFileName);
     LoadToolbarLayout(*this, settings.SettingsFileName, ToolbarSectionPrefix);
     m_commands->checkViewToggles();
-    applyStoredSize();
-    centerOnScreen();
+    placeFrame(*this, settings);
     return true;
-}
-
-namespace {
-
-QRect availableArea(const QWidget &window)
-{
-    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-} // namespace
-
-void TMainForm::applyStoredSize()
-{
-    const Settings &settings = appSettings();
-    // The stored values are the outer size; the window frame is taken off once it is known.
-    const QSize decoration = frameGeometry().size() - size();
-    QSize outer = size() + decoration;
-    if (settings.MainWindowWidth > 0)
-        outer.setWidth(settings.MainWindowWidth);
-    if (settings.MainWindowHeight > 0)
-        outer.setHeight(settings.MainWindowHeight);
-    // A size stored on a larger screen would put the title bar, the menus and the toolbars
-    // out of reach on this one.
-    const QRect area = availableArea(*this);
-    if (area.isValid())
-        outer = outer.boundedTo(area.size());
-    resize(outer - decoration);
-}
-
-void TMainForm::centerOnScreen()
-{
-    const QRect area = availableArea(*this);
-    if (!area.isValid())
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
-    // A frame larger than the area all the same (its least size) keeps its top left corner,
-    // and with it the title bar, on the screen.
-    frame.moveTopLeft(QPoint(qMax(area.left(), frame.left()), qMax(area.top(), frame.top())));
-    move(frame.topLeft());
 }
 
 void TMainForm::OnActivate()
@@ -251,13 +200,8 @@ void TMainForm::OnActivate()
     m_firstActivation = false;
     // The window manager's frame is known only now that the window is up; the stored
     // outer size can be met exactly.
-    applyStoredSize();
-    centerOnScreen();
-    switch (appSettings().MainWindowState) {
-    case FrameState::Maximized: showMaximized(); break;
-    case FrameState::Minimized: showMinimized(); break;
-    case FrameState::Normal: break;
-    }
+    placeFrame(*this, appSettings());
+    showStoredState(*this, appSettings().MainWindowState);
     // Toolbars restored afloat were shown before the frame and would stay beneath it.
     for (QToolBar *bar : std::as_const(m_toolbars)) {
         if (bar->isFloating() && bar->isVisible())
@@ -323,11 +267,7 @@ void TMainForm::OnClose()
     });
 }
 
-FrameGeometry TMainForm::currentGeometry() const
-{
-    const QSize outer = frameGeometry().size();
-    return {outer.width(), outer.height(), frameStateOf(this)};
-}
+FrameGeometry TMainForm::currentGeometry() const { return frameGeometryOf(*this); }
 
 void TMainForm::MainMenu_Datei_Beenden_OnClick() { close(); }
 

@@ -141,8 +141,6 @@ private:
     void mergeMenus(const TMainChildForm *document);
     void createToolbars();
     void createClientArea();
-    void applyStoredSize();
-    void centerOnScreen();
     void openCommandLineFiles();
     /// Opens each file (a full path) and shows its line; a file that cannot be read throws,
     /// and the files after it are not opened.
