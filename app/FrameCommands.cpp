@@ -1,5 +1,6 @@
 #include "FrameCommands.h"
 
+#include "app/MenuBarWindow.h"
 #include "app/ReopenMenu.h"
 #include "app/ToolWindowStyle.h"
 #include "app/ToolbarIcons.h"
@@ -220,6 +221,19 @@ FrameCommands::FrameCommands(TMainForm &frame) : m_frame(frame)
     // File > Reopen: one submenu, in the frame's File menu and in every document's.
     m_reopenMenu = new ReopenMenu(&frame);
     insertMenuAfter(m_fileMenu, itemOf(&Frame::MainMenu_Datei_Oeffnen_OnClick), m_reopenMenu);
+}
+
+void FrameCommands::showMenusIn(MenuBarWindow &menuBar, const TMainChildForm *document)
+{
+    // The document's File menu takes the place of the frame's; its other menus stand
+    // before the frame's View, Window and Help.
+    menuBar.showMenus((document ? document->menus() : QList<QMenu *>{m_fileMenu}) + m_laterMenus);
+    // New and Open keep working from their toolbar buttons; their shortcuts give way to
+    // the document's File menu, which has the same ones.
+    for (const TMainForm::Handler handler :
+         {&TMainForm::MainMenu_Datei_Neu_OnClick, &TMainForm::MainMenu_Datei_Oeffnen_OnClick}) {
+        itemOf(handler)->setShortcutContext(document ? Qt::WidgetShortcut : Qt::WindowShortcut);
+    }
 }
 
 QAction *FrameCommands::itemOf(TMainForm::Handler handler) const

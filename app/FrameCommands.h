@@ -14,7 +14,9 @@ class QAction;
 class QMenu;
 class QStyle;
 class QToolBar;
+class MenuBarWindow;
 class ReopenMenu;
+class TMainChildForm;
 struct ToolButtonSpec;
 
 /// The frame's menus and toolbars, built from rows that carry the handlers they run: a menu
@@ -38,6 +40,8 @@ public:
     QAction *itemOf(TMainForm::Handler handler) const;
     /// The toolbar button whose state follows the command.
     QAction *button(Command command) const { return m_buttons.value(command); }
+    /// Fills the menu bar with the frame's menus and, with a document active, its menus.
+    void showMenusIn(MenuBarWindow &menuBar, const TMainChildForm *document);
     /// Gives the buttons the states the updates set.
     void applyToButtons(const QList<CommandUpdate> &updates);
 

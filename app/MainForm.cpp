@@ -2,6 +2,7 @@
 
 #include "app/DocumentArea.h"
 #include "app/DocumentTabs.h"
+#include "app/DocumentWindows.h"
 #include "app/DocumentWindowAccessible.h"
 #include "app/TabStripAccessible.h"
 #include "app/FrameCommands.h"
@@ -16,7 +17,6 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
 #include "document/MainChildForm.h"
-#include "document/SaveSwitch.h"
 #include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
 #include "platform/Globals.h"
@@ -29,7 +29,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStyleFactory>
@@ -62,27 +61,20 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     m_view = std::make_unique<ViewCommands>(*this, *m_commands);
     connect(m_commands->reopenMenu(), &ReopenMenu::chosen, this,
             [this](const QString &path) { reportErrors([&] { reopenFile(path); }); });
-    QMenu *windowMenu = m_commands->windowMenu();
-    windowMenu->menuAction()->setVisible(false);
-    // Captions change on Save As, so the list is brought up to date whenever it opens.
-    connect(windowMenu, &QMenu::aboutToShow, this, &TMainForm::updateWindowList);
     mergeMenus(nullptr);
     createToolbars();
-    m_saveSwitch = std::make_unique<SaveSwitch>(*m_commands->button(Command::Save));
     setUpToolWindows(*this);
-    createClientArea();
+    m_windows = std::make_unique<DocumentWindows>(*this, *m_commands, *m_view, *m_menuBarWindow,
+                                                  m_toolWindowStyle);
+    m_pageCtrl = m_windows->tabs();
+    m_mdiArea = m_windows->area();
     installDocumentWindowAccessibility();
     resize(DesignedClientSize);
     // Files dropped anywhere but on a text open as documents.
     setAcceptDrops(true);
 }
 
-TMainForm::~TMainForm()
-{
-    // The MDI area announces activations while its windows are destroyed, after this frame
-    // has stopped being a TMainForm.
-    disconnect(m_mdiArea, nullptr, this, nullptr);
-}
+TMainForm::~TMainForm() = default;
 
 void TMainForm::createToolbars()
 {
@@ -94,17 +86,7 @@ void TMainForm::createToolbars()
 
 void TMainForm::mergeMenus(const TMainChildForm *document)
 {
-    // The document's File menu takes the place of the frame's; its other menus stand
-    // before the frame's View, Window and Help.
-    m_menuBarWindow->showMenus((document ? document->menus() : QList<QMenu *>{m_commands->fileMenu()})
-                               + m_commands->laterMenus());
-    // New and Open keep working from their toolbar buttons; their shortcuts give way to
-    // the document's File menu, which has the same ones.
-    for (const Handler handler :
-         {&TMainForm::MainMenu_Datei_Neu_OnClick, &TMainForm::MainMenu_Datei_Oeffnen_OnClick}) {
-        m_commands->itemOf(handler)->setShortcutContext(document ? Qt::WidgetShortcut
-                                                                 : Qt::WindowShortcut);
-    }
+    m_commands->showMenusIn(*m_menuBarWindow, document);
 }
 
 void TMainForm::MainMenu_Optionen_ToolbarDateiEinblenden_OnClick()
@@ -137,36 +119,12 @@ void TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick()
     m_commands->toggleToolbar(&TMainForm::MainMenu_Optionen_ToolbarFensterEinblenden_OnClick);
 }
 
-void TMainForm::createClientArea()
-{
-    m_pageCtrl = new DocumentTabs;
-    // The band of tabs is as wide as the frame, directly below the top dock: the top dock's
-    // last row, of its own, which no toolbar can take (see ToolbarLayout).
-    auto *pagePanel = new QToolBar(this);
-    pagePanel->setObjectName(TabBandName);
-    pagePanel->setMovable(false);
-    pagePanel->setStyle(m_toolWindowStyle);
-    pagePanel->setFloatable(false);
-    pagePanel->setAllowedAreas(Qt::TopToolBarArea);
-    pagePanel->setFixedHeight(22);
-    pagePanel->addWidget(m_pageCtrl);
-    addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, pagePanel);
-
-    m_mdiArea = new DocumentArea;
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::documentActivated);
-    connect(m_pageCtrl, &QTabBar::currentChanged, this, &TMainForm::PageCtrlChange);
-    setCentralWidget(m_mdiArea);
-}
-
 QAction *TMainForm::action(const QString &name) const
 {
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
 }
 
 QMenu *TMainForm::menu(const QString &name) const { return m_commands->menu(name); }
-
-QMenu *TMainForm::reopenMenu() const { return m_commands->reopenMenu(); }
 
 const RecentFiles &TMainForm::recentFiles() const { return m_commands->reopenMenu()->files(); }
 
@@ -232,7 +190,7 @@ bool TMainForm::event(QEvent *event)
         // Back from another program: the active document's window is active again, whether
         // or not the area reports it.
         if (TMainChildForm *document = activeDocument())
-            checkFileLater(document);
+            m_windows->checkFileLater(document);
     }
     return QMainWindow::event(event);
 }
@@ -274,16 +232,11 @@ void TMainForm::MainMenu_Datei_Beenden_OnClick() { close(); }
 void TMainForm::MainMenu_Optionen_EinstellungenKonfigurieren_OnClick()
 {
     TPreferencesForm dialog(this);
-    connect(&dialog, &TPreferencesForm::urlSettingsStored, this, &TMainForm::applyUrlSettings);
+    connect(&dialog, &TPreferencesForm::urlSettingsStored, m_windows.get(),
+            &DocumentWindows::applyUrlSettings);
     connect(&dialog, &TPreferencesForm::editorSettingsStored, this,
             [this] { m_view->applyToDocuments(); });
     dialog.exec();
-}
-
-void TMainForm::applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection)
-{
-    for (TMainChildForm *document : documents())
-        document->applyUrlSettings(activeUrlLinks, autoUrlDetection);
 }
 
 void TMainForm::MainMenu_Hilfe_Infos_OnClick() { TAboutForm::execute(this); }
@@ -301,78 +254,15 @@ QList<TMainChildForm *> TMainForm::documentsByActivation() const
     return m_mdiArea->documentsByActivation();
 }
 
-bool TMainForm::isCurrentDocument(const TMainChildForm *document) const
-{
-    return m_mdiArea->isCurrent(document);
-}
-
 TMainChildForm *TMainForm::activeDocument() const { return m_mdiArea->activeDocument(); }
 
 QMdiArea *TMainForm::mdiArea() const { return m_mdiArea; }
 
-void TMainForm::showEmptyState()
-{
-    m_commands->windowMenu()->menuAction()->setVisible(false);
-    applyButtonUpdates(CommandTrigger::LastDocumentClosing);
-    m_pageCtrl->hide();
-}
+void TMainForm::showEmptyState() { m_windows->showEmptyState(); }
 
-void TMainForm::showDocumentState()
-{
-    m_commands->windowMenu()->menuAction()->setVisible(true);
-    applyButtonUpdates(CommandTrigger::FirstDocument);
-    m_pageCtrl->show();
-}
+TMainChildForm *TMainForm::createDocumentWindow() { return m_windows->create(); }
 
-void TMainForm::applyButtonUpdates(CommandTrigger trigger)
-{
-    m_commands->applyToButtons(commandUpdates(trigger, {}));
-}
-
-TMainChildForm *TMainForm::createDocumentWindow()
-{
-    auto *document = new TMainChildForm(*this, *m_saveSwitch);
-    followDocument(document);
-    QMdiSubWindow *window =
-        m_mdiArea->add(document, findChildren<QAction *>(Qt::FindDirectChildrenOnly));
-    document->OnCreate();
-    window->show();
-    m_mdiArea->setActiveSubWindow(window);
-    return document;
-}
-
-void TMainForm::followDocument(TMainChildForm *document)
-{
-    m_view->applyTo(*document);
-    connect(document, &TMainChildForm::zoomRequested, this,
-            [this](int steps) { m_view->zoomBy(steps); });
-    connect(document->document(), &TextDocument::readOnlyChanged, this,
-            [this, document](bool readOnly) { m_pageCtrl->setLocked(document->tag(), readOnly); });
-    connect(document, &TMainChildForm::created, this, &TMainForm::showDocumentState);
-    connect(document, &TMainChildForm::activated, this,
-            [this, document] { m_pageCtrl->select(document->tag()); });
-    connect(document, &TMainChildForm::captionChanged, this, [this, document] {
-        m_pageCtrl->setText(document->tag(), document->document()->shortName());
-        updateWindowList();
-    });
-    connect(document, &TMainChildForm::commandsUpdated, this,
-            [this, document](const QList<CommandUpdate> &updates) {
-                if (isCurrentDocument(document))
-                    m_commands->applyToButtons(updates);
-            });
-    connect(document, &TMainChildForm::lastClosing, this, &TMainForm::showEmptyState);
-    connect(document, &TMainChildForm::closed, this,
-            [this, document] { m_pageCtrl->remove(document->tag()); });
-}
-
-void TMainForm::addDocumentTab(TMainChildForm *document)
-{
-    document->setTag(++m_documentCounter);
-    m_pageCtrl->add(document->tag(), document->document()->shortName());
-    m_pageCtrl->setLocked(document->tag(), document->document()->isReadOnly());
-    // A screen reader reads the Window menu without opening it.
-    updateWindowList();
-}
+void TMainForm::addDocumentTab(TMainChildForm *document) { m_windows->addTab(document); }
 
 void TMainForm::PageCtrlChange()
 {
@@ -380,37 +270,7 @@ void TMainForm::PageCtrlChange()
         m_mdiArea->activateTag(tag);
 }
 
-void TMainForm::documentActivated(QMdiSubWindow *window)
-{
-    TMainChildForm *document = DocumentArea::documentIn(window);
-    // The area also reports no active window while the frame itself is inactive; the
-    // document's menus stay until there is no document left.
-    if (!document) {
-        if (documents().isEmpty())
-            mergeMenus(nullptr);
-        return;
-    }
-    mergeMenus(document);
-    document->OnActivate();
-    updateWindowList();
-    checkFileLater(document);
-}
-
-void TMainForm::checkFileLater(TMainChildForm *document)
-{
-    // After the activation has run its course, and not under another question.
-    QTimer::singleShot(0, document, [document] {
-        if (!QApplication::activeModalWidget())
-            reportErrors([document] { document->checkFileOnDisk(); });
-    });
-}
-
-void TMainForm::updateWindowList() { m_mdiArea->listIn(*m_commands->windowMenu()); }
-
-QString TMainForm::askSaveFileName(const QString &folder, const QString &fileName)
-{
-    return m_saveDialog.ask(folder, fileName);
-}
+QMenu *TMainForm::reopenMenu() const { return m_commands->reopenMenu(); }
 
 void TMainForm::MainMenu_Fenster_Vorheriges_OnClick() { m_mdiArea->activatePreviousInStack(); }
 
