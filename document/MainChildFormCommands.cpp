@@ -2,6 +2,7 @@
 
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentCommandItems.h"
+#include "document/DocumentCommandState.h"
 #include "document/DocumentFormatCommands.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentPrinting.h"
@@ -16,10 +17,7 @@
 #include "text/EditCommands.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLocale>
-#include <QMimeData>
 
 #include <optional>
 
@@ -129,15 +127,7 @@ void TMainChildForm::Date1Click()
 
 void TMainChildForm::MainMenu_Bearbeiten_DateinameEinfuegen_OnClick() { insertLineAtCaret(caption()); }
 
-void TMainChildForm::PopupMenu_OnPopup()
-{
-    CommandInputs inputs;
-    inputs.selection = m_richEdit->selLength() > 0;
-    inputs.canUndo = m_richEdit->canUndo();
-    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
-    inputs.clipboardHasText = clipboard && clipboard->hasText();
-    applyCommandUpdates(CommandTrigger::PopupClosed, inputs);
-}
+void TMainChildForm::PopupMenu_OnPopup() { m_commandState->popupClosed(); }
 
 void TMainChildForm::RichEdit_OnUrlClick(const QString &url)
 {
