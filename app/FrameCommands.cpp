@@ -251,8 +251,11 @@ void FrameCommands::applyToButtons(const QList<CommandUpdate> &updates)
     }
 }
 
-void FrameCommands::addToolbars(QStyle *style, QHash<QString, QToolBar *> &toolbars)
+void FrameCommands::addToolbars(QStyle *style, QToolBar *menuBar)
 {
+    m_frame.addToolBar(Qt::TopToolBarArea, menuBar);
+    m_toolbars.insert(menuBar->objectName(), menuBar);
+    m_frame.addToolBarBreak(Qt::TopToolBarArea);
     for (const ToolbarSpec &declared : Toolbars) {
         auto *bar = new QToolBar(QString::fromUtf8(declared.caption), &m_frame);
         bar->setObjectName(QString::fromUtf8(declared.name));
@@ -265,7 +268,7 @@ void FrameCommands::addToolbars(QStyle *style, QHash<QString, QToolBar *> &toolb
                 bar->addSeparator();
         }
         m_frame.addToolBar(Qt::TopToolBarArea, bar);
-        toolbars.insert(bar->objectName(), bar);
+        m_toolbars.insert(bar->objectName(), bar);
         if (bar->objectName() == QLatin1String("Toolbar_Selection"))
             m_frame.addToolBarBreak(Qt::TopToolBarArea);
     }
@@ -301,7 +304,7 @@ void FrameCommands::toggleToolbar(TMainForm::Handler toggle)
         if (row.toggle != toggle)
             continue;
         // Hiding keeps the toolbar's place, floating or docked; showing puts it back there.
-        QToolBar *bar = m_frame.toolbar(QString::fromUtf8(row.toolbar));
+        QToolBar *bar = toolbar(QString::fromUtf8(row.toolbar));
         const bool show = bar->isHidden();
         bar->setVisible(show);
         itemOf(toggle)->setChecked(show);
@@ -311,5 +314,5 @@ void FrameCommands::toggleToolbar(TMainForm::Handler toggle)
 void FrameCommands::checkViewToggles()
 {
     for (const auto &row : ViewToggles)
-        itemOf(row.toggle)->setChecked(!m_frame.toolbar(QString::fromUtf8(row.toolbar))->isHidden());
+        itemOf(row.toggle)->setChecked(!toolbar(QString::fromUtf8(row.toolbar))->isHidden());
 }

@@ -45,9 +45,12 @@ public:
     /// Gives the buttons the states the updates set.
     void applyToButtons(const QList<CommandUpdate> &updates);
 
-    /// Adds the toolbars to the frame's top dock, in the order they are laid out there, each
-    /// entered in `toolbars` by its object name.
-    void addToolbars(QStyle *style, QHash<QString, QToolBar *> &toolbars);
+    /// Adds the menu bar's tool window and the toolbars to the frame's top dock, in the order
+    /// they are laid out there.
+    void addToolbars(QStyle *style, QToolBar *menuBar);
+    /// A toolbar, the menu bar's included, by its object name.
+    QToolBar *toolbar(const QString &name) const { return m_toolbars.value(name); }
+    QList<QToolBar *> toolbars() const { return m_toolbars.values(); }
     /// Shows or hides the toolbar of a View menu toggle, and sets its check mark.
     void toggleToolbar(TMainForm::Handler toggle);
     /// The View menu's check marks from the toolbars' visibility.
@@ -64,4 +67,5 @@ private:
     ReopenMenu *m_reopenMenu = nullptr;
     QList<QMenu *> m_laterMenus;
     QMap<Command, QAction *> m_buttons;
+    QHash<QString, QToolBar *> m_toolbars;
 };

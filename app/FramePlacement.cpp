@@ -73,3 +73,15 @@ FrameGeometry frameGeometryOf(const QWidget &frame)
     const QSize outer = frame.frameGeometry().size();
     return {outer.width(), outer.height(), frameStateOf(frame)};
 }
+
+void bringToFront(QWidget &frame, const QString &activationToken)
+{
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    if (frame.isMinimized())
+        frame.setWindowState(frame.windowState() & ~Qt::WindowMinimized);
+    frame.raise();
+    frame.activateWindow();
+    // A token is good for one activation, and none of the programs we start may take it.
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+}

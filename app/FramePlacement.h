@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 
+class QString;
 class QWidget;
 
 /// Gives the frame the outer size stored in the settings, within the screen's free area, and
@@ -14,3 +15,8 @@ void showStoredState(QWidget &frame, FrameState state);
 
 /// The frame's outer size and state as they would be stored now.
 FrameGeometry frameGeometryOf(const QWidget &frame);
+
+/// Brings the frame to the front and gives it the keyboard, out of its minimised state; on
+/// Wayland with the desktop's `activationToken`, without which a window may not take the
+/// focus from another.
+void bringToFront(QWidget &frame, const QString &activationToken);

@@ -7,6 +7,7 @@
 #include "app/TabStripAccessible.h"
 #include "app/FrameCommands.h"
 #include "app/FramePlacement.h"
+#include "app/FrameSettings.h"
 #include "app/MenuBarWindow.h"
 #include "app/ReopenMenu.h"
 #include "app/ToolbarIcons.h"
@@ -17,16 +18,12 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/PreferencesForm.h"
 #include "document/MainChildForm.h"
-#include "document/TextDocument.h"
 #include "platform/ErrorReport.h"
 #include "platform/Globals.h"
 #include "platform/HelpViewer.h"
-#include "platform/Prompt.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
@@ -36,7 +33,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <algorithm>
 
 
 namespace {
@@ -62,7 +58,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     connect(m_commands->reopenMenu(), &ReopenMenu::chosen, this,
             [this](const QString &path) { reportErrors([&] { reopenFile(path); }); });
     mergeMenus(nullptr);
-    createToolbars();
+    m_commands->addToolbars(m_toolWindowStyle, m_menuBarWindow);
     setUpToolWindows(*this);
     m_windows = std::make_unique<DocumentWindows>(*this, *m_commands, *m_view, *m_menuBarWindow,
                                                   m_toolWindowStyle);
@@ -75,14 +71,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 }
 
 TMainForm::~TMainForm() = default;
-
-void TMainForm::createToolbars()
-{
-    addToolBar(Qt::TopToolBarArea, m_menuBarWindow);
-    m_toolbars.insert(m_menuBarWindow->objectName(), m_menuBarWindow);
-    addToolBarBreak(Qt::TopToolBarArea);
-    m_commands->addToolbars(m_toolWindowStyle, m_toolbars);
-}
 
 void TMainForm::mergeMenus(const TMainChildForm *document)
 {
@@ -130,25 +118,16 @@ const RecentFiles &TMainForm::recentFiles() const { return m_commands->reopenMen
 
 QTabBar *TMainForm::pageControl() const { return m_pageCtrl; }
 
-QToolBar *TMainForm::toolbar(const QString &name) const { return m_toolbars.value(name); }
+QToolBar *TMainForm::toolbar(const QString &name) const { return m_commands->toolbar(name); }
 
 bool TMainForm::OnCreate()
 {
     // The hourglass stays until the first activation has done its work.
     m_startCursor.emplace();
-    Settings &settings = appSettings();
-    if (resolveSettingsFile(settings, defaultSettingsSearchPath()) == SettingsResolution::Quit) {
+    const bool loaded = loadFrameSettings(*this, *m_view, *m_commands);
+    if (!loaded)
         m_startCursor.reset();
-        return false;
-    }
-    loadSettings(settings);
-    loadViewSettings(settings.SettingsFileName, viewSettings());
-    m_view->checkItems();
-    m_commands->reopenMenu()->load(settings.SettingsFileName);
-    LoadToolbarLayout(*this, settings.SettingsFileName, ToolbarSectionPrefix);
-    m_commands->checkViewToggles();
-    placeFrame(*this, settings);
-    return true;
+    return loaded;
 }
 
 void TMainForm::OnActivate()
@@ -161,7 +140,7 @@ void TMainForm::OnActivate()
     placeFrame(*this, appSettings());
     showStoredState(*this, appSettings().MainWindowState);
     // Toolbars restored afloat were shown before the frame and would stay beneath it.
-    for (QToolBar *bar : std::as_const(m_toolbars)) {
+    for (QToolBar *bar : m_commands->toolbars()) {
         if (bar->isFloating() && bar->isVisible())
             bar->raise();
     }
@@ -210,20 +189,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TMainForm::OnClose()
-{
-    if (!appSettings().AutoSaveSettings)
-        return;
-    // A settings file that cannot be written must never keep anyone from quitting. The
-    // frame's keys, the toolbars' and the recent files go to the file in one replace.
-    reportErrors([this] {
-        const Settings &settings = appSettings();
-        Profile::writeStrings(settings.SettingsFileName,
-                              frameSettingsWrites(settings, currentGeometry())
-                                  + toolbarLayoutEntries(*this, ToolbarSectionPrefix)
-                                  + recentFiles().entries());
-    });
-}
+void TMainForm::OnClose() { writeFrameSettings(*this, recentFiles()); }
 
 FrameGeometry TMainForm::currentGeometry() const { return frameGeometryOf(*this); }
 

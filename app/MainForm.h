@@ -5,7 +5,6 @@
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -135,7 +134,6 @@ protected:
 private:
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
-    void createToolbars();
     void openCommandLineFiles();
     /// Opens each file (a full path) and shows its line; a file that cannot be read throws,
     /// and the files after it are not opened.
@@ -155,7 +153,6 @@ private:
     MenuBarWindow *m_menuBarWindow = nullptr;
     DocumentTabs *m_pageCtrl = nullptr;
     DocumentArea *m_mdiArea = nullptr;
-    QHash<QString, QToolBar *> m_toolbars;
     // Declared last of the parts it uses, so that it goes first.
     std::unique_ptr<DocumentWindows> m_windows;
     bool m_firstActivation = true;
