@@ -8,16 +8,15 @@
 #include "document/DocumentHost.h"
 #include "document/DocumentJournal.h"
 #include "document/DocumentProperties.h"
+#include "document/DocumentSaving.h"
 #include "document/DocumentSearch.h"
 #include "document/DocumentStatusBar.h"
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/ErrorReport.h"
-#include "platform/FileName.h"
 #include "platform/Globals.h"
 #include "platform/MenuTable.h"
-#include "platform/Prompt.h"
 #include "platform/Settings.h"
 
 #include <QAction>
@@ -54,6 +53,7 @@ TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidg
     m_commandState = std::make_unique<DocumentCommandState>(*this, *m_document, *m_richEdit,
                                                             *m_commands, *m_statusBar, saveSwitch);
     connect(m_commandState.get(), &DocumentCommandState::updated, this, &TMainChildForm::commandsUpdated);
+    m_saving = std::make_unique<DocumentSaving>(*m_document, *m_file, m_host, *m_commandState);
     m_formatCommands =
         new DocumentFormatCommands(*this, *m_document, *m_file, *m_richEdit, *m_statusBar);
     QMenu *fileMenu = m_commands->menus().first();
@@ -185,24 +185,8 @@ void TMainChildForm::closeEvent(QCloseEvent *event)
 bool TMainChildForm::OnCloseQuery()
 {
     // The work in progress holds the text and its window; Cancel in its progress ends it.
-    if (isBusy())
+    if (isBusy() || !m_saving->askBeforeClose(caption()))
         return false;
-    if (m_document->isModified()) {
-        const PromptButton answer = showMessage(
-            QStringLiteral("Quillnote 1.0"),
-            QStringLiteral("The text in the \"%1\" file has changed.\rDo you want to save the "
-                           "changes?")
-                .arg(caption()),
-            PromptIcon::Question, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
-        if (answer == PromptButton::Cancel)
-            return false;
-        if (answer == PromptButton::Yes) {
-            const bool saved = m_file->exists() ? SaveDocument(m_document->path())
-                                                : SaveDocumentAs(m_document->fileName());
-            if (!saved)
-                return false;
-        }
-    }
     if (m_host.documentsByActivation().size() < 2) {
         UpdateCommandState(StateUnchanged);
         emit lastClosing();
@@ -218,42 +202,22 @@ void TMainChildForm::OnClose()
     emit closed();
 }
 
-void TMainChildForm::MainMenu_Datei_Speichern_OnClick()
-{
-    if (m_file->exists())
-        SaveDocument(m_document->path());
-    else
-        MainMenu_Datei_SpeichernUnter_OnClick();
-}
+void TMainChildForm::MainMenu_Datei_Speichern_OnClick() { m_saving->save(); }
 
 // The tab follows the document's path, whichever way a save gives it a new one.
 void TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick()
 {
-    SaveDocumentAs(m_document->fileName());
+    m_saving->saveAs(m_document->fileName());
 }
 
 bool TMainChildForm::SaveDocumentAs(const QString &name, std::optional<TextEncoding> encoding)
 {
-    const QString chosen = m_host.askSaveFileName(folderPart(name), namePart(name));
-    if (chosen.isEmpty())
-        return false;
-    return SaveDocument(absoluteFileName(chosen), encoding);
+    return m_saving->saveAs(name, encoding);
 }
 
 bool TMainChildForm::SaveDocument(const QString &name, std::optional<TextEncoding> encoding)
 {
-    switch (m_file->save(name, encoding)) {
-    case DocumentFile::SaveResult::SaveElsewhere:
-        return SaveDocumentAs(name, encoding);
-    case DocumentFile::SaveResult::NotSaved:
-        return false;
-    case DocumentFile::SaveResult::Saved:
-        break;
-    }
-    UpdateCommandState(StateUnchanged);
-    m_document->setPath(name);
-    m_host.rememberFile(name);
-    return true;
+    return m_saving->saveTo(name, encoding);
 }
 
 void TMainChildForm::UpdateCommandState(int state) { m_commandState->show(state); }

@@ -24,6 +24,7 @@ class FindDialog;
 class LongOperation;
 class ReplaceDialog;
 class DocumentProperties;
+class DocumentSaving;
 class PropertiesSource;
 class SaveSwitch;
 class TextDocument;
@@ -219,6 +220,7 @@ private:
     std::unique_ptr<DocumentSearch> m_search;
     std::unique_ptr<DocumentCommandItems> m_commands;
     std::unique_ptr<DocumentCommandState> m_commandState;
+    std::unique_ptr<DocumentSaving> m_saving;
     DocumentFormatCommands *m_formatCommands = nullptr;
     int m_tag = 0;
     // The print dialog of this window offers the number of copies chosen last time here.
