@@ -2,6 +2,7 @@
 
 #include "document/DocumentCommandItems.h"
 #include "document/DocumentCommandState.h"
+#include "document/DocumentEditCommands.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentFormat.h"
 #include "document/DocumentFormatCommands.h"
@@ -54,6 +55,7 @@ TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidg
                                                             *m_commands, *m_statusBar, saveSwitch);
     connect(m_commandState.get(), &DocumentCommandState::updated, this, &TMainChildForm::commandsUpdated);
     m_saving = std::make_unique<DocumentSaving>(*m_document, *m_file, m_host, *m_commandState);
+    m_editCommands = std::make_unique<DocumentEditCommands>(*m_richEdit, *m_commands);
     m_formatCommands =
         new DocumentFormatCommands(*this, *m_document, *m_file, *m_richEdit, *m_statusBar);
     QMenu *fileMenu = m_commands->menus().first();

@@ -14,6 +14,7 @@ class QAction;
 class QMenu;
 class DocumentCommandItems;
 class DocumentCommandState;
+class DocumentEditCommands;
 class DocumentFile;
 class DocumentFormatCommands;
 class DocumentHost;
@@ -207,8 +208,6 @@ private:
     /// What a dialog of this document is shown over.
     QWidget *dialogParent() const;
     void showReadOnly(bool readOnly);
-    void convertSelection(bool upper);
-    void insertLineAtCaret(const QString &text);
 
     DocumentHost &m_host;
     TRichEdit98 *m_richEdit;
@@ -221,6 +220,7 @@ private:
     std::unique_ptr<DocumentCommandItems> m_commands;
     std::unique_ptr<DocumentCommandState> m_commandState;
     std::unique_ptr<DocumentSaving> m_saving;
+    std::unique_ptr<DocumentEditCommands> m_editCommands;
     DocumentFormatCommands *m_formatCommands = nullptr;
     int m_tag = 0;
     // The print dialog of this window offers the number of copies chosen last time here.
