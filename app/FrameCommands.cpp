@@ -1,5 +1,6 @@
 #include "FrameCommands.h"
 
+#include "app/MenuBarWindow.h"
 #include "app/ReopenMenu.h"
 #include "app/ToolWindowStyle.h"
 #include "app/ToolbarIcons.h"
@@ -222,6 +223,19 @@ FrameCommands::FrameCommands(TMainForm &frame) : m_frame(frame)
     insertMenuAfter(m_fileMenu, itemOf(&Frame::MainMenu_Datei_Oeffnen_OnClick), m_reopenMenu);
 }
 
+void FrameCommands::showMenusIn(MenuBarWindow &menuBar, const TMainChildForm *document)
+{
+    // The document's File menu takes the place of the frame's; its other menus stand
+    // before the frame's View, Window and Help.
+    menuBar.showMenus((document ? document->menus() : QList<QMenu *>{m_fileMenu}) + m_laterMenus);
+    // New and Open keep working from their toolbar buttons; their shortcuts give way to
+    // the document's File menu, which has the same ones.
+    for (const TMainForm::Handler handler :
+         {&TMainForm::MainMenu_Datei_Neu_OnClick, &TMainForm::MainMenu_Datei_Oeffnen_OnClick}) {
+        itemOf(handler)->setShortcutContext(document ? Qt::WidgetShortcut : Qt::WindowShortcut);
+    }
+}
+
 QAction *FrameCommands::itemOf(TMainForm::Handler handler) const
 {
     const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
@@ -237,8 +251,11 @@ void FrameCommands::applyToButtons(const QList<CommandUpdate> &updates)
     }
 }
 
-void FrameCommands::addToolbars(QStyle *style, QHash<QString, QToolBar *> &toolbars)
+void FrameCommands::addToolbars(QStyle *style, QToolBar *menuBar)
 {
+    m_frame.addToolBar(Qt::TopToolBarArea, menuBar);
+    m_toolbars.insert(menuBar->objectName(), menuBar);
+    m_frame.addToolBarBreak(Qt::TopToolBarArea);
     for (const ToolbarSpec &declared : Toolbars) {
         auto *bar = new QToolBar(QString::fromUtf8(declared.caption), &m_frame);
         bar->setObjectName(QString::fromUtf8(declared.name));
@@ -251,7 +268,7 @@ void FrameCommands::addToolbars(QStyle *style, QHash<QString, QToolBar *> &toolb
                 bar->addSeparator();
         }
         m_frame.addToolBar(Qt::TopToolBarArea, bar);
-        toolbars.insert(bar->objectName(), bar);
+        m_toolbars.insert(bar->objectName(), bar);
         if (bar->objectName() == QLatin1String("Toolbar_Selection"))
             m_frame.addToolBarBreak(Qt::TopToolBarArea);
     }
@@ -287,7 +304,7 @@ void FrameCommands::toggleToolbar(TMainForm::Handler toggle)
         if (row.toggle != toggle)
             continue;
         // Hiding keeps the toolbar's place, floating or docked; showing puts it back there.
-        QToolBar *bar = m_frame.toolbar(QString::fromUtf8(row.toolbar));
+        QToolBar *bar = toolbar(QString::fromUtf8(row.toolbar));
         const bool show = bar->isHidden();
         bar->setVisible(show);
         itemOf(toggle)->setChecked(show);
@@ -297,5 +314,5 @@ void FrameCommands::toggleToolbar(TMainForm::Handler toggle)
 void FrameCommands::checkViewToggles()
 {
     for (const auto &row : ViewToggles)
-        itemOf(row.toggle)->setChecked(!m_frame.toolbar(QString::fromUtf8(row.toolbar))->isHidden());
+        itemOf(row.toggle)->setChecked(!toolbar(QString::fromUtf8(row.toolbar))->isHidden());
 }

@@ -14,7 +14,9 @@ class QAction;
 class QMenu;
 class QStyle;
 class QToolBar;
+class MenuBarWindow;
 class ReopenMenu;
+class TMainChildForm;
 struct ToolButtonSpec;
 
 /// The frame's menus and toolbars, built from rows that carry the handlers they run: a menu
@@ -38,12 +40,17 @@ public:
     QAction *itemOf(TMainForm::Handler handler) const;
     /// The toolbar button whose state follows the command.
     QAction *button(Command command) const { return m_buttons.value(command); }
+    /// Fills the menu bar with the frame's menus and, with a document active, its menus.
+    void showMenusIn(MenuBarWindow &menuBar, const TMainChildForm *document);
     /// Gives the buttons the states the updates set.
     void applyToButtons(const QList<CommandUpdate> &updates);
 
-    /// Adds the toolbars to the frame's top dock, in the order they are laid out there, each
-    /// entered in `toolbars` by its object name.
-    void addToolbars(QStyle *style, QHash<QString, QToolBar *> &toolbars);
+    /// Adds the menu bar's tool window and the toolbars to the frame's top dock, in the order
+    /// they are laid out there.
+    void addToolbars(QStyle *style, QToolBar *menuBar);
+    /// A toolbar, the menu bar's included, by its object name.
+    QToolBar *toolbar(const QString &name) const { return m_toolbars.value(name); }
+    QList<QToolBar *> toolbars() const { return m_toolbars.values(); }
     /// Shows or hides the toolbar of a View menu toggle, and sets its check mark.
     void toggleToolbar(TMainForm::Handler toggle);
     /// The View menu's check marks from the toolbars' visibility.
@@ -60,4 +67,5 @@ private:
     ReopenMenu *m_reopenMenu = nullptr;
     QList<QMenu *> m_laterMenus;
     QMap<Command, QAction *> m_buttons;
+    QHash<QString, QToolBar *> m_toolbars;
 };

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "app/CommandLine.h"
+#include "app/FramePlacement.h"
 #include "platform/ErrorReport.h"
 
 #include <QApplication>
@@ -19,13 +20,5 @@ void TMainForm::openHandedFiles(const QList<CommandLineFile> &files,
         return;
     }
     reportErrors([&] { openFilesAtLines(files); });
-    // On Wayland only a token of the desktop's lets a window take the focus from another.
-    if (!activationToken.isEmpty())
-        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
-    // A token is good for one activation, and none of the programs we start may take it.
-    qunsetenv("XDG_ACTIVATION_TOKEN");
+    bringToFront(*this, activationToken);
 }

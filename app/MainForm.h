@@ -1,14 +1,10 @@
 #pragma once
 
-#include "app/SaveDialog.h"
-#include "document/DocumentHost.h"
 #include "platform/Globals.h"
 #include "platform/RecentFiles.h"
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
-#include "text/CommandState.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -16,23 +12,22 @@
 
 class QAction;
 class QMdiArea;
-class QMdiSubWindow;
 class QMenu;
 class QStyle;
 class QTabBar;
 class QToolBar;
 class DocumentArea;
 class DocumentTabs;
+class DocumentWindows;
 class FrameCommands;
 class MenuBarWindow;
-class SaveSwitch;
 class TMainChildForm;
 class ViewCommands;
 struct CommandLineFile;
 
 /// The frame window: menus, toolbars, the tab strip and the area the document windows
 /// live in. It reads the settings when it is created and stores them when it closes.
-class TMainForm : public QMainWindow, public DocumentHost
+class TMainForm : public QMainWindow
 {
     Q_OBJECT
 
@@ -101,15 +96,15 @@ public:
     /// The user chose another tab: its document comes to the front.
     void PageCtrlChange();
 
-    // What the document windows ask of the frame.
-    void newDocument() override { MainMenu_Datei_Neu_OnClick(); }
-    void openDocument() override { MainMenu_Datei_Oeffnen_OnClick(); }
-    void closeFrame() override { MainMenu_Datei_Beenden_OnClick(); }
-    void openFiles(const QStringList &paths) override;
-    void rememberFile(const QString &path) override;
-    QMenu *reopenMenu() const override;
-    QString askSaveFileName(const QString &folder, const QString &fileName) override;
-    QList<TMainChildForm *> documentsByActivation() const override;
+    /// Opens files as File > Open does, once the drag that brought them has ended.
+    void openFiles(const QStringList &paths);
+    /// A document was saved as this file: it goes first in File > Reopen.
+    void rememberFile(const QString &path);
+    /// File > Reopen, the same submenu in the frame's and every document's File menu.
+    QMenu *reopenMenu() const;
+    /// The open document windows, the active one first and the one activated longest ago
+    /// last.
+    QList<TMainChildForm *> documentsByActivation() const;
 
     void MainMenu_Fenster_Vorheriges_OnClick();
     void MainMenu_Fenster_Naechstes_OnClick();
@@ -139,10 +134,6 @@ protected:
 private:
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
-    void createToolbars();
-    void createClientArea();
-    void applyStoredSize();
-    void centerOnScreen();
     void openCommandLineFiles();
     /// Opens each file (a full path) and shows its line; a file that cannot be read throws,
     /// and the files after it are not opened.
@@ -150,29 +141,14 @@ private:
     /// OpenDocumentFile's work: the new document, or null when the file is missing.
     TMainChildForm *openDocumentWindow(const QString &name);
     TMainChildForm *createDocumentWindow();
-    /// What the frame shows of a document window follows what it signals.
-    void followDocument(TMainChildForm *document);
     /// True while a document window's long work runs (an open, a print, a search): the frame
     /// takes no files and does not close meanwhile.
     bool documentBusy() const;
     /// Takes away a document window that could not be filled.
     void dropDocumentWindow(TMainChildForm *document);
     void addDocumentTab(TMainChildForm *document);
-    /// The frame with documents: Window menu, tab strip and the buttons of commands that
-    /// work on any document; and without.
-    void showDocumentState();
+    /// The frame without documents.
     void showEmptyState();
-    /// True for the document the frame's buttons follow: the active one, or the one active
-    /// last while a dialog has the keyboard.
-    bool isCurrentDocument(const TMainChildForm *document) const;
-    /// The Preferences dialog stored the link settings: every open document takes them.
-    void applyUrlSettings(bool activeUrlLinks, bool autoUrlDetection);
-    void applyButtonUpdates(CommandTrigger trigger);
-    void documentActivated(QMdiSubWindow *window);
-    /// The document's file is looked at once the activation has run its course.
-    void checkFileLater(TMainChildForm *document);
-    /// The Window menu's entries for the open documents, the active one checked.
-    void updateWindowList();
 
     QStyle *m_toolWindowStyle = nullptr;
     std::unique_ptr<FrameCommands> m_commands;
@@ -180,12 +156,10 @@ private:
     MenuBarWindow *m_menuBarWindow = nullptr;
     DocumentTabs *m_pageCtrl = nullptr;
     DocumentArea *m_mdiArea = nullptr;
-    QHash<QString, QToolBar *> m_toolbars;
-    std::unique_ptr<SaveSwitch> m_saveSwitch;
+    // Declared last of the parts it uses, so that it goes first.
+    std::unique_ptr<DocumentWindows> m_windows;
     bool m_firstActivation = true;
-    int m_documentCounter = 0;
     QStringList m_commandLine;
     FileDrop m_fileDrop;
-    SaveDialog m_saveDialog;
     std::optional<WaitCursor> m_startCursor;
 };

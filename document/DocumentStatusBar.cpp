@@ -92,6 +92,29 @@ void DocumentStatusBar::showPanels()
 
 bool DocumentStatusBar::isSingleTextShown() const { return !m_singleText->isHidden(); }
 
+void DocumentStatusBar::showSelectionCount(qint64 count)
+{
+    m_panels[0]->setText(selectionCountText(count));
+}
+
+void DocumentStatusBar::showModified(bool modified)
+{
+    m_panels[1]->setText(modified ? QStringLiteral("Modified") : QStringLiteral("Unchanged"));
+}
+
+void DocumentStatusBar::switchInsertMode()
+{
+    QLabel *mode = m_panels[2];
+    mode->setText(mode->text() == QLatin1String("Insert") ? QStringLiteral("Overwrite")
+                                                           : QStringLiteral("Insert"));
+}
+
+void DocumentStatusBar::showCaret(int column, int line)
+{
+    if (column >= 0 && line >= 0)
+        m_panels[3]->setText(QStringLiteral("%1:%2").arg(column + 1).arg(line + 1));
+}
+
 void DocumentStatusBar::setFormatText(const QString &text)
 {
     m_format = text;

@@ -27,6 +27,14 @@ public:
     void showPanels();
     bool isSingleTextShown() const;
 
+    /// The first panel: how many characters are selected.
+    void showSelectionCount(qint64 count);
+    /// The second panel: "Modified" or "Unchanged".
+    void showModified(bool modified);
+    /// The third panel: Insert becomes Overwrite and back, as the Insert key switches them.
+    void switchInsertMode();
+    /// The fourth panel: the caret's column and line, both from 0; nothing for a negative one.
+    void showCaret(int column, int line);
     /// The fifth panel: the encoding and line breaks ("UTF-8 \u00B7 LF"), then the suffix, if
     /// any: more that the document is (" \u00B7 Read only").
     void setFormatText(const QString &text);

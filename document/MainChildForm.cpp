@@ -1,31 +1,28 @@
 #include "MainChildForm.h"
 
 #include "document/DocumentCommandItems.h"
+#include "document/DocumentCommandState.h"
+#include "document/DocumentEditCommands.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentFormat.h"
 #include "document/DocumentFormatCommands.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentJournal.h"
 #include "document/DocumentProperties.h"
+#include "document/DocumentSaving.h"
 #include "document/DocumentSearch.h"
 #include "document/DocumentStatusBar.h"
-#include "document/SaveSwitch.h"
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/ErrorReport.h"
-#include "platform/FileName.h"
 #include "platform/Globals.h"
 #include "platform/MenuTable.h"
-#include "platform/Prompt.h"
 #include "platform/Settings.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -35,7 +32,6 @@
 TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidget *parent)
     : QWidget(parent),
       m_host(host),
-      m_saveSwitch(saveSwitch),
       m_richEdit(new TRichEdit98),
       m_document(new TextDocument(m_richEdit->buffer(), this)),
       m_file(new DocumentFile(*m_document, *m_richEdit, *this)),
@@ -55,6 +51,11 @@ TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidg
     layout->addWidget(m_statusBar);
 
     m_commands = std::make_unique<DocumentCommandItems>(*this, m_host.reopenMenu());
+    m_commandState = std::make_unique<DocumentCommandState>(*this, *m_document, *m_richEdit,
+                                                            *m_commands, *m_statusBar, saveSwitch);
+    connect(m_commandState.get(), &DocumentCommandState::updated, this, &TMainChildForm::commandsUpdated);
+    m_saving = std::make_unique<DocumentSaving>(*m_document, *m_file, m_host, *m_commandState);
+    m_editCommands = std::make_unique<DocumentEditCommands>(*m_richEdit, *m_commands);
     m_formatCommands =
         new DocumentFormatCommands(*this, *m_document, *m_file, *m_richEdit, *m_statusBar);
     QMenu *fileMenu = m_commands->menus().first();
@@ -122,12 +123,6 @@ void TMainChildForm::runCommand(const std::function<void()> &command)
         reportErrors(command);
 }
 
-bool TMainChildForm::isCurrent() const
-{
-    const auto *window = qobject_cast<const QMdiSubWindow *>(parentWidget());
-    return window && window->mdiArea() && window->mdiArea()->currentSubWindow() == window;
-}
-
 void TMainChildForm::loadFile(const QString &path) { m_file->load(path); }
 
 void TMainChildForm::checkFileOnDisk()
@@ -173,7 +168,7 @@ void TMainChildForm::OnShow()
 
 void TMainChildForm::OnActivate()
 {
-    UpdateCommandState(m_document->isModified() ? StateModified : StateUnchanged);
+    m_commandState->showModified();
     emit activated();
     RichEdit_OnSelectionChange();
 }
@@ -193,24 +188,8 @@ void TMainChildForm::closeEvent(QCloseEvent *event)
 bool TMainChildForm::OnCloseQuery()
 {
     // The work in progress holds the text and its window; Cancel in its progress ends it.
-    if (isBusy())
+    if (isBusy() || !m_saving->askBeforeClose(caption()))
         return false;
-    if (m_document->isModified()) {
-        const PromptButton answer = showMessage(
-            QStringLiteral("Quillnote 1.0"),
-            QStringLiteral("The text in the \"%1\" file has changed.\rDo you want to save the "
-                           "changes?")
-                .arg(caption()),
-            PromptIcon::Question, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
-        if (answer == PromptButton::Cancel)
-            return false;
-        if (answer == PromptButton::Yes) {
-            const bool saved = m_file->exists() ? SaveDocument(m_document->path())
-                                                : SaveDocumentAs(m_document->fileName());
-            if (!saved)
-                return false;
-        }
-    }
     if (m_host.documentsByActivation().size() < 2) {
         UpdateCommandState(StateUnchanged);
         emit lastClosing();
@@ -226,100 +205,38 @@ void TMainChildForm::OnClose()
     emit closed();
 }
 
-void TMainChildForm::MainMenu_Datei_Speichern_OnClick()
-{
-    if (m_file->exists())
-        SaveDocument(m_document->path());
-    else
-        MainMenu_Datei_SpeichernUnter_OnClick();
-}
+void TMainChildForm::MainMenu_Datei_Speichern_OnClick() { m_saving->save(); }
 
 // The tab follows the document's path, whichever way a save gives it a new one.
 void TMainChildForm::MainMenu_Datei_SpeichernUnter_OnClick()
 {
-    SaveDocumentAs(m_document->fileName());
+    m_saving->saveAs(m_document->fileName());
 }
 
 bool TMainChildForm::SaveDocumentAs(const QString &name, std::optional<TextEncoding> encoding)
 {
-    const QString chosen = m_host.askSaveFileName(folderPart(name), namePart(name));
-    if (chosen.isEmpty())
-        return false;
-    return SaveDocument(absoluteFileName(chosen), encoding);
+    return m_saving->saveAs(name, encoding);
 }
 
 bool TMainChildForm::SaveDocument(const QString &name, std::optional<TextEncoding> encoding)
 {
-    switch (m_file->save(name, encoding)) {
-    case DocumentFile::SaveResult::SaveElsewhere:
-        return SaveDocumentAs(name, encoding);
-    case DocumentFile::SaveResult::NotSaved:
-        return false;
-    case DocumentFile::SaveResult::Saved:
-        break;
-    }
-    UpdateCommandState(StateUnchanged);
-    m_document->setPath(name);
-    m_host.rememberFile(name);
-    return true;
+    return m_saving->saveTo(name, encoding);
 }
 
-void TMainChildForm::UpdateCommandState(int state)
-{
-    QAction *save = m_commands->item(Command::Save);
-    const auto show = [&](bool modified) {
-        save->setEnabled(modified);
-        m_statusBar->panel(1)->setText(modified ? QStringLiteral("Modified") : QStringLiteral("Unchanged"));
-    };
-    switch (state) {
-    case StateModified:
-    case StateUnchanged:
-        // The switch is the current document's: a document behind it keeps its own state.
-        // The current document's Save item and panel change only when the switch flips.
-        if (!isCurrent())
-            show(state == StateModified);
-        else if (m_saveSwitch.flip(state == StateModified))
-            show(state == StateModified);
-        break;
-    case StateReadOnly:
-        applyCommandUpdates(CommandTrigger::ReadOnlyOn, {});
-        break;
-    default:
-        break;
-    }
-}
-
-void TMainChildForm::applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs)
-{
-    const QList<CommandUpdate> updates = commandUpdates(trigger, inputs);
-    m_commands->apply(updates);
-    // Only the current document drives the frame's buttons.
-    if (isCurrent())
-        emit commandsUpdated(updates);
-}
+void TMainChildForm::UpdateCommandState(int state) { m_commandState->show(state); }
 
 void TMainChildForm::RichEdit_OnChange()
 {
-    UpdateCommandState(m_document->isModified() ? StateModified : StateUnchanged);
+    m_commandState->showModified();
     ShowCaretPosition();
-    CommandInputs inputs;
-    inputs.readOnly = m_document->isReadOnly();
-    if (!inputs.readOnly) {
-        inputs.canUndo = m_richEdit->canUndo();
-        inputs.canRedo = m_richEdit->canRedo();
-    }
-    applyCommandUpdates(CommandTrigger::TextChange, inputs);
+    m_commandState->textChanged();
 }
 
 void TMainChildForm::RichEdit_OnSelectionChange()
 {
-    const qint64 selected = m_richEdit->selLength();
-    m_statusBar->panel(0)->setText(DocumentStatusBar::selectionCountText(selected));
+    m_statusBar->showSelectionCount(m_richEdit->selLength());
     ShowCaretPosition();
-    CommandInputs inputs;
-    inputs.readOnly = m_document->isReadOnly();
-    inputs.selection = selected > 0;
-    applyCommandUpdates(CommandTrigger::SelectionChange, inputs);
+    m_commandState->selectionChanged();
 }
 
 void TMainChildForm::RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -327,21 +244,15 @@ void TMainChildForm::RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers
     ShowCaretPosition();
     const Qt::KeyboardModifiers held =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (key == Qt::Key_Insert && held == Qt::NoModifier) {
-        QLabel *mode = m_statusBar->panel(2);
-        mode->setText(mode->text() == QLatin1String("Insert") ? QStringLiteral("Overwrite")
-                                                               : QStringLiteral("Insert"));
-    }
+    if (key == Qt::Key_Insert && held == Qt::NoModifier)
+        m_statusBar->switchInsertMode();
 }
 
 void TMainChildForm::RichEdit_OnMouseDown() { ShowCaretPosition(); }
 
 void TMainChildForm::ShowCaretPosition()
 {
-    const int column = m_richEdit->caretColumn();
-    const int line = m_richEdit->caretLine();
-    if (column >= 0 && line >= 0)
-        m_statusBar->panel(3)->setText(QStringLiteral("%1:%2").arg(column + 1).arg(line + 1));
+    m_statusBar->showCaret(m_richEdit->caretColumn(), m_richEdit->caretLine());
 }
 
 void TMainChildForm::showReadOnly(bool readOnly)
@@ -358,5 +269,5 @@ void TMainChildForm::showReadOnly(bool readOnly)
     }
     RichEdit_OnChange();
     RichEdit_OnSelectionChange();
-    applyCommandUpdates(CommandTrigger::ReadOnlyOff, {});
+    m_commandState->readOnlyOff();
 }

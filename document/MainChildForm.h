@@ -13,6 +13,8 @@
 class QAction;
 class QMenu;
 class DocumentCommandItems;
+class DocumentCommandState;
+class DocumentEditCommands;
 class DocumentFile;
 class DocumentFormatCommands;
 class DocumentHost;
@@ -23,6 +25,7 @@ class FindDialog;
 class LongOperation;
 class ReplaceDialog;
 class DocumentProperties;
+class DocumentSaving;
 class PropertiesSource;
 class SaveSwitch;
 class TextDocument;
@@ -204,17 +207,9 @@ private:
     void connectFileAndText();
     /// What a dialog of this document is shown over.
     QWidget *dialogParent() const;
-    /// True for the document the frame's buttons follow: the active one, or the one active
-    /// last while a dialog has the keyboard.
-    bool isCurrent() const;
-    /// Gives the commands the states the rules set for `trigger`.
-    void applyCommandUpdates(CommandTrigger trigger, const CommandInputs &inputs);
     void showReadOnly(bool readOnly);
-    void convertSelection(bool upper);
-    void insertLineAtCaret(const QString &text);
 
     DocumentHost &m_host;
-    SaveSwitch &m_saveSwitch;
     TRichEdit98 *m_richEdit;
     TextDocument *m_document;
     DocumentFile *m_file;
@@ -223,6 +218,9 @@ private:
     DocumentStatusBar *m_statusBar;
     std::unique_ptr<DocumentSearch> m_search;
     std::unique_ptr<DocumentCommandItems> m_commands;
+    std::unique_ptr<DocumentCommandState> m_commandState;
+    std::unique_ptr<DocumentSaving> m_saving;
+    std::unique_ptr<DocumentEditCommands> m_editCommands;
     DocumentFormatCommands *m_formatCommands = nullptr;
     int m_tag = 0;
     // The print dialog of this window offers the number of copies chosen last time here.

@@ -2,6 +2,8 @@
 
 #include "dialogs/StatisticsForm.h"
 #include "document/DocumentCommandItems.h"
+#include "document/DocumentCommandState.h"
+#include "document/DocumentEditCommands.h"
 #include "document/DocumentFormatCommands.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentPrinting.h"
@@ -9,19 +11,10 @@
 #include "document/TextDocument.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Browser.h"
-#include "platform/Clock.h"
 #include "platform/ErrorReport.h"
-#include "platform/Prompt.h"
-#include "platform/WaitCursor.h"
-#include "text/EditCommands.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QLocale>
-#include <QMimeData>
 
-#include <optional>
 
 // The commands of a document window's menus, but for its file's Save and Save As.
 
@@ -81,63 +74,34 @@ void TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick()
 
 void TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick()
 {
-    // The scroll bars are set before the wrapping changes.
-    const bool wrap = !m_richEdit->wordWrap();
-    m_richEdit->setScrollBars(wrap ? TRichEdit98::ScrollBars::Vertical
-                                   : TRichEdit98::ScrollBars::Both);
-    m_richEdit->setWordWrap(wrap);
-    m_commands->itemOf(&TMainChildForm::MainMenu_Bearbeiten_ZeilenUmbrechen_OnClick)
-        ->setChecked(wrap);
+    m_editCommands->switchWordWrap();
     RichEdit_OnChange();
 }
 
-void TMainChildForm::convertSelection(bool upper)
+void TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick()
 {
-    // One undo step: with this control, a change left out of the undo history would take
-    // every step before it along.
-    const WaitCursor hourglass;
-    m_richEdit->convertSelectionCase(upper);
+    m_editCommands->convertSelection(true);
 }
-
-void TMainChildForm::MainMenu_Markierung_InGrobuchstabenUmwandeln_OnClick() { convertSelection(true); }
 
 void TMainChildForm::MainMenu_Markierung_InKleinbuchstabenUmwandeln_OnClick()
 {
-    convertSelection(false);
+    m_editCommands->convertSelection(false);
 }
 
 void TMainChildForm::MainMenu_Markierung_NichtsMarkieren_OnClick() { m_richEdit->setSelLength(0); }
 
 void TMainChildForm::MainMenu_Markierung_AllesMarkieren_OnClick() { m_richEdit->selectAll(); }
 
-void TMainChildForm::insertLineAtCaret(const QString &text)
+void TMainChildForm::MainMenu_Bearbeiten_DatumUhrzeitEinfuegen_OnClick() { m_editCommands->insertTime(); }
+
+void TMainChildForm::Date1Click() { m_editCommands->insertDate(); }
+
+void TMainChildForm::MainMenu_Bearbeiten_DateinameEinfuegen_OnClick()
 {
-    const int line = m_richEdit->caretLine();
-    m_richEdit->insertLine(line, text);
-    m_richEdit->setSelStart(m_richEdit->lineStart(line + 1));
+    m_editCommands->insertLineAtCaret(caption());
 }
 
-void TMainChildForm::MainMenu_Bearbeiten_DatumUhrzeitEinfuegen_OnClick()
-{
-    insertLineAtCaret(timeText(currentDateTime().time(), QLocale::system()));
-}
-
-void TMainChildForm::Date1Click()
-{
-    insertLineAtCaret(dateText(currentDateTime().date(), QLocale::system()));
-}
-
-void TMainChildForm::MainMenu_Bearbeiten_DateinameEinfuegen_OnClick() { insertLineAtCaret(caption()); }
-
-void TMainChildForm::PopupMenu_OnPopup()
-{
-    CommandInputs inputs;
-    inputs.selection = m_richEdit->selLength() > 0;
-    inputs.canUndo = m_richEdit->canUndo();
-    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
-    inputs.clipboardHasText = clipboard && clipboard->hasText();
-    applyCommandUpdates(CommandTrigger::PopupClosed, inputs);
-}
+void TMainChildForm::PopupMenu_OnPopup() { m_commandState->popupClosed(); }
 
 void TMainChildForm::RichEdit_OnUrlClick(const QString &url)
 {
@@ -170,10 +134,6 @@ void TMainChildForm::goToLine(int line)
 
 void TMainChildForm::MainMenu_Suchen_GotoLine_OnClick()
 {
-    const int count = std::max(1, m_richEdit->lineCount());
-    const std::optional<int> line = prompter().number(
-        {QStringLiteral("Go to Line"), QStringLiteral("Line number (1 - %1):").arg(count),
-         std::min(m_richEdit->caretLine() + 1, count), 1, count});
-    if (line && *line >= 1 && *line <= count)
-        goToLine(*line);
+    if (const int line = m_editCommands->askLine(); line > 0)
+        goToLine(line);
 }
