@@ -16,6 +16,9 @@ void benchWriteBaseline(benchmark::State &state, const QString &path);
 void benchSave(benchmark::State &state, const QString &path);
 void benchTouchCheck(benchmark::State &state, const QString &path);
 
+// SettingsBench.cpp
+void benchStoreSettings(benchmark::State &state, qsizetype size);
+
 // KeystrokeBench.cpp
 void benchKeystroke(benchmark::State &state, const QString &path);
 void benchKeystrokeWithoutJournal(benchmark::State &state, const QString &path);

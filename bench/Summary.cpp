@@ -49,6 +49,7 @@ const Budget Budgets[] = {
     {"LongLineScroll/single-line-1MB", nullptr, 50, "scroll step < 50 ms"},
     {"LongLineScroll/single-line-10MB", nullptr, 50, "scroll step < 50 ms"},
     {"Save/text-100MB", "x_baseline", 2, "save < 2 x writing the bytes"},
+    {"StoreSettings/settings-100MB", nullptr, 1000, "close's settings, 100 MB file < 1 s"},
     {"SearchMissing/text-100MB", nullptr, 500, "search for a missing text < 500 ms"},
     {"RegexMissing/text-100MB", nullptr, 1000, "regex search for a missing pattern < 1 s"},
     {"FindPreviousMissing/text-100MB", "x_next", 1.2, "Find Previous < 1.2 x Find Next"},

@@ -229,6 +229,7 @@ void registerWholeText(const TestFiles &files, bool longRuns)
     measure("WriteBaseline/text-100MB", 5, benchWriteBaseline, text);
     measure("Save/text-100MB", 5, benchSave, text);
     measure("TouchCheck/text-100MB", 5, benchTouchCheck, text);
+    measure("StoreSettings/settings-100MB", 3, benchStoreSettings, qsizetype(100'000'000));
 }
 
 // The real program, started on its own; then keys typed into it on a real X server.
