@@ -2,8 +2,6 @@
 
 #include "platform/FileContent.h"
 #include "text/LineCutter.h"
-#include "text/TextReplace.h"
-#include "text/TextSearch.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -17,10 +15,6 @@
 namespace {
 
 using Sci = QsciScintillaBase;
-
-// A search shows its progress and sees Cancel between pieces of this size: a few
-// milliseconds of work each.
-constexpr qsizetype searchPiece = 4 * 1024 * 1024;
 
 // Scintilla's end-of-line modes: the break that Enter and pasted text put in.
 constexpr std::pair<LineBreak, int> eolModes[] = {
@@ -281,50 +275,6 @@ QByteArray EditorBuffer::pastable(const QByteArray &text) const
     return typed == LineBreak::Lf
         ? folded
         : QByteArray(folded).replace('\n', lineBreakBytes(typed).toByteArray());
-}
-
-std::optional<qint64> EditorBuffer::find(const QString &text, qint64 from, bool matchCase,
-                                         const std::function<bool(qint64, qint64)> &between) const
-{
-    const qint64 start = bytePosition(from);
-    const std::optional<qsizetype> hit = findBytesInPieces(
-        [this] { return textView(); }, start, text.toUtf8(), matchCase, searchPiece, between);
-    if (!hit)
-        return std::nullopt;
-    return *hit < 0 ? -1 : characterPosition(*hit);
-}
-
-SearchResult EditorBuffer::search(const TextMatcher &matcher, qint64 from, qint64 to,
-                                  bool backward, const std::function<bool(qint64, qint64)> &between,
-                                  bool withReplacement) const
-{
-    const auto text = [this] { return textView(); };
-    const qint64 start = bytePosition(from);
-    const qint64 end = bytePosition(to);
-    SearchResult result = backward ? matcher.findPrevious(text, start, 0, end, between)
-                                   : matcher.findNext(text, start, end, between, withReplacement);
-    if (result.outcome == SearchOutcome::Found || result.outcome == SearchOutcome::Failed) {
-        const qint64 hitStart = characterPosition(result.hit.start);
-        result.hit = {hitStart, characterPosition(result.hit.end()) - hitStart};
-    }
-    return result;
-}
-
-SearchResult EditorBuffer::replacements(const TextMatcher &matcher, qint64 from, qint64 to,
-                                        Replacements &found,
-                                        const std::function<bool(qint64, qint64)> &between) const
-{
-    // The text as the search piece that reports a hit had it.
-    QByteArrayView text;
-    SearchResult result = matcher.findAll(
-        [&] { return text = textView(); }, bytePosition(from), bytePosition(to),
-        [&](const TextHit &hit, QByteArrayView replacement) {
-            found.append(hit.start, text.sliced(hit.start, hit.length), replacement);
-        },
-        between);
-    if (result.outcome == SearchOutcome::Failed)
-        result.hit = {characterPosition(result.hit.start), 0};
-    return result;
 }
 
 bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)

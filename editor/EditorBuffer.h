@@ -4,7 +4,6 @@
 #include "editor/UndoSteps.h"
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
-#include "text/TextMatcher.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,7 +14,6 @@
 #include <optional>
 
 class QsciScintillaBase;
-class Replacements;
 struct TextStreamSink;
 
 /// The text of an editing control, without its view: its bytes (UTF-8), its line breaks, undo
@@ -120,26 +118,6 @@ public:
     void setTypedBreak(LineBreak lineBreak);
     /// Pasted text as it goes into this buffer: each break the one typed breaks get.
     QByteArray pastable(const QByteArray &text) const;
-
-    /// The position of the first occurrence of `text` at or after `from`, or -1. Without
-    /// `matchCase` only the ASCII letters match in either case. The text is searched in pieces
-    /// of a few megabytes; `between(searched, total)`, in bytes, runs before each if given,
-    /// and when it returns false the search stops and returns nothing.
-    std::optional<qint64> find(const QString &text, qint64 from, bool matchCase,
-                               const std::function<bool(qint64, qint64)> &between = {}) const;
-
-    /// A search through the text in characters: the first hit of `matcher` that starts at or
-    /// after `from` and ends by `to`, or with `backward` the last one that starts before
-    /// `from`. The hit (and where a regular expression gave up) in characters; the
-    /// replacement as bytes of this text. `between(searched, total)` as for find().
-    SearchResult search(const TextMatcher &matcher, qint64 from, qint64 to, bool backward,
-                        const std::function<bool(qint64, qint64)> &between = {},
-                        bool withReplacement = false) const;
-    /// Every hit of `matcher` in the characters [from, to], with its replacement, for Replace
-    /// All; the outcome as for TextMatcher::findAll.
-    SearchResult replacements(const TextMatcher &matcher, qint64 from, qint64 to,
-                              Replacements &found,
-                              const std::function<bool(qint64, qint64)> &between = {}) const;
 
     /// Makes the edits of a journal (see textEdited) on the text, in order, without
     /// reporting them again and without undo steps, and marks the text modified. False, with

@@ -1,3 +1,4 @@
+#include "editor/BufferSearch.h"
 #include "editor/EditorBuffer.h"
 #include "editor/EditorLook.h"
 #include "editor/LineNumbers.h"
@@ -307,8 +308,8 @@ private slots:
         QCOMPARE(edit.lineCount(), 3);
         QCOMPARE(edit.line(1), line);
         QCOMPARE(edit.lineStart(2), 6 + line.size() + 1);
-        QCOMPARE(edit.buffer().find("needle", 0, true), 6 + piece - 3);
-        QCOMPARE(edit.buffer().find("NEEDLE", 0, false), 6 + piece - 3);
+        QCOMPARE(BufferSearch(edit.buffer()).find("needle", 0, true), 6 + piece - 3);
+        QCOMPARE(BufferSearch(edit.buffer()).find("NEEDLE", 0, false), 6 + piece - 3);
         edit.setCaretLine(2);
         QCOMPARE(edit.caretLine(), 2);
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(edit.focusProxy());
@@ -404,7 +405,7 @@ private slots:
         request.replacement = QString(2 * piece, 'R');
         const TextMatcher matcher(request, false);
         Replacements found;
-        edit->buffer().replacements(matcher, 0, edit->buffer().length(), found);
+        BufferSearch(edit->buffer()).replacements(matcher, 0, edit->buffer().length(), found);
         QCOMPARE(found.count(), 1);
         QVERIFY(edit->replaceAll(std::move(found), {}));
         QString replaced = text;
