@@ -1,7 +1,7 @@
 #include "EditorBuffer.h"
 
+#include "editor/SoftBreakCutter.h"
 #include "platform/FileContent.h"
-#include "text/LineCutter.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -200,66 +200,11 @@ qint64 EditorBuffer::replace(qint64 start, qint64 end, const QByteArray &bytes)
     setReadOnly(false);
     m_undoSteps.separate();
     sci(Sci::SCI_BEGINUNDOACTION);
-    replaceDisplayed(displayStart, displayStop, held);
+    SoftBreakCutter(m_editor, *this).replace(displayStart, displayStop, held);
     sci(Sci::SCI_ENDUNDOACTION);
     m_undoSteps.separate();
     setReadOnly(readOnly);
     return start + held.size();
-}
-
-void EditorBuffer::replaceDisplayed(qint64 start, qint64 end, const QByteArray &bytes)
-{
-    sci(Sci::SCI_SETTARGETRANGE, start, end);
-    m_editor.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
-    cutLines(start, start + bytes.size());
-}
-
-// Sets the soft breaks of the document's lines from start to end where the line cutter wants
-// them: the bytes of the text stay as they are.
-void EditorBuffer::cutLines(qint64 start, qint64 end)
-{
-    if (literalBreaks())
-        return;
-    const qint64 first = sci(Sci::SCI_POSITIONFROMLINE, sci(Sci::SCI_LINEFROMPOSITION, start));
-    qint64 last = sci(Sci::SCI_GETLINEENDPOSITION, sci(Sci::SCI_LINEFROMPOSITION, end));
-    // A soft break after a line break is no cut: an empty row.
-    if (last > 0 && m_positions.isSoftBreak(last) && displayView(last - 1, last)[0] == '\n')
-        ++last;
-    const qint64 textStart = textPosition(first);
-    std::vector<qint64> wanted;
-    qint64 offset = 0;
-    const LineCutter::Output out{[&](QByteArrayView piece) { offset += piece.size(); },
-                                 [&] { wanted.push_back(offset); }};
-    LineCutter cutter;
-    pieces(textStart, textPosition(last), [&](QByteArrayView piece) {
-        cutter.add(piece, out);
-        return true;
-    });
-    cutter.finish(out);
-    // The soft breaks there now, by their place in the text and in the document.
-    std::vector<std::pair<qint64, qint64>> held;
-    for (qint64 at = m_positions.nextSoftBreak(first, last); at < last;
-         at = m_positions.nextSoftBreak(at + 1, last))
-        held.emplace_back(textPosition(at) - textStart, at);
-    // From the end, so that the places before stay where they are.
-    auto h = held.rbegin();
-    for (auto w = wanted.rbegin(); w != wanted.rend() || h != held.rend();) {
-        if (h != held.rend() && (w == wanted.rend() || h->first > *w)) {
-            sci(Sci::SCI_DELETERANGE, h->second, 1);
-            ++h;
-        } else if (h == held.rend() || *w > h->first) {
-            const auto before = std::lower_bound(held.begin(), held.end(), std::pair(*w, qint64(0)));
-            m_editor.SendScintilla(Sci::SCI_INSERTTEXT,
-                                   static_cast<unsigned long>(first + *w + (before - held.begin())),
-                                   "\r");
-            ++w;
-        } else {
-            // One break is wanted here: any more go.
-            for (++h; h != held.rend() && h->first == *w; ++h)
-                sci(Sci::SCI_DELETERANGE, h->second, 1);
-            ++w;
-        }
-    }
 }
 
 QByteArray EditorBuffer::bytesOf(const QString &text) const
@@ -296,7 +241,7 @@ bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)
     for (const TextEdit &edit : edits) {
         const qint64 start = displayPosition(edit.position);
         const qint64 end = edit.removed == 0 ? start : displayEnd(edit.position + edit.removed);
-        replaceDisplayed(start, end, edit.inserted);
+        SoftBreakCutter(m_editor, *this).replace(start, end, edit.inserted);
     }
     sci(Sci::SCI_SETUNDOCOLLECTION, 1);
     sci(Sci::SCI_EMPTYUNDOBUFFER);

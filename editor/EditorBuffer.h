@@ -162,11 +162,6 @@ public:
     /// The document's bytes between two display positions without a copy, soft breaks
     /// included, valid until the next change.
     QByteArrayView displayView(qint64 start, qint64 end) const;
-    /// Cuts the lines of the document between two display positions into pieces anew where
-    /// they have grown too long or lost a cut, as part of the undo step being made.
-    void cutLines(qint64 start, qint64 end);
-    /// A piece this long takes no more keys: it is cut first.
-    static constexpr qint64 longestPiece = 2 * 4096;
     /// The longest line of the document, in bytes: the most Scintilla lays out at once.
     qint64 longestDisplayLine() const;
 
@@ -198,8 +193,6 @@ private:
     void watchChanges() const;
     bool lastLineEmpty() const;
     QByteArray rawText() const;
-    /// Replaces display bytes, without an undo step of its own, and cuts the lines it touched.
-    void replaceDisplayed(qint64 start, qint64 end, const QByteArray &bytes);
     /// The document's format for this text: its breaks are written as the text holds them.
     TextFormat heldFormat(const TextFormat &format) const;
 

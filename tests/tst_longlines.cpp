@@ -1,5 +1,6 @@
 #include "editor/BufferSearch.h"
 #include "editor/EditorBuffer.h"
+#include "editor/SoftBreakCutter.h"
 #include "editor/EditorLook.h"
 #include "editor/LineNumbers.h"
 #include "editor/TRichEdit98.h"
@@ -180,7 +181,7 @@ private slots:
         QCOMPARE(edit->buffer().textView().size(), text.size());
         QVERIFY(edit->buffer().textView() == text);
         const bool typed = QByteArray(QTest::currentDataTag()) == "typed at one place";
-        QVERIFY(edit->buffer().longestDisplayLine() <= (typed ? EditorBuffer::longestPiece : piece));
+        QVERIFY(edit->buffer().longestDisplayLine() <= (typed ? SoftBreakCutter::longestPiece : piece));
         QCOMPARE(edit->lineCount(), int(text.count('\n') + (text.endsWith('\n') ? 0 : 1)));
     }
 
@@ -368,7 +369,7 @@ private slots:
         QVERIFY(edit->buffer().longestDisplayLine() <= piece);
         edit->redo();
         QCOMPARE(edit->buffer().text(), expected);
-        QVERIFY(edit->buffer().longestDisplayLine() <= EditorBuffer::longestPiece);
+        QVERIFY(edit->buffer().longestDisplayLine() <= SoftBreakCutter::longestPiece);
         compareWithText(*edit, expected);
     }
 
