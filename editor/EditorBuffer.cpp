@@ -33,17 +33,20 @@ LineBreak lineBreakOfEolMode(long mode)
 } // namespace
 
 EditorBuffer::EditorBuffer(QsciScintillaBase &editor)
-    : QObject(&editor), m_editor(editor), m_positions(editor), m_undoSteps(editor)
+    : QObject(&editor),
+      m_editor(editor),
+      m_positions(editor),
+      m_undoSteps(editor),
+      m_report(editor, *this, m_positions)
 {
     m_undoSteps.floorRaised = [this](qint64 floor) { emit undoFloorRaised(floor); };
-    // QScintilla's handling of insert and delete notifications counts characters from the
-    // start of the document on every edit; with them masked an edit costs the same in a
-    // small and a huge document. Only the notices before a change, which QScintilla passes
-    // on as they are, are ever let through (see watchChanges).
-    sci(Sci::SCI_SETMODEVENTMASK, 0);
-    connect(&editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *, int length, int, int, int, int,
-                   int token, int) { noticeChange(position, type, length, token); });
+    connect(&m_report, &EditReport::changing, this, [this](qint64 position, qint64 length,
+                                                           bool inserting) {
+        m_gathered = QByteArray();
+        emit changing(position, length, inserting);
+    });
+    connect(&m_report, &EditReport::stepReached, this, &EditorBuffer::stepReached);
+    connect(&m_report, &EditReport::textEdited, this, &EditorBuffer::textEdited);
     connect(&editor, &QsciScintillaBase::SCN_STYLENEEDED, this,
             [this](int position) { styleSegments(position); });
     connect(&editor, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, &EditorBuffer::tellModified);
@@ -220,86 +223,6 @@ QByteArray EditorBuffer::pastable(const QByteArray &text) const
     return typed == LineBreak::Lf
         ? folded
         : QByteArray(folded).replace('\n', lineBreakBytes(typed).toByteArray());
-}
-
-bool EditorBuffer::applyEdits(const QList<TextEdit> &edits)
-{
-    qint64 length = byteLength();
-    for (const TextEdit &edit : edits) {
-        if (edit.position < 0 || edit.position > length || edit.removed < 0
-            || edit.removed > length - edit.position
-            || (!literalBreaks() && edit.inserted.contains('\r')))
-            return false;
-        length += edit.inserted.size() - edit.removed;
-    }
-    flushEdits();
-    m_undoSteps.separate();
-    const bool readOnly = isReadOnly();
-    setReadOnly(false);
-    m_replaying = true;
-    sci(Sci::SCI_SETUNDOCOLLECTION, 0);
-    for (const TextEdit &edit : edits) {
-        const qint64 start = displayPosition(edit.position);
-        const qint64 end = edit.removed == 0 ? start : displayEnd(edit.position + edit.removed);
-        SoftBreakCutter(m_editor, *this).replace(start, end, edit.inserted);
-    }
-    sci(Sci::SCI_SETUNDOCOLLECTION, 1);
-    sci(Sci::SCI_EMPTYUNDOBUFFER);
-    m_undoSteps.clear();
-    m_replaying = false;
-    setReadOnly(readOnly);
-    setModified(true);
-    return true;
-}
-
-void EditorBuffer::flushEdits()
-{
-    if (m_unreported.length <= 0)
-        return;
-    const Range inserted = std::exchange(m_unreported, Range());
-    const qint64 length = std::min<qint64>(inserted.length, displayLength() - inserted.start);
-    const QByteArray bytes =
-        length > 0 ? displayedBytes(inserted.start, inserted.start + length) : QByteArray();
-    if (!bytes.isEmpty())
-        emit textEdited({textPosition(inserted.start), 0, bytes});
-}
-
-void EditorBuffer::noticeChange(int position, int type, int length, int token)
-{
-    flushEdits();
-    const bool inserting = type & Sci::SC_MOD_BEFOREINSERT;
-    const bool deleting = type & Sci::SC_MOD_BEFOREDELETE;
-    // What goes, as the text counts it: no soft break.
-    const qint64 textStart = deleting ? textPosition(position) : 0;
-    const qint64 textLength = deleting ? length - m_positions.softBreaksIn(position, position + length) : 0;
-    if (inserting || deleting)
-        m_gathered = QByteArray();
-    m_positions.indexPendingInsertion();
-    if (inserting)
-        m_positions.inserting(position, length);
-    if (deleting)
-        m_positions.deleting(position, length);
-    if ((inserting || deleting) && (type & Sci::SC_PERFORMED_USER) && !m_replaying
-        && sci(Sci::SCI_GETUNDOCOLLECTION))
-        m_undoSteps.recording();
-    if (inserting || deleting)
-        emit changing(position, length, inserting);
-    if (type & Sci::SC_MOD_CONTAINER)
-        emit stepReached(token, (type & Sci::SC_PERFORMED_UNDO) != 0);
-    if (m_replaying || length <= 0)
-        return;
-    if (inserting) {
-        m_unreported = {position, length};
-        QMetaObject::invokeMethod(this, &EditorBuffer::flushEdits, Qt::QueuedConnection);
-    } else if (deleting && textLength > 0) {
-        emit textEdited({textStart, textLength, {}});
-    }
-}
-
-void EditorBuffer::watchChanges() const
-{
-    sci(Sci::SCI_SETMODEVENTMASK,
-        Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE | Sci::SC_MOD_CONTAINER);
 }
 
 qint64 EditorBuffer::byteLines() const { return m_positions.lineCount(); }

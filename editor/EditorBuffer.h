@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditReport.h"
 #include "editor/TextPositions.h"
 #include "editor/UndoSteps.h"
 #include "text/TextEdit.h"
@@ -119,13 +120,9 @@ public:
     /// Pasted text as it goes into this buffer: each break the one typed breaks get.
     QByteArray pastable(const QByteArray &text) const;
 
-    /// Makes the edits of a journal (see textEdited) on the text, in order, without
-    /// reporting them again and without undo steps, and marks the text modified. False, with
-    /// nothing changed, when one of them does not fit the text.
-    bool applyEdits(const QList<TextEdit> &edits);
-    /// Reports the last insertion now, if its textEdited is still owed (it goes out once
-    /// its bytes are in, at the next change or when the event loop comes round).
-    void flushEdits();
+    /// Makes the edits of a journal again, and reports an insertion still owed: see EditReport.
+    bool applyEdits(const QList<TextEdit> &edits) { return m_report.applyEdits(edits); }
+    void flushEdits() { m_report.flushEdits(); }
 
     /// Characters and bytes, see TextPositions.
     const TextPositions &positions() const { return m_positions; }
@@ -187,18 +184,12 @@ private:
     class Filling;
 
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
-    /// The notices before each insertion and deletion say that the text changed, and where
-    /// the positions must look again; Undo and Redo of a step of the control's own are told
-    /// too.
-    void watchChanges() const;
+    void watchChanges() const { m_report.watchChanges(); }
     bool lastLineEmpty() const;
     QByteArray rawText() const;
     /// The document's format for this text: its breaks are written as the text holds them.
     TextFormat heldFormat(const TextFormat &format) const;
 
-    /// The notices before each change, undo and redo included (QScintilla passes on the
-    /// notice before an insertion without its bytes: they are read once they are in).
-    void noticeChange(int position, int type, int length, int token);
     /// Styles the text up to `position` in short pieces, for a text that has them.
     void styleSegments(long position);
     void useStyles();
@@ -206,20 +197,12 @@ private:
     QsciScintillaBase &m_editor;
     TextPositions m_positions;
     UndoSteps m_undoSteps;
+    EditReport m_report;
     // The text is styled in short pieces (see LineSegments).
     bool m_segmented = false;
     bool m_looksBinary = false;
     // The text gathered from its pieces, until the next change.
     mutable QByteArray m_gathered;
-    // The last insertion, until its bytes are reported in textEdited.
-    struct Range
-    {
-        qint64 start = 0;
-        qint64 length = 0;
-    };
-    Range m_unreported;
-    // While a journal's edits are made again: they are not reported.
-    bool m_replaying = false;
     // Modified by the program's own edits or setModified(true), which the save point does
     // not record; and what modifiedChanged said last.
     bool m_markedModified = false;
