@@ -4,14 +4,13 @@
 #include "editor/LineBreakSteps.h"
 #include "editor/EditorClipboard.h"
 #include "editor/EditorBuffer.h"
-#include "editor/EditorKeys.h"
+#include "editor/EditorEvents.h"
 #include "editor/EditorView.h"
 #include "editor/EditorLook.h"
 #include "editor/HitMarker.h"
 #include "editor/Indentation.h"
 #include "editor/LinkMarker.h"
 #include "editor/PagePrinter.h"
-#include "editor/PieceKeys.h"
 #include "editor/PrintWindow.h"
 #include "editor/ReplaceUndo.h"
 #include "editor/TRichEdit98Accessible.h"
@@ -54,7 +53,6 @@ TRichEdit98::TRichEdit98(QWidget *parent)
 
     m_buffer = new EditorBuffer(*m_editor);
     m_view->setBuffer(m_buffer);
-    m_pieceKeys = std::make_unique<PieceKeys>(*m_editor, *m_buffer);
     m_clipboard = new EditorClipboard(*m_view, *m_buffer, this);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
     m_replaceUndo = new ReplaceUndo(*m_editor, *m_buffer);
@@ -71,8 +69,12 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     m_buffer->setText(QString());
 
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, &TRichEdit98::updateUi);
-    m_editor->installEventFilter(this);
-    m_editor->viewport()->installEventFilter(this);
+    m_events = new EditorEvents(*this, *m_editor, *m_buffer, *m_clipboard, *m_indentation);
+    connect(m_events, &EditorEvents::keyDown, this, &TRichEdit98::keyDown);
+    connect(m_events, &EditorEvents::mouseDown, this, &TRichEdit98::mouseDown);
+    connect(m_events, &EditorEvents::contextMenuRequested, this,
+            &TRichEdit98::contextMenuRequested);
+    connect(m_events, &EditorEvents::filesDropped, this, &TRichEdit98::filesDropped);
 }
 
 TRichEdit98::~TRichEdit98()
@@ -80,9 +82,8 @@ TRichEdit98::~TRichEdit98()
     // The primary selection and the clipboard copy what they keep while the text is still
     // there; then the editor goes, while this object can still take its signals and events.
     delete m_clipboard;
+    delete m_events;
     m_editor->disconnect(this);
-    m_editor->removeEventFilter(this);
-    m_editor->viewport()->removeEventFilter(this);
     delete m_editor;
 }
 

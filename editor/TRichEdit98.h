@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/PrintPlan.h"
-#include "platform/Globals.h"
 #include "platform/Printing.h"
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
@@ -23,7 +22,7 @@ class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
 class EditorClipboard;
-class EditorKeys;
+class EditorEvents;
 class EditorView;
 class EditorLook;
 class HitMarker;
@@ -31,7 +30,6 @@ class Indentation;
 class LineBreakSteps;
 class LineNumbers;
 class LinkMarker;
-class PieceKeys;
 class PrintWindow;
 class ReplaceUndo;
 struct SearchRequest;
@@ -204,9 +202,6 @@ signals:
     /// The text's breaks are of this kind now (see convertLineBreaks).
     void lineBreaksChanged(LineBreak lineBreak, bool mixed);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     /// The character at a display position.
@@ -225,8 +220,6 @@ private:
     /// The buffer is about to change: the offered texts follow it, and the next update
     /// says that the text changed.
     void bufferChanging(qint64 position, qint64 length, bool inserting);
-    bool filterKey(QKeyEvent *key);
-    static bool endsUndoRun(const QEvent *event);
 
     QsciScintilla *m_editor = nullptr;
     EditorView *m_view = nullptr;
@@ -237,8 +230,6 @@ private:
     ReplaceUndo *m_replaceUndo = nullptr;
     HitMarker *m_hits = nullptr;
     LineBreakSteps *m_lineBreaks = nullptr;
-    std::unique_ptr<EditorKeys> m_keys;
-    std::unique_ptr<PieceKeys> m_pieceKeys;
     // While a text with long lines in pieces prints.
     std::unique_ptr<PrintWindow> m_printWindow;
     EditorLook *m_look = nullptr;
@@ -249,5 +240,5 @@ private:
     long m_scrollWidth = 1;
     // The text changed since the control last said so.
     bool m_textChanged = false;
-    FileDrop m_fileDrop;
+    EditorEvents *m_events = nullptr;
 };
