@@ -25,6 +25,7 @@ class EditorClipboard;
 class EditorEvents;
 class EditorView;
 class EditorLook;
+class EditorScrollBars;
 class HitMarker;
 class Indentation;
 class LineBreakSteps;
@@ -212,9 +213,6 @@ private:
     void placeCaret(qint64 displayPosition);
     /// Look, margins, keys, indentation, scroll bars and link marking of a new control.
     void setUpView();
-    void applyScrollBarPolicy();
-    /// Widens the horizontal bar to the width Scintilla found while painting.
-    void applyScrollWidth();
     void moveCaret(int line, int column);
     void updateUi(int updated);
     /// The buffer is about to change: the offered texts follow it, and the next update
@@ -235,9 +233,8 @@ private:
     EditorLook *m_look = nullptr;
     LineNumbers *m_lineNumbers = nullptr;
     std::unique_ptr<Indentation> m_indentation;
+    EditorScrollBars *m_scrollBarsShown = nullptr;
     ScrollBars m_scrollBars = ScrollBars::Both;
-    // The scroll width last given to Scintilla, in pixels.
-    long m_scrollWidth = 1;
     // The text changed since the control last said so.
     bool m_textChanged = false;
     EditorEvents *m_events = nullptr;

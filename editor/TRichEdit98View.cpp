@@ -2,13 +2,13 @@
 
 #include "editor/EditorBuffer.h"
 #include "editor/EditorLook.h"
+#include "editor/EditorScrollBars.h"
 #include "editor/Indentation.h"
 #include "editor/LineNumbers.h"
 #include "editor/LinkMarker.h"
 
 #include <Qsci/qsciscintilla.h>
 
-#include <algorithm>
 #include <iterator>
 
 // The editing control as a widget: how it looks and its links. Its selection and lines are in
@@ -22,8 +22,6 @@ constexpr int selectionBarMargin = 1;
 constexpr int selectionBarWidth = 16;
 constexpr int marginCount = 5;
 constexpr int undoLimit = 50;
-// The room the horizontal bar is widened by beyond the widest line seen: about 16 characters.
-constexpr char scrollWidthRoom[] = "abcdefghijklmnop";
 
 } // namespace
 
@@ -40,16 +38,7 @@ void TRichEdit98::setUpView()
 
     m_buffer->undoSteps().setLimit(undoLimit);
     sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
-    sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
-    sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
-    // A paint that finds a line wider than the scroll width takes the new width, but
-    // Scintilla widens the bar only by a timer 50 ms later, and repaints the whole view then:
-    // a key on a line wider than the view was fully shown three frames late. Applied once
-    // the paint is over, that repaint follows the key's own at once.
-    connect(m_editor, &QsciScintillaBase::SCN_PAINTED, this, [this] {
-        if (sci(Sci::SCI_GETSCROLLWIDTH) != m_scrollWidth)
-            QMetaObject::invokeMethod(this, &TRichEdit98::applyScrollWidth, Qt::QueuedConnection);
-    });
+    m_scrollBarsShown = new EditorScrollBars(*m_editor);
     sci(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
     // The line numbers' margin, 0, is the look's.
     for (int margin = 1; margin < marginCount; ++margin)
@@ -74,7 +63,7 @@ bool TRichEdit98::wordWrap() const
 void TRichEdit98::setWordWrap(bool wrap)
 {
     sci(Sci::SCI_SETWRAPMODE, wrap ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
-    applyScrollBarPolicy();
+    m_scrollBarsShown->applyPolicy();
     // Other lines come into view without a scroll, known once the lines are (un)wrapped.
     m_links->updateAfterPaint();
 }
@@ -82,32 +71,7 @@ void TRichEdit98::setWordWrap(bool wrap)
 void TRichEdit98::setScrollBars(ScrollBars bars)
 {
     m_scrollBars = bars;
-    sci(Sci::SCI_SETHSCROLLBAR, bars == ScrollBars::Both ? 1 : 0);
-    sci(Sci::SCI_SETVSCROLLBAR, 1);
-    applyScrollBarPolicy();
-}
-
-// Scintilla shows its bars only as needed (and hides the horizontal one while wrapping)
-// whenever the wrap mode or the bars change; they are to stay.
-void TRichEdit98::applyScrollBarPolicy()
-{
-    m_editor->setHorizontalScrollBarPolicy(m_scrollBars == ScrollBars::Both
-                                               ? Qt::ScrollBarAlwaysOn
-                                               : Qt::ScrollBarAlwaysOff);
-    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-}
-
-// A new width repaints the whole view, which lays out every line in it again: with room for
-// a few more words, the next keys on the line repaint only the line. Scintilla goes on
-// tracking from the width given.
-void TRichEdit98::applyScrollWidth()
-{
-    const long found = sci(Sci::SCI_GETSCROLLWIDTH);
-    if (found == m_scrollWidth)
-        return;
-    const long room = m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, scrollWidthRoom);
-    m_scrollWidth = found + std::max(1L, room);
-    sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
+    m_scrollBarsShown->show(bars == ScrollBars::Both);
 }
 
 bool TRichEdit98::showSelectionBar() const
