@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 // The frame's ways into files: File > New and File > Open, the files named on the command
 // line, unsaved text recovered after a crash, files dropped on the window and File > Reopen.
 
@@ -46,21 +48,44 @@ void TMainForm::offerRecovery()
                      }});
 }
 
-void TMainForm::dragEnterEvent(QDragEnterEvent *event) { m_fileDrop.take(*event); }
+// No files are taken while a document window's work runs (an open among them).
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!documentBusy())
+        m_fileDrop.take(*event);
+}
 
-void TMainForm::dragMoveEvent(QDragMoveEvent *event) { m_fileDrop.take(*event); }
+void TMainForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!documentBusy())
+        m_fileDrop.take(*event);
+}
 
 void TMainForm::dropEvent(QDropEvent *event)
 {
+    if (documentBusy())
+        return;
     const QStringList files = m_fileDrop.take(*event);
     if (!files.isEmpty())
         openFiles(files);
+}
+
+bool TMainForm::documentBusy() const
+{
+    const QList<TMainChildForm *> all = documents();
+    return std::any_of(all.begin(), all.end(),
+                       [](const TMainChildForm *document) { return document->isBusy(); });
 }
 
 void TMainForm::openFiles(const QStringList &paths)
 {
     // The drag's source waits until the drop is taken: questions come after.
     QTimer::singleShot(0, this, [this, paths] {
+        if (documentBusy()) {
+            QTimer::singleShot(100, this, [this, paths] { openFiles(paths); });
+            return;
+        }
+        // A cancelled open ends the drop: the files after it are not opened either.
         for (const QString &path : paths) {
             // A folder is no document; File > Open would not offer it either.
             if (isFolder(path))
@@ -119,7 +144,8 @@ TMainChildForm *TMainForm::openDocumentWindow(const QString &name)
         try {
             document->loadFile(name);
         } catch (...) {
-            // A window that holds no file is of no use to anyone: it goes again at once.
+            // A window that holds no file is of no use to anyone: it goes again at once, a
+            // cancelled open's too.
             dropDocumentWindow(document);
             throw;
         }

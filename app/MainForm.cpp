@@ -295,6 +295,11 @@ bool TMainForm::event(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // Refused before any question: Cancel in the work's progress ends it first.
+    if (documentBusy()) {
+        event->ignore();
+        return;
+    }
     // Every document is asked; the first refusal keeps everything open.
     for (TMainChildForm *document : documentsByActivation()) {
         bool mayClose = false;

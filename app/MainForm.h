@@ -152,6 +152,9 @@ private:
     TMainChildForm *createDocumentWindow();
     /// What the frame shows of a document window follows what it signals.
     void followDocument(TMainChildForm *document);
+    /// True while a document window's long work runs (an open, a print, a search): the frame
+    /// takes no files and does not close meanwhile.
+    bool documentBusy() const;
     /// Takes away a document window that could not be filled.
     void dropDocumentWindow(TMainChildForm *document);
     void addDocumentTab(TMainChildForm *document);

@@ -1,6 +1,8 @@
 #include "DocumentFile.h"
 
 #include "document/DocumentFormat.h"
+#include "document/LongOperation.h"
+#include "document/MainChildForm.h"
 #include "document/TextDocument.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
@@ -17,8 +19,8 @@
 
 #include <sys/stat.h>
 
-DocumentFile::DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *parent)
-    : QObject(parent), m_document(document), m_edit(edit)
+DocumentFile::DocumentFile(TextDocument &document, TRichEdit98 &edit, TMainChildForm &window)
+    : QObject(&window), m_document(document), m_edit(edit), m_window(window)
 {
 }
 
@@ -68,7 +70,13 @@ void DocumentFile::load(const QString &path, std::optional<TextEncoding> chosen)
     // Taken before the read: a change while reading shows as a change afterwards.
     const FileStamp stamp = FileStamp::of(path);
     const QByteArray hash = fileSampleHash(path);
-    TextFormat format = m_edit.loadFile(path, chosen);
+    TextFormat format = [&] {
+        const QString opening = QStringLiteral("Opening \"%1\"...").arg(shownFileName(path));
+        LongOperation operation(m_window, QStringLiteral("Open"), opening);
+        return m_edit.loadFile(path, chosen, [&](qint64 done, qint64 total) {
+            return operation.proceed(done, total, opening);
+        });
+    }();
     // No break to keep: the first one typed is the kind new documents get.
     if (m_edit.buffer().byteLines() == 1)
         format.lineBreak = newDocumentFormat(appSettings()).lineBreak;

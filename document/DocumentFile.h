@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class TMainChildForm;
 class TextDocument;
 class TRichEdit98;
 
@@ -20,7 +21,8 @@ class DocumentFile : public QObject
     Q_OBJECT
 
 public:
-    DocumentFile(TextDocument &document, TRichEdit98 &edit, QObject *parent = nullptr);
+    /// The file of `window`'s document, whose long reads are the window's work.
+    DocumentFile(TextDocument &document, TRichEdit98 &edit, TMainChildForm &window);
 
     /// Whether the file (a full path) may be opened: a missing file, and anything but a
     /// regular file, is told to the user; a named pipe or a device is never opened, so that
@@ -28,7 +30,9 @@ public:
     static bool mayOpen(const QString &name);
     /// Reads the file (a full path) into the text, in the encoding found for it or the one
     /// `chosen`: the document is then that file, unchanged. A file without a line break
-    /// gets those of new documents. Throws QuillnoteError when the file cannot be read.
+    /// gets those of new documents. A read that takes a while shows its progress, with
+    /// Cancel. Throws QuillnoteError when the file cannot be read, OperationCancelled when the
+    /// user cancels; the document stays as it was then.
     void load(const QString &path, std::optional<TextEncoding> chosen = std::nullopt);
     /// What the user is to know of a file just opened: that it looks binary, and that its
     /// last save did not finish. Returns the backup of that save when the user would open
@@ -93,6 +97,7 @@ private:
 
     TextDocument &m_document;
     TRichEdit98 &m_edit;
+    TMainChildForm &m_window;
     bool m_checking = false;
 };
 

@@ -100,9 +100,20 @@ void offerRecovery(const RecoveryWindows &windows)
         std::optional<OrphanJournal> journal = scan.journals[i].claim();
         if (!journal)
             continue;
-        if (answer.button == int(RecoveryAnswer::Discard))
+        if (answer.button == int(RecoveryAnswer::Discard)) {
             journal->discard();
-        else
-            reportErrors([&] { recover(std::move(*journal), windows); });
+            continue;
+        }
+        // A cancelled open keeps its journal for the next start, and those after it too.
+        bool cancelled = false;
+        reportErrors([&] {
+            try {
+                recover(std::move(*journal), windows);
+            } catch (const OperationCancelled &) {
+                cancelled = true;
+            }
+        });
+        if (cancelled)
+            return;
     }
 }

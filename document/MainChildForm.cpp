@@ -38,7 +38,7 @@ TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidg
       m_saveSwitch(saveSwitch),
       m_richEdit(new TRichEdit98),
       m_document(new TextDocument(m_richEdit->buffer(), this)),
-      m_file(new DocumentFile(*m_document, *m_richEdit, this)),
+      m_file(new DocumentFile(*m_document, *m_richEdit, *this)),
       m_journal(new DocumentJournal(*m_document, *m_richEdit, this)),
       m_properties(std::make_unique<DocumentProperties>(*m_document, *m_richEdit)),
       m_statusBar(new DocumentStatusBar),
@@ -132,7 +132,8 @@ void TMainChildForm::loadFile(const QString &path) { m_file->load(path); }
 
 void TMainChildForm::checkFileOnDisk()
 {
-    if (!m_closed)
+    // A read under way is the file's news; the next look sees what it missed.
+    if (!m_closed && !isBusy())
         m_file->checkOnDisk();
 }
 

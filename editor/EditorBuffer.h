@@ -64,10 +64,15 @@ public:
     /// modified flag and the undo history; what `fill` throws leaves the old text as it was.
     using Filler = std::function<TextFormat(const TextStreamSink &sink)>;
     void fill(qsizetype sizeHint, const Filler &fill);
+    /// Between two pieces of a file being read: `done` of about `total` bytes of text are
+    /// in. False stops the read.
+    using LoadProgress = std::function<bool(qint64 done, qint64 total)>;
     /// Reads the whole file, replacing the text, and returns its encoding and line-break
     /// convention, which saving needs: in the encoding found for it, or in the one `chosen`.
-    /// Throws QuillnoteError as TextFileReader does; the text before stays then.
-    TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt);
+    /// Throws QuillnoteError as TextFileReader does, and OperationCancelled once `progress`
+    /// says stop; the text before stays then, with its undo, save point and caret.
+    TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt,
+                        const LoadProgress &progress = {});
     /// Writes the text in `format` (what loadFile returned; UTF-8 and CR LF for a new
     /// document) so that the old content is never lost, sets the save point and returns the
     /// format written. Throws QuillnoteError with a sentence for the user on failure.

@@ -8,6 +8,8 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -57,6 +59,11 @@ public:
     {
         m_old = m_editor.SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
         m_editor.SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0UL, m_old);
+        // The view's own: another document puts them back at its start.
+        m_anchor = m_buffer.sci(Sci::SCI_GETANCHOR);
+        m_caret = m_buffer.sci(Sci::SCI_GETCURRENTPOS);
+        m_firstLine = m_buffer.sci(Sci::SCI_GETFIRSTVISIBLELINE);
+        m_xOffset = m_buffer.sci(Sci::SCI_GETXOFFSET);
     }
 
     ~Filling() { m_editor.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, m_old); }
@@ -115,6 +122,9 @@ public:
         b.m_segmented = segmented;
         b.useStyles();
         b.m_positions.reset(b.displayLength(), literalBreaks, multiByte);
+        b.sci(Sci::SCI_SETSEL, m_anchor, m_caret);
+        b.sci(Sci::SCI_SETFIRSTVISIBLELINE, m_firstLine);
+        b.sci(Sci::SCI_SETXOFFSET, m_xOffset);
         b.watchChanges();
     }
 
@@ -158,6 +168,10 @@ private:
     const qsizetype m_softRoom;
     const bool m_styled;
     void *m_old = nullptr;
+    qint64 m_anchor = 0;
+    qint64 m_caret = 0;
+    qint64 m_firstLine = 0;
+    qint64 m_xOffset = 0;
     qsizetype m_length = 0;
     TextTraits m_traits;
     LineSegments::LongestLine m_lines;
@@ -183,6 +197,11 @@ void EditorBuffer::fill(qsizetype sizeHint, const Filler &fill)
     m_undoSteps.separate();
     emit replacing();
     sci(Sci::SCI_SETMODEVENTMASK, 0);
+    // A fill may let the program repaint between its pieces (see loadFile): the text shown
+    // and the positions known are not one another's until it ends.
+    const bool updates = m_editor.updatesEnabled();
+    m_editor.setUpdatesEnabled(false);
+    const auto shown = qScopeGuard([&] { m_editor.setUpdatesEnabled(updates); });
     {
         Filling filling(*this, sizeHint);
         try {
@@ -209,7 +228,8 @@ void EditorBuffer::setText(const QString &text)
     });
 }
 
-TextFormat EditorBuffer::loadFile(const QString &fileName, std::optional<TextEncoding> chosen)
+TextFormat EditorBuffer::loadFile(const QString &fileName, std::optional<TextEncoding> chosen,
+                                  const LoadProgress &progress)
 {
     TextFileReader file(fileName, chosen);
     TextFormat format;
@@ -218,13 +238,18 @@ TextFormat EditorBuffer::loadFile(const QString &fileName, std::optional<TextEnc
             // A text with mixed breaks is shown uncut: its lines have a limit.
             LineLengthWatch lines(longestTextLine);
             bool tooLong = false;
+            qint64 done = 0;
             const TextStreamSink watched{[&](QByteArrayView piece) {
                                              tooLong = !lines.fits(piece) || tooLong;
                                              sink.append(piece);
+                                             done += piece.size();
+                                             if (progress && !progress(done, file.sizeHint()))
+                                                 throw OperationCancelled();
                                          },
                                          [&] {
                                              lines = LineLengthWatch(longestTextLine);
                                              tooLong = false;
+                                             done = 0;
                                              sink.startOver();
                                          }};
             format = file.read(watched);

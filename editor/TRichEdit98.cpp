@@ -351,9 +351,10 @@ bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
     return true;
 }
 
-TextFormat TRichEdit98::loadFile(const QString &fileName, std::optional<TextEncoding> chosen)
+TextFormat TRichEdit98::loadFile(const QString &fileName, std::optional<TextEncoding> chosen,
+                                 const std::function<bool(qint64, qint64)> &progress)
 {
-    return m_buffer->loadFile(fileName, chosen);
+    return m_buffer->loadFile(fileName, chosen, progress);
 }
 
 TextFormat TRichEdit98::saveFile(const QString &fileName, const TextFormat &format)

@@ -153,7 +153,8 @@ public:
     void convertLineBreaks(LineBreak from, bool fromMixed, LineBreak to);
 
     /// Reads the whole file into the text; see EditorBuffer::loadFile.
-    TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt);
+    TextFormat loadFile(const QString &fileName, std::optional<TextEncoding> chosen = std::nullopt,
+                        const std::function<bool(qint64, qint64)> &progress = {});
     /// Writes the text to the file; see EditorBuffer::saveFile.
     TextFormat saveFile(const QString &fileName, const TextFormat &format);
 

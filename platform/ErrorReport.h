@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Errors.h"
+
 #include <QString>
 
 #include <exception>
@@ -12,12 +14,14 @@ void showErrorReport(const QString &text);
 QString errorText(const std::exception &error);
 
 /// Runs a command and shows any error it raises with showErrorReport, so that errors are
-/// caught where the command starts instead of unwinding through Qt's event handling.
+/// caught where the command starts instead of unwinding through Qt's event handling. Work
+/// the user cancelled ends the command without a word.
 template <typename Command>
 void reportErrors(Command &&command)
 {
     try {
         command();
+    } catch (const OperationCancelled &) {
     } catch (const std::exception &error) {
         showErrorReport(errorText(error));
     }

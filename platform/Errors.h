@@ -15,3 +15,11 @@ public:
 private:
     QString m_message;
 };
+
+/// The user cancelled the work under way: it stopped and left everything as it was, and
+/// there is nothing to tell.
+class OperationCancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "cancelled"; }
+};

@@ -55,6 +55,12 @@ QByteArray fileBytes(const QByteArray &name)
     return file.readAll();
 }
 
+// A text read in several pieces: a read that shows its progress between them.
+QByteArray manyPieces()
+{
+    return QByteArray(63, 'x').append('\n').repeated(3 * 1024 * 1024 / 64);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PromptButton)
@@ -514,6 +520,111 @@ private slots:
         m_frame->reopenFile(path);
         QCOMPARE(m_frame->activeDocument()->document()->path(), path);
         QCOMPARE(folderHolds(), before);
+    }
+
+    // An open cancelled in its progress leaves no document: no window, tab, Reopen entry or
+    // journal, the document active before active again, no message. The files after it, on
+    // the command line or in a drop, are not opened either: the user wants the program back.
+    void cancelledOpenLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("File > Open") << "open";
+        QTest::newRow("command line") << "command line";
+        QTest::newRow("dropped files") << "drop";
+    }
+
+    void cancelledOpenLeavesNothing()
+    {
+        QFETCH(QString, way);
+        const QString big = writeDocument("big.txt", manyPieces());
+        const QString after = writeDocument("after.txt", "after\n");
+        const QString before = writeDocument("before.txt", "before\n");
+        ScriptedPrompter prompts;
+        if (way == "command line")
+            prompts.cancelProgress([](const ScriptedPrompter::ProgressStep &) { return true; });
+        // No new document after a cancelled start either.
+        const bool commandLine = way == "command line";
+        TMainForm &frame =
+            createFrame(commandLine ? "[General]\nStartWithNewDoc=1\n" : "[General]\n",
+                        commandLine ? QStringList{"big.txt", "after.txt"} : QStringList{});
+        frame.OnActivate();
+        if (!commandLine) {
+            frame.OpenDocumentFile(before);
+            frame.activeDocument()->RichEdit_OnChange();
+            prompts.progresses.clear();
+            prompts.cancelProgress([](const ScriptedPrompter::ProgressStep &) { return true; });
+        }
+        if (way == "open") {
+            prompts.answerFile(big);
+            frame.action("MainMenu_Datei_Oeffnen")->trigger();
+        } else if (way == "drop") {
+            frame.openFiles({big, after});
+        }
+
+        QTRY_COMPARE(prompts.progresses.size(), 1);
+        const ScriptedPrompter::ProgressRecord &progress = prompts.progresses.first();
+        QCOMPARE(progress.prompt.caption, "Open");
+        QCOMPARE(progress.prompt.text, "Opening \"" + big + "\"...");
+        QVERIFY(progress.cancelled);
+        QCOMPARE(progress.steps.size(), 1);
+        QCOMPARE(progress.steps.first().text, progress.prompt.text);
+        QVERIFY(progress.steps.first().done < progress.steps.first().total);
+        const QStringList left = commandLine ? QStringList{} : QStringList{before};
+        QTRY_COMPARE(frame.documents().size(), left.size());
+        QStringList captions;
+        for (const TMainChildForm *document : frame.documents())
+            captions << document->caption();
+        QCOMPARE(captions, left);
+        QCOMPARE(frame.pageControl()->count(), left.size());
+        QCOMPARE(frame.recentFiles().paths(), left);
+        if (!left.isEmpty()) {
+            QCOMPARE(frame.activeDocument()->caption(), before);
+            QCOMPARE(frame.activeDocument()->statusBar()->panel(1)->text(), "Unchanged");
+        }
+        QVERIFY(QDir(m_home->journalFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(prompts.allAnswered());
+        QVERIFY(prompts.asked.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Reading the file again, cancelled, leaves the document as it was: its text, modified
+    // state, undo, caret and what it knows of its file.
+    void cancelledReloadLeavesTheDocument()
+    {
+        TMainForm &frame = startFrame();
+        const QString path = writeDocument("notes.txt", "first\nsecond\n");
+        frame.OpenDocumentFile(path);
+        TMainChildForm &document = *frame.activeDocument();
+        TRichEdit98 &edit = *document.richEdit();
+        edit.setSelStart(6);
+        edit.setSelText("typed ");
+        document.RichEdit_OnChange();
+        edit.setSelStart(3);
+        edit.setSelLength(5);
+        m_home->writeFile(path, manyPieces());
+        ScriptedPrompter prompts;
+        prompts.answer(PromptButton::Yes);
+        prompts.cancelProgress([](const ScriptedPrompter::ProgressStep &) { return true; });
+
+        document.action("MainMenu_Datei_ReopenWithEncoding_Windows1252")->trigger();
+
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.asked.size(), 1); // discard the changes? Nothing after the cancel
+        QCOMPARE(prompts.progresses.size(), 1);
+        QVERIFY(prompts.progresses.first().cancelled);
+        QCOMPARE(prompts.progresses.first().steps.size(), 1);
+        QCOMPARE(edit.buffer().text(), "first\ntyped second\n");
+        QVERIFY(document.document()->isModified());
+        QCOMPARE(document.statusBar()->panel(1)->text(), "Modified");
+        QCOMPARE(document.document()->format().encoding, TextEncoding::Utf8);
+        QCOMPARE(edit.selStart(), 3);
+        QCOMPARE(edit.selLength(), 5);
+        QVERIFY(!document.isBusy());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(edit.canUndo());
+        edit.undo();
+        QCOMPARE(edit.buffer().text(), "first\nsecond\n");
+        QVERIFY(!edit.isModified());
     }
 
     void unreadableFileStopsTheCommandLine()
