@@ -4,6 +4,7 @@
 #include "dialogs/ReplaceDialog.h"
 #include "document/LongOperation.h"
 #include "document/MainChildForm.h"
+#include "editor/BufferSearch.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Prompt.h"
@@ -105,7 +106,7 @@ std::optional<SearchResult> DocumentSearch::search(const TextMatcher &matcher, q
 {
     const QString searching = QStringLiteral("Searching for \"%1\"...").arg(m_lastSearch.text);
     LongOperation operation(m_window, QStringLiteral("Find"), searching);
-    const SearchResult result = m_edit.buffer().search(
+    const SearchResult result = BufferSearch(m_edit.buffer()).search(
         matcher, from, m_edit.buffer().length(), backward,
         [&](qint64 searched, qint64 total) { return operation.proceed(searched, total, searching); },
         withReplacement);
@@ -222,9 +223,8 @@ void DocumentSearch::replace()
     if (length > 0 || m_emptyHitAt == start) {
         // The hit that starts at the selection is looked for a little beyond it: a pattern
         // may match more than the selection, which then is no hit of it.
-        const SearchResult hit = buffer.search(*matcher, start,
-                                               std::min(buffer.length(), start + length + 65536),
-                                               false, {}, true);
+        const SearchResult hit = BufferSearch(buffer).search(
+            *matcher, start, std::min(buffer.length(), start + length + 65536), false, {}, true);
         if (hit.outcome == SearchOutcome::Found && hit.hit.start == start && hit.hit.length == length) {
             const qint64 end = buffer.replace(buffer.bytePosition(start),
                                               buffer.bytePosition(start + length), hit.replacement);
@@ -266,7 +266,7 @@ void DocumentSearch::replaceAll()
         const QString replacing = QStringLiteral("Replacing \"%1\"...").arg(m_lastSearch.text);
         LongOperation operation(m_window, QStringLiteral("Replace All"), searching);
         Replacements found;
-        const SearchResult result = buffer.replacements(
+        const SearchResult result = BufferSearch(buffer).replacements(
             *matcher, start, end, found,
             [&](qint64 done, qint64 total) { return operation.proceed(done, total, searching); });
         // Cancelled, or a pattern that gave up: nothing is changed.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "editor/DisplayBytes.h"
+#include "editor/EditReport.h"
+#include "editor/SavePoint.h"
 #include "editor/TextPositions.h"
+#include "editor/TypedBreaks.h"
 #include "editor/UndoSteps.h"
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
-#include "text/TextMatcher.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,9 +16,9 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QsciScintillaBase;
-class Replacements;
 struct TextStreamSink;
 
 /// The text of an editing control, without its view: its bytes (UTF-8), its line breaks, undo
@@ -45,10 +48,11 @@ public:
     /// for a text with long lines, which it gathers from their pieces: large work on such a
     /// text reads it with pieces() instead.
     QByteArrayView textView() const;
-    /// Hands the text between two byte positions to `read` in the stretches it is held in,
-    /// in order, without a copy; each view is valid until the next change. Stops, returning
-    /// false, as soon as `read` returns false.
-    bool pieces(qint64 start, qint64 end, const std::function<bool(QByteArrayView)> &read) const;
+    /// The text between two byte positions in the stretches it is held in: see DisplayBytes.
+    bool pieces(qint64 start, qint64 end, const std::function<bool(QByteArrayView)> &read) const
+    {
+        return m_display.pieces(start, end, read);
+    }
     /// Characters of the text.
     qint64 length() const;
     /// True while the text holds the line breaks of a file with mixed breaks as they are.
@@ -84,23 +88,20 @@ public:
     /// made and compared a piece at a time, never held beside the text.
     bool isContentOf(const QString &fileName, const TextFormat &format) const;
 
-    /// Changed since the save point, or marked so.
-    bool isModified() const;
-    /// Says modifiedChanged where isModified() turned: after a step of the control's own,
-    /// which leaves the save point without a change of the bytes.
-    void tellModified();
-    /// False sets the save point; true marks the text changed until the next save point.
-    void setModified(bool modified);
+    /// The save point: see SavePoint, which says modifiedChanged.
+    bool isModified() const { return m_savePoint.isModified(); }
+    void tellModified() { m_savePoint.tellModified(); }
+    void setModified(bool modified) { m_savePoint.setModified(modified); }
     bool isReadOnly() const;
     void setReadOnly(bool readOnly);
 
     /// Undo takes back one step of those within the undo limit (see UndoSteps).
-    bool canUndo() const;
-    void undo();
+    bool canUndo() const { return m_undoSteps.canUndo(); }
+    void undo() { m_undoSteps.undo(); }
     /// A token no other undo step of the control's own has (see stepReached).
     int newStepToken() { return ++m_lastStepToken; }
-    bool canRedo() const;
-    void redo();
+    bool canRedo() const { return m_undoSteps.canRedo(); }
+    void redo() { m_undoSteps.redo(); }
     UndoSteps &undoSteps() { return m_undoSteps; }
     const UndoSteps &undoSteps() const { return m_undoSteps; }
 
@@ -117,42 +118,15 @@ public:
     /// Replaces the bytes from start to end, as one undo step, also in a read-only text;
     /// returns the byte position after them.
     qint64 replace(qint64 start, qint64 end, const QByteArray &bytes);
-    /// Text as it goes into this buffer: a break of its own is kept where the text keeps its
-    /// breaks as they are, and becomes "\n" otherwise.
-    QByteArray bytesOf(const QString &text) const;
-    /// The break that Enter, pasted text and insertLine put in: "\n" where the text holds it
-    /// for every break, and a kind of the file's where it holds them as they are.
-    void setTypedBreak(LineBreak lineBreak);
-    /// Pasted text as it goes into this buffer: each break the one typed breaks get.
-    QByteArray pastable(const QByteArray &text) const;
+    /// Text as it goes in, and the break that Enter, pasted text and insertLine put in: see
+    /// TypedBreaks.
+    QByteArray bytesOf(const QString &text) const { return m_typedBreaks.bytesOf(text); }
+    void setTypedBreak(LineBreak lineBreak) { m_typedBreaks.setTypedBreak(lineBreak); }
+    QByteArray pastable(const QByteArray &text) const { return m_typedBreaks.pastable(text); }
 
-    /// The position of the first occurrence of `text` at or after `from`, or -1. Without
-    /// `matchCase` only the ASCII letters match in either case. The text is searched in pieces
-    /// of a few megabytes; `between(searched, total)`, in bytes, runs before each if given,
-    /// and when it returns false the search stops and returns nothing.
-    std::optional<qint64> find(const QString &text, qint64 from, bool matchCase,
-                               const std::function<bool(qint64, qint64)> &between = {}) const;
-
-    /// A search through the text in characters: the first hit of `matcher` that starts at or
-    /// after `from` and ends by `to`, or with `backward` the last one that starts before
-    /// `from`. The hit (and where a regular expression gave up) in characters; the
-    /// replacement as bytes of this text. `between(searched, total)` as for find().
-    SearchResult search(const TextMatcher &matcher, qint64 from, qint64 to, bool backward,
-                        const std::function<bool(qint64, qint64)> &between = {},
-                        bool withReplacement = false) const;
-    /// Every hit of `matcher` in the characters [from, to], with its replacement, for Replace
-    /// All; the outcome as for TextMatcher::findAll.
-    SearchResult replacements(const TextMatcher &matcher, qint64 from, qint64 to,
-                              Replacements &found,
-                              const std::function<bool(qint64, qint64)> &between = {}) const;
-
-    /// Makes the edits of a journal (see textEdited) on the text, in order, without
-    /// reporting them again and without undo steps, and marks the text modified. False, with
-    /// nothing changed, when one of them does not fit the text.
-    bool applyEdits(const QList<TextEdit> &edits);
-    /// Reports the last insertion now, if its textEdited is still owed (it goes out once
-    /// its bytes are in, at the next change or when the event loop comes round).
-    void flushEdits();
+    /// Makes the edits of a journal again, and reports an insertion still owed: see EditReport.
+    bool applyEdits(const QList<TextEdit> &edits) { return m_report.applyEdits(edits); }
+    void flushEdits() { m_report.flushEdits(); }
 
     /// Characters and bytes, see TextPositions.
     const TextPositions &positions() const { return m_positions; }
@@ -163,15 +137,17 @@ public:
         return m_positions.charactersIn(start, end);
     }
     /// The text's lines, the last empty one included, and their byte positions.
-    qint64 byteLines() const;
-    qint64 lineOfByte(qint64 bytePosition) const;
-    qint64 lineByteStart(qint64 line) const;
-    qint64 lineByteEnd(qint64 line) const;
+    qint64 byteLines() const { return m_positions.lineCount(); }
+    qint64 lineOfByte(qint64 bytePosition) const { return m_positions.lineOfByte(bytePosition); }
+    qint64 lineByteStart(qint64 line) const { return m_positions.lineByteStart(line); }
+    qint64 lineByteEnd(qint64 line) const { return m_positions.lineByteEnd(line); }
     qint64 byteLength() const;
-    /// The bytes between two byte positions: as the text holds them, or with every break as
-    /// "\n".
-    QByteArray bytes(qint64 start, qint64 end) const;
-    QByteArray foldedBytes(qint64 start, qint64 end) const;
+    /// The bytes between two byte positions: see DisplayBytes.
+    QByteArray bytes(qint64 start, qint64 end) const { return m_display.bytes(start, end); }
+    QByteArray foldedBytes(qint64 start, qint64 end) const
+    {
+        return m_display.foldedBytes(start, end);
+    }
 
     /// For the view: Scintilla's display positions, which count the soft breaks, and back.
     /// A byte position at a soft break is shown after it; the end of a range, before it.
@@ -181,21 +157,21 @@ public:
     {
         return m_positions.textPosition(displayPosition);
     }
-    qint64 displayLength() const;
-    /// The text between two display positions, without its soft breaks.
-    QByteArray displayedBytes(qint64 start, qint64 end) const;
-    /// Bytes of the document without its soft breaks.
-    QByteArray withoutSoftBreaks(QByteArray bytes) const;
-    /// The document's bytes between two display positions without a copy, soft breaks
-    /// included, valid until the next change.
-    QByteArrayView displayView(qint64 start, qint64 end) const;
-    /// Cuts the lines of the document between two display positions into pieces anew where
-    /// they have grown too long or lost a cut, as part of the undo step being made.
-    void cutLines(qint64 start, qint64 end);
-    /// A piece this long takes no more keys: it is cut first.
-    static constexpr qint64 longestPiece = 2 * 4096;
-    /// The longest line of the document, in bytes: the most Scintilla lays out at once.
-    qint64 longestDisplayLine() const;
+    /// The document's bytes in display positions: see DisplayBytes.
+    qint64 displayLength() const { return m_display.displayLength(); }
+    QByteArray displayedBytes(qint64 start, qint64 end) const
+    {
+        return m_display.displayedBytes(start, end);
+    }
+    QByteArray withoutSoftBreaks(QByteArray bytes) const
+    {
+        return m_display.withoutSoftBreaks(std::move(bytes));
+    }
+    QByteArrayView displayView(qint64 start, qint64 end) const
+    {
+        return m_display.displayView(start, end);
+    }
+    qint64 longestDisplayLine() const { return m_display.longestDisplayLine(); }
 
 signals:
     /// `length` bytes are about to go in at display `position`, or to go from there, soft
@@ -219,20 +195,11 @@ private:
     class Filling;
 
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
-    /// The notices before each insertion and deletion say that the text changed, and where
-    /// the positions must look again; Undo and Redo of a step of the control's own are told
-    /// too.
-    void watchChanges() const;
+    void watchChanges() const { m_report.watchChanges(); }
     bool lastLineEmpty() const;
-    QByteArray rawText() const;
-    /// Replaces display bytes, without an undo step of its own, and cuts the lines it touched.
-    void replaceDisplayed(qint64 start, qint64 end, const QByteArray &bytes);
     /// The document's format for this text: its breaks are written as the text holds them.
     TextFormat heldFormat(const TextFormat &format) const;
 
-    /// The notices before each change, undo and redo included (QScintilla passes on the
-    /// notice before an insertion without its bytes: they are read once they are in).
-    void noticeChange(int position, int type, int length, int token);
     /// Styles the text up to `position` in short pieces, for a text that has them.
     void styleSegments(long position);
     void useStyles();
@@ -240,23 +207,14 @@ private:
     QsciScintillaBase &m_editor;
     TextPositions m_positions;
     UndoSteps m_undoSteps;
+    SavePoint m_savePoint;
+    TypedBreaks m_typedBreaks;
+    DisplayBytes m_display;
+    EditReport m_report;
     // The text is styled in short pieces (see LineSegments).
     bool m_segmented = false;
     bool m_looksBinary = false;
     // The text gathered from its pieces, until the next change.
     mutable QByteArray m_gathered;
-    // The last insertion, until its bytes are reported in textEdited.
-    struct Range
-    {
-        qint64 start = 0;
-        qint64 length = 0;
-    };
-    Range m_unreported;
-    // While a journal's edits are made again: they are not reported.
-    bool m_replaying = false;
-    // Modified by the program's own edits or setModified(true), which the save point does
-    // not record; and what modifiedChanged said last.
-    bool m_markedModified = false;
-    bool m_toldModified = false;
     int m_lastStepToken = 0;
 };

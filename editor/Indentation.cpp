@@ -1,6 +1,7 @@
 #include "Indentation.h"
 
 #include "editor/EditorBuffer.h"
+#include "editor/SoftBreakCutter.h"
 #include "platform/ViewSettings.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -70,7 +71,8 @@ bool Indentation::newLine(const QKeyEvent &key)
     if (!indent.isEmpty())
         m_editor.SendScintilla(Sci::SCI_REPLACESEL, 0UL, indent.constData());
     // A soft break next to the new line break goes (see TextPositions).
-    m_buffer.cutLines(std::max<qint64>(0, selectionStart - 1), sci(Sci::SCI_GETCURRENTPOS));
+    SoftBreakCutter(m_editor, m_buffer)
+        .cutLines(std::max<qint64>(0, selectionStart - 1), sci(Sci::SCI_GETCURRENTPOS));
     sci(Sci::SCI_ENDUNDOACTION);
     return true;
 }

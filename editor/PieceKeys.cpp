@@ -1,6 +1,7 @@
 #include "PieceKeys.h"
 
 #include "editor/EditorBuffer.h"
+#include "editor/SoftBreakCutter.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -143,7 +144,7 @@ bool PieceKeys::needsCut(const QKeyEvent &key) const
     if (lineBreak)
         return (start > 0 && positions.isSoftBreak(start - 1)) || positions.isSoftBreak(end);
     return typing && sci(Sci::SCI_LINELENGTH, sci(Sci::SCI_LINEFROMPOSITION, start))
-                         >= EditorBuffer::longestPiece;
+                         >= SoftBreakCutter::longestPiece;
 }
 
 bool PieceKeys::take(QInputMethodEvent &input)
@@ -171,7 +172,7 @@ void PieceKeys::deliverAndCut(QEvent &event, QObject *receiver)
     // What went in is selected (a drop) or ends at the caret.
     const qint64 from = std::min<qint64>(start, sci(Sci::SCI_GETSELECTIONSTART));
     const qint64 to = std::max(sci(Sci::SCI_GETCURRENTPOS), sci(Sci::SCI_GETSELECTIONEND));
-    m_buffer.cutLines(std::max<qint64>(0, from - 1), to);
+    SoftBreakCutter(m_editor, m_buffer).cutLines(std::max<qint64>(0, from - 1), to);
     sci(Sci::SCI_ENDUNDOACTION);
     m_delivering = false;
 }

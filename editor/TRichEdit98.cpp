@@ -4,23 +4,20 @@
 #include "editor/LineBreakSteps.h"
 #include "editor/EditorClipboard.h"
 #include "editor/EditorBuffer.h"
-#include "editor/EditorKeys.h"
+#include "editor/EditorEvents.h"
+#include "editor/EditorSelection.h"
 #include "editor/EditorView.h"
 #include "editor/EditorLook.h"
+#include "editor/EditorPrinting.h"
 #include "editor/HitMarker.h"
 #include "editor/Indentation.h"
 #include "editor/LinkMarker.h"
-#include "editor/PagePrinter.h"
-#include "editor/PieceKeys.h"
-#include "editor/PrintWindow.h"
 #include "editor/ReplaceUndo.h"
 #include "editor/TRichEdit98Accessible.h"
-#include "editor/TypedTextDevice.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,8 +51,8 @@ TRichEdit98::TRichEdit98(QWidget *parent)
 
     m_buffer = new EditorBuffer(*m_editor);
     m_view->setBuffer(m_buffer);
-    m_pieceKeys = std::make_unique<PieceKeys>(*m_editor, *m_buffer);
     m_clipboard = new EditorClipboard(*m_view, *m_buffer, this);
+    m_selection = std::make_unique<EditorSelection>(*m_editor, *m_buffer, *m_clipboard);
     m_caseUndo = new CaseUndo(*m_editor, *m_buffer);
     m_replaceUndo = new ReplaceUndo(*m_editor, *m_buffer);
     m_lineBreaks = new LineBreakSteps(*m_editor, *m_buffer);
@@ -66,13 +63,18 @@ TRichEdit98::TRichEdit98(QWidget *parent)
     connect(m_buffer, &EditorBuffer::stepReached, this, [this] { m_textChanged = true; });
 
     setUpView();
+    m_printing = std::make_unique<EditorPrinting>(*m_editor, *m_buffer, *m_look);
     m_hits = new HitMarker(m_editor, *m_look, *m_buffer);
     connect(m_buffer, &EditorBuffer::replaced, m_links, &LinkMarker::update);
     m_buffer->setText(QString());
 
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, &TRichEdit98::updateUi);
-    m_editor->installEventFilter(this);
-    m_editor->viewport()->installEventFilter(this);
+    m_events = new EditorEvents(*this, *m_editor, *m_buffer, *m_clipboard, *m_indentation);
+    connect(m_events, &EditorEvents::keyDown, this, &TRichEdit98::keyDown);
+    connect(m_events, &EditorEvents::mouseDown, this, &TRichEdit98::mouseDown);
+    connect(m_events, &EditorEvents::contextMenuRequested, this,
+            &TRichEdit98::contextMenuRequested);
+    connect(m_events, &EditorEvents::filesDropped, this, &TRichEdit98::filesDropped);
 }
 
 TRichEdit98::~TRichEdit98()
@@ -80,9 +82,8 @@ TRichEdit98::~TRichEdit98()
     // The primary selection and the clipboard copy what they keep while the text is still
     // there; then the editor goes, while this object can still take its signals and events.
     delete m_clipboard;
+    delete m_events;
     m_editor->disconnect(this);
-    m_editor->removeEventFilter(this);
-    m_editor->viewport()->removeEventFilter(this);
     delete m_editor;
 }
 
@@ -99,7 +100,8 @@ void TRichEdit98::updateUi(int updated)
     if (textChanged || (updated & Sci::SC_UPDATE_SELECTION)) {
         emit selectionChanged();
         if (QAccessible::isActive()) {
-            QAccessibleTextCursorEvent event(m_editor, int(characterAt(sci(Sci::SCI_GETCURRENTPOS))));
+            const qint64 caret = m_selection->characterAt(sci(Sci::SCI_GETCURRENTPOS));
+            QAccessibleTextCursorEvent event(m_editor, int(caret));
             QAccessible::updateAccessibility(&event);
         }
     }
@@ -122,85 +124,11 @@ bool TRichEdit98::isReadOnly() const { return m_buffer->isReadOnly(); }
 
 void TRichEdit98::setReadOnly(bool readOnly) { m_buffer->setReadOnly(readOnly); }
 
-qint64 TRichEdit98::characterAt(qint64 displayPosition) const
-{
-    return m_buffer->characterPosition(m_buffer->textPosition(displayPosition));
-}
-
-qint64 TRichEdit98::selStart() const { return characterAt(sci(Sci::SCI_GETSELECTIONSTART)); }
-
-void TRichEdit98::setSelStart(qint64 position)
-{
-    placeCaret(m_buffer->displayPosition(m_buffer->bytePosition(position)));
-}
-
-// Up and Down keep the column they were last given, so that they pass short lines: a caret
-// the program puts somewhere gives them its own.
-void TRichEdit98::placeCaret(qint64 displayPosition)
-{
-    sci(Sci::SCI_GOTOPOS, displayPosition);
-    sci(Sci::SCI_CHOOSECARETX);
-}
-
-qint64 TRichEdit98::selLength() const
-{
-    if (!sci(Sci::SCI_SELECTIONISRECTANGLE)) {
-        const qint64 start = m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART));
-        const qint64 end = m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONEND));
-        // On one line, as every caret is, its characters are counted: no index of the lines.
-        if (m_buffer->lineOfByte(start) == m_buffer->lineOfByte(end))
-            return m_buffer->charactersIn(start, end);
-        return m_buffer->characterPosition(end) - m_buffer->characterPosition(start);
-    }
-    // No line break lies inside a line's piece: Scintilla counts its characters.
-    qint64 length = 0;
-    for (long i = 0; i < sci(Sci::SCI_GETSELECTIONS); ++i) {
-        length += m_buffer->charactersIn(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONNSTART, i)),
-                                         m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONNEND, i)));
-    }
-    return length;
-}
-
-void TRichEdit98::setSelLength(qint64 length)
-{
-    const qint64 start = sci(Sci::SCI_GETSELECTIONSTART);
-    const qint64 endByte = m_buffer->bytePosition(characterAt(start) + length);
-    const qint64 end = std::max(start, m_buffer->displayEnd(endByte));
-    selectRange(start, end);
-    sci(Sci::SCI_SCROLLRANGE, start, end);
-}
-
-// Scintilla's own ways of selecting copy the whole selection for the X11 primary selection at
-// once (a large one costs seconds and twice its size in memory); this one leaves that to the
-// primary selection, which reads the text when it is asked for.
-void TRichEdit98::selectRange(qint64 anchor, qint64 caret)
-{
-    sci(Sci::SCI_SETSELECTION, caret, anchor);
-    sci(Sci::SCI_SETSELECTIONNCARET, 0, caret);
-    sci(Sci::SCI_CHOOSECARETX);
-    if (anchor != caret)
-        m_clipboard->select(std::min(anchor, caret), std::max(anchor, caret));
-}
-
-QString TRichEdit98::selText() const
-{
-    return QString::fromUtf8(m_buffer->displayedBytes(sci(Sci::SCI_GETSELECTIONSTART),
-                                                      sci(Sci::SCI_GETSELECTIONEND)));
-}
-
-void TRichEdit98::setSelText(const QString &text)
-{
-    const qint64 end = m_buffer->replace(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART)),
-                                         m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONEND)),
-                                         m_buffer->bytesOf(text));
-    placeCaret(m_buffer->displayPosition(end));
-}
-
 void TRichEdit98::convertSelectionCase(bool upper)
 {
     // What is selected now is the converted text.
     if (m_caseUndo->convertSelection(upper) && !sci(Sci::SCI_SELECTIONISRECTANGLE))
-        selectRange(sci(Sci::SCI_GETANCHOR), sci(Sci::SCI_GETCURRENTPOS));
+        m_selection->selectRange(sci(Sci::SCI_GETANCHOR), sci(Sci::SCI_GETCURRENTPOS));
 }
 
 // A command's change is an undo step of its own, also in the middle of a run of typing.
@@ -226,8 +154,6 @@ void TRichEdit98::clearSelection()
     m_buffer->undoSteps().separate();
     sci(Sci::SCI_CLEAR);
 }
-
-void TRichEdit98::selectAll() { selectRange(0, m_buffer->displayLength()); }
 
 bool TRichEdit98::canUndo() const { return m_buffer->canUndo(); }
 
@@ -273,41 +199,6 @@ void TRichEdit98::convertLineBreaks(LineBreak from, bool fromMixed, LineBreak to
     m_lineBreaks->convert(from, fromMixed, to);
 }
 
-int TRichEdit98::caretLine() const
-{
-    return int(m_buffer->lineOfByte(m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART))));
-}
-
-void TRichEdit98::setCaretLine(int line)
-{
-    if (line < 0)
-        return;
-    const int column = caretColumn();
-    moveCaret(std::min(line, int(m_buffer->byteLines()) - 1), column);
-}
-
-int TRichEdit98::caretColumn() const
-{
-    const qint64 position = m_buffer->textPosition(sci(Sci::SCI_GETSELECTIONSTART));
-    return int(m_buffer->charactersIn(m_buffer->lineByteStart(m_buffer->lineOfByte(position)),
-                                      position));
-}
-
-void TRichEdit98::setCaretColumn(int column)
-{
-    if (column >= 0)
-        moveCaret(caretLine(), column);
-}
-
-// Caret to a column of a line, or to the line's end when it is shorter.
-void TRichEdit98::moveCaret(int line, int column)
-{
-    const qint64 start = m_buffer->lineByteStart(line);
-    const qint64 length = m_buffer->charactersIn(start, m_buffer->lineByteEnd(line));
-    const qint64 target = m_buffer->characterPosition(start) + std::min<qint64>(column, length);
-    placeCaret(m_buffer->displayPosition(m_buffer->bytePosition(target)));
-}
-
 int TRichEdit98::lineCount() const { return m_buffer->lineCount(); }
 
 int TRichEdit98::displayLineCount() const
@@ -325,31 +216,6 @@ QString TRichEdit98::line(int i) const { return m_buffer->line(i); }
 
 qint64 TRichEdit98::lineStart(int i) const { return m_buffer->lineStart(i); }
 
-void TRichEdit98::insertLine(int i, const QString &s)
-{
-    const qint64 end = m_buffer->insertLine(i, s);
-    if (end >= 0)
-        placeCaret(m_buffer->displayPosition(end));
-}
-
-void TRichEdit98::goToLine(int i)
-{
-    const qint64 line = std::clamp<qint64>(i, 0, m_buffer->byteLines() - 1);
-    sci(Sci::SCI_GOTOLINE, m_buffer->positions().firstDisplayLine(line));
-    sci(Sci::SCI_CHOOSECARETX);
-}
-
-bool TRichEdit98::applyEdits(const QList<TextEdit> &edits)
-{
-    if (!m_buffer->applyEdits(edits))
-        return false;
-    if (!edits.isEmpty()) {
-        const TextEdit &last = edits.last();
-        placeCaret(m_buffer->displayPosition(last.position + last.inserted.size()));
-    }
-    return true;
-}
-
 TextFormat TRichEdit98::loadFile(const QString &fileName, std::optional<TextEncoding> chosen,
                                  const std::function<bool(qint64, qint64)> &progress)
 {
@@ -365,26 +231,5 @@ PrintOutcome TRichEdit98::print(QPrinter &printer, const QList<PlannedJob> &jobs
                                 const PageSelection &pages,
                                 const std::function<bool(const PrintProgress &)> &between)
 {
-    // Words go whole to the next row where they can; a word wider than the page is broken
-    // between characters, so nothing is ever cut at the right edge.
-    sci(Sci::SCI_SETPRINTWRAPMODE, Sci::SC_WRAP_WORD);
-    sci(Sci::SCI_SETPRINTCOLOURMODE, m_look->printColourMode());
-    sci(Sci::SCI_SETPRINTMAGNIFICATION, 0);
-    // A line in pieces prints whole, from a window of the text.
-    const qint64 length = m_buffer->displayLength();
-    if (m_buffer->positions().nextSoftBreak(0, length) < length)
-        m_printWindow = std::make_unique<PrintWindow>(*m_editor, *m_buffer);
-    const PrintOutcome outcome = PagePrinter(*this, pages, between).print(printer, jobs);
-    m_printWindow.reset();
-    return outcome;
-}
-
-qint64 TRichEdit98::layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw)
-{
-    TypedTextDevice device(painter);
-    QPainter typed(&device);
-    if (m_printWindow)
-        return m_printWindow->layOutPage(typed, area, from, draw);
-    return m_editor->SendScintilla(Sci::SCI_FORMATRANGE, draw, &typed, area, long(from),
-                                   long(m_buffer->displayLength()));
+    return m_printing->print(*this, printer, jobs, pages, between);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "editor/EditorPrinting.h"
+#include "editor/EditorSelection.h"
 #include "editor/PrintPlan.h"
-#include "platform/Globals.h"
 #include "platform/Printing.h"
 #include "text/TextEdit.h"
 #include "text/TextFile.h"
@@ -23,16 +24,15 @@ class QsciScintilla;
 class CaseUndo;
 class EditorBuffer;
 class EditorClipboard;
-class EditorKeys;
+class EditorEvents;
 class EditorView;
 class EditorLook;
+class EditorScrollBars;
 class HitMarker;
 class Indentation;
 class LineBreakSteps;
 class LineNumbers;
 class LinkMarker;
-class PieceKeys;
-class PrintWindow;
 class ReplaceUndo;
 struct SearchRequest;
 struct ViewSettings;
@@ -80,19 +80,19 @@ public:
     bool isLinkAt(qint64 position) const;
 
     /// Start of the selection (the caret), in characters from the start of the text.
-    qint64 selStart() const;
+    qint64 selStart() const { return m_selection->selStart(); }
     /// Puts the caret there and empties the selection.
-    void setSelStart(qint64 position);
+    void setSelStart(qint64 position) { m_selection->setSelStart(position); }
     /// The characters selected; of a rectangular selection those of each of its lines.
-    qint64 selLength() const;
+    qint64 selLength() const { return m_selection->selLength(); }
     /// Selects `length` characters from the selection start and scrolls them into view.
-    void setSelLength(qint64 length);
+    void setSelLength(qint64 length) { m_selection->setSelLength(length); }
     /// The selected text, its line breaks as the text holds them.
-    QString selText() const;
+    QString selText() const { return m_selection->selText(); }
     /// Replaces the selection, as one undo step, also in a read-only text. Line breaks in
     /// the text are kept as they are where the text keeps literal breaks, and become "\n"
     /// otherwise.
-    void setSelText(const QString &text);
+    void setSelText(const QString &text) { m_selection->setSelText(text); }
     /// Upper Case or Lower Case: the ASCII letters of the selection, of each line of a
     /// rectangular one, change case; nothing else changes, and the same text stays selected.
     /// One undo step, however large the selection.
@@ -104,7 +104,7 @@ public:
     void pasteFromClipboard();
     /// Deletes the selection, unless the text is read-only.
     void clearSelection();
-    void selectAll();
+    void selectAll() { m_selection->selectAll(); }
 
     bool canUndo() const;
     void undo();
@@ -124,11 +124,11 @@ public:
 
     /// 0-based line of the selection start; setting it keeps the column where the line is
     /// long enough.
-    int caretLine() const;
-    void setCaretLine(int line);
+    int caretLine() const { return m_selection->caretLine(); }
+    void setCaretLine(int line) { m_selection->setCaretLine(line); }
     /// Selection start minus the start of its line.
-    int caretColumn() const;
-    void setCaretColumn(int column);
+    int caretColumn() const { return m_selection->caretColumn(); }
+    void setCaretColumn(int column) { m_selection->setCaretColumn(column); }
 
     /// Lines of the text; an empty last line (after a final line break) is not counted.
     int lineCount() const;
@@ -140,13 +140,13 @@ public:
     qint64 lineStart(int i) const;
     /// Inserts s and a line break of the text's kind before line i (at the end when i is the
     /// line count), as one undo step, also in a read-only text.
-    void insertLine(int i, const QString &s);
+    void insertLine(int i, const QString &s) { m_selection->insertLine(i, s); }
     /// Puts the caret at the start of line i (clamped to the text) and scrolls it into view,
     /// wrapped rows above it counted as the screen shows them.
-    void goToLine(int i);
+    void goToLine(int i) { m_selection->goToLine(i); }
     /// Makes the edits of a journal on the text (see EditorBuffer::applyEdits) and puts the
     /// caret where the last one ended.
-    bool applyEdits(const QList<TextEdit> &edits);
+    bool applyEdits(const QList<TextEdit> &edits) { return m_selection->applyEdits(edits); }
 
     /// Makes every line break of the text `to`, as one undo step; `from` and `fromMixed` are
     /// its breaks before (see LineBreakSteps). lineBreaksChanged says so, and again at its
@@ -171,7 +171,10 @@ public:
                        const std::function<bool(const PrintProgress &)> &between);
     /// Lays out one page of the text from byte position `from` within `area`, painting it when
     /// `draw` is true, and returns where the next page begins.
-    qint64 layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw);
+    qint64 layOutPage(QPainter &painter, const QRect &area, qint64 from, bool draw)
+    {
+        return m_printing->layOutPage(painter, area, from, draw);
+    }
 
     void takeFocus();
     void repaintNow();
@@ -205,50 +208,32 @@ signals:
     /// The text's breaks are of this kind now (see convertLineBreaks).
     void lineBreaksChanged(LineBreak lineBreak, bool mixed);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
-    /// The character at a display position.
-    qint64 characterAt(qint64 displayPosition) const;
-    /// Selects from anchor to caret (display positions) and offers it as the primary selection.
-    void selectRange(qint64 anchor, qint64 caret);
-    /// An empty selection at the display position, the column Up and Down go on from with it.
-    void placeCaret(qint64 displayPosition);
     /// Look, margins, keys, indentation, scroll bars and link marking of a new control.
     void setUpView();
-    void applyScrollBarPolicy();
-    /// Widens the horizontal bar to the width Scintilla found while painting.
-    void applyScrollWidth();
-    void moveCaret(int line, int column);
     void updateUi(int updated);
     /// The buffer is about to change: the offered texts follow it, and the next update
     /// says that the text changed.
     void bufferChanging(qint64 position, qint64 length, bool inserting);
-    bool filterKey(QKeyEvent *key);
-    static bool endsUndoRun(const QEvent *event);
 
     QsciScintilla *m_editor = nullptr;
     EditorView *m_view = nullptr;
     EditorBuffer *m_buffer = nullptr;
     LinkMarker *m_links = nullptr;
     EditorClipboard *m_clipboard = nullptr;
+    std::unique_ptr<EditorSelection> m_selection;
     CaseUndo *m_caseUndo = nullptr;
     ReplaceUndo *m_replaceUndo = nullptr;
     HitMarker *m_hits = nullptr;
     LineBreakSteps *m_lineBreaks = nullptr;
-    std::unique_ptr<EditorKeys> m_keys;
-    std::unique_ptr<PieceKeys> m_pieceKeys;
-    // While a text with long lines in pieces prints.
-    std::unique_ptr<PrintWindow> m_printWindow;
+    std::unique_ptr<EditorPrinting> m_printing;
     EditorLook *m_look = nullptr;
     LineNumbers *m_lineNumbers = nullptr;
     std::unique_ptr<Indentation> m_indentation;
+    EditorScrollBars *m_scrollBarsShown = nullptr;
     ScrollBars m_scrollBars = ScrollBars::Both;
-    // The scroll width last given to Scintilla, in pixels.
-    long m_scrollWidth = 1;
     // The text changed since the control last said so.
     bool m_textChanged = false;
-    FileDrop m_fileDrop;
+    EditorEvents *m_events = nullptr;
 };

@@ -1,27 +1,18 @@
 #include "TRichEdit98.h"
 
 #include "editor/EditorBuffer.h"
-#include "editor/EditorClipboard.h"
-#include "editor/EditorKeys.h"
 #include "editor/EditorLook.h"
+#include "editor/EditorScrollBars.h"
 #include "editor/Indentation.h"
 #include "editor/LineNumbers.h"
 #include "editor/LinkMarker.h"
-#include "editor/PieceKeys.h"
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QContextMenuEvent>
-#include <QDropEvent>
-#include <QGuiApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-
-#include <algorithm>
 #include <iterator>
 
-// The editing control as a widget: how it looks, which keys it leaves to the menus, its links
-// and its events. Its selection and lines are in TRichEdit98.cpp.
+// The editing control as a widget: how it looks and its links. Its selection and lines are in
+// TRichEdit98.cpp, its events are EditorEvents'.
 
 namespace {
 
@@ -31,8 +22,6 @@ constexpr int selectionBarMargin = 1;
 constexpr int selectionBarWidth = 16;
 constexpr int marginCount = 5;
 constexpr int undoLimit = 50;
-// The room the horizontal bar is widened by beyond the widest line seen: about 16 characters.
-constexpr char scrollWidthRoom[] = "abcdefghijklmnop";
 
 } // namespace
 
@@ -47,19 +36,9 @@ void TRichEdit98::setUpView()
         m_look->textReplaced();
     });
 
-    m_keys = std::make_unique<EditorKeys>(*m_editor);
     m_buffer->undoSteps().setLimit(undoLimit);
     sci(Sci::SCI_SETPASTECONVERTENDINGS, 1);
-    sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
-    sci(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
-    // A paint that finds a line wider than the scroll width takes the new width, but
-    // Scintilla widens the bar only by a timer 50 ms later, and repaints the whole view then:
-    // a key on a line wider than the view was fully shown three frames late. Applied once
-    // the paint is over, that repaint follows the key's own at once.
-    connect(m_editor, &QsciScintillaBase::SCN_PAINTED, this, [this] {
-        if (sci(Sci::SCI_GETSCROLLWIDTH) != m_scrollWidth)
-            QMetaObject::invokeMethod(this, &TRichEdit98::applyScrollWidth, Qt::QueuedConnection);
-    });
+    m_scrollBarsShown = new EditorScrollBars(*m_editor);
     sci(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
     // The line numbers' margin, 0, is the look's.
     for (int margin = 1; margin < marginCount; ++margin)
@@ -84,7 +63,7 @@ bool TRichEdit98::wordWrap() const
 void TRichEdit98::setWordWrap(bool wrap)
 {
     sci(Sci::SCI_SETWRAPMODE, wrap ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
-    applyScrollBarPolicy();
+    m_scrollBarsShown->applyPolicy();
     // Other lines come into view without a scroll, known once the lines are (un)wrapped.
     m_links->updateAfterPaint();
 }
@@ -92,32 +71,7 @@ void TRichEdit98::setWordWrap(bool wrap)
 void TRichEdit98::setScrollBars(ScrollBars bars)
 {
     m_scrollBars = bars;
-    sci(Sci::SCI_SETHSCROLLBAR, bars == ScrollBars::Both ? 1 : 0);
-    sci(Sci::SCI_SETVSCROLLBAR, 1);
-    applyScrollBarPolicy();
-}
-
-// Scintilla shows its bars only as needed (and hides the horizontal one while wrapping)
-// whenever the wrap mode or the bars change; they are to stay.
-void TRichEdit98::applyScrollBarPolicy()
-{
-    m_editor->setHorizontalScrollBarPolicy(m_scrollBars == ScrollBars::Both
-                                               ? Qt::ScrollBarAlwaysOn
-                                               : Qt::ScrollBarAlwaysOff);
-    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-}
-
-// A new width repaints the whole view, which lays out every line in it again: with room for
-// a few more words, the next keys on the line repaint only the line. Scintilla goes on
-// tracking from the width given.
-void TRichEdit98::applyScrollWidth()
-{
-    const long found = sci(Sci::SCI_GETSCROLLWIDTH);
-    if (found == m_scrollWidth)
-        return;
-    const long room = m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, scrollWidthRoom);
-    m_scrollWidth = found + std::max(1L, room);
-    sci(Sci::SCI_SETSCROLLWIDTH, m_scrollWidth);
+    m_scrollBarsShown->show(bars == ScrollBars::Both);
 }
 
 bool TRichEdit98::showSelectionBar() const
@@ -162,115 +116,4 @@ void TRichEdit98::takeFocus()
 void TRichEdit98::repaintNow()
 {
     m_editor->viewport()->repaint();
-}
-
-bool TRichEdit98::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ContextMenu
-        && (watched == m_editor || watched == m_editor->viewport())) {
-        emit contextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
-        return true;
-    }
-    // Files open as documents; a drag of text goes on to the control, which moves or
-    // copies it.
-    if (watched == m_editor->viewport()
-        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
-            || event->type() == QEvent::Drop)) {
-        const QStringList files = m_fileDrop.take(*static_cast<QDropEvent *>(event));
-        if (!files.isEmpty()) {
-            if (event->type() == QEvent::Drop)
-                emit filesDropped(files);
-            return true;
-        }
-        if (event->type() == QEvent::Drop && !m_pieceKeys->isDelivering()
-            && m_pieceKeys->take(*static_cast<QDropEvent *>(event)))
-            return true;
-    }
-    if (watched == m_editor && event->type() == QEvent::KeyPress
-        && filterKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    if (endsUndoRun(event))
-        m_buffer->undoSteps().separate();
-    if (watched == m_editor && event->type() == QEvent::InputMethod && !m_pieceKeys->isDelivering()
-        && m_pieceKeys->take(*static_cast<QInputMethodEvent *>(event)))
-        return true;
-    if (watched == m_editor->viewport()
-        && (event->type() == QEvent::MouseButtonPress
-            || event->type() == QEvent::MouseButtonDblClick)) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        emit mouseDown(mouse);
-        if (mouse->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-            // The primary selection goes in where the button went down, as the program's edit.
-            const QPoint at = mouse->position().toPoint();
-            sci(Sci::SCI_GOTOPOS, sci(Sci::SCI_POSITIONFROMPOINT, at.x(), at.y()));
-            m_clipboard->paste(QClipboard::Selection);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// Whatever the mouse, an input method or a drop does is an undo step of its own, and so is
-// the next key after the control has lost the focus.
-bool TRichEdit98::endsUndoRun(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::InputMethod:
-    case QEvent::Drop:
-    case QEvent::FocusOut:
-        return true;
-    case QEvent::MouseMove:
-        // Dragging text away takes it out once the drop is done.
-        return static_cast<const QMouseEvent *>(event)->buttons() != Qt::NoButton;
-    default:
-        return false;
-    }
-}
-
-// True when the key is taken here.
-bool TRichEdit98::filterKey(QKeyEvent *key)
-{
-    if (m_pieceKeys->isDelivering())
-        return false;
-    if (m_keys->sendWithoutText(*key))
-        return true;
-    emit keyDown(key);
-    if (isReadOnly() && m_keys->replacesSelection(*key))
-        return true;
-    if (!EditorKeys::isNeutral(*key))
-        m_buffer->undoSteps().beginKey(m_keys->runOf(*key), sci(Sci::SCI_GETSELECTIONEMPTY) != 0);
-    // Escape ends the marking of a search's hits, and goes on to the control.
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
-        clearHits();
-    if (m_indentation->newLine(*key))
-        return true;
-    // Scintilla's own Select All would copy the whole text for the primary selection; its
-    // Undo and Redo would leave a case conversion's bytes for later; its Copy and Cut would
-    // copy the selection at once, its Paste would not cut a long line pasted into pieces.
-    switch (m_keys->commandOf(*key)) {
-    case EditorKeys::Command::SelectAll:
-        selectAll();
-        return true;
-    case EditorKeys::Command::Undo:
-        undo();
-        return true;
-    case EditorKeys::Command::Redo:
-        redo();
-        return true;
-    case EditorKeys::Command::Copy:
-        copyToClipboard();
-        return true;
-    case EditorKeys::Command::Cut:
-        cutToClipboard();
-        return true;
-    case EditorKeys::Command::Paste:
-        pasteFromClipboard();
-        return true;
-    case EditorKeys::Command::None:
-        break;
-    }
-    return m_pieceKeys->take(*key);
 }

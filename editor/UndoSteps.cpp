@@ -73,3 +73,28 @@ void UndoSteps::newStep()
     ++m_position;
     setLimit(m_limit);
 }
+
+bool UndoSteps::canUndo() const
+{
+    return m_position > m_floor && sci(Sci::SCI_CANUNDO) != 0;
+}
+
+void UndoSteps::undo()
+{
+    separate();
+    if (!canUndo())
+        return;
+    sci(Sci::SCI_UNDO);
+    --m_position;
+}
+
+bool UndoSteps::canRedo() const { return sci(Sci::SCI_CANREDO) != 0; }
+
+void UndoSteps::redo()
+{
+    separate();
+    if (!canRedo())
+        return;
+    sci(Sci::SCI_REDO);
+    ++m_position;
+}

@@ -39,9 +39,11 @@ public:
     /// The history was emptied or belongs to a new text.
     void clear();
 
-    bool canUndo() const { return m_position > m_floor; }
-    void undone() { --m_position; }
-    void redone() { ++m_position; }
+    /// Undo takes back one step of those within the limit; Redo makes the next one again.
+    bool canUndo() const;
+    void undo();
+    bool canRedo() const;
+    void redo();
     /// Steps from the start of the history to the text as it is, and the fewest Undo may
     /// leave.
     qint64 position() const { return m_position; }

@@ -1,4 +1,6 @@
+#include "editor/BufferSearch.h"
 #include "editor/EditorBuffer.h"
+#include "editor/SoftBreakCutter.h"
 #include "editor/EditorLook.h"
 #include "editor/LineNumbers.h"
 #include "editor/TRichEdit98.h"
@@ -179,7 +181,7 @@ private slots:
         QCOMPARE(edit->buffer().textView().size(), text.size());
         QVERIFY(edit->buffer().textView() == text);
         const bool typed = QByteArray(QTest::currentDataTag()) == "typed at one place";
-        QVERIFY(edit->buffer().longestDisplayLine() <= (typed ? EditorBuffer::longestPiece : piece));
+        QVERIFY(edit->buffer().longestDisplayLine() <= (typed ? SoftBreakCutter::longestPiece : piece));
         QCOMPARE(edit->lineCount(), int(text.count('\n') + (text.endsWith('\n') ? 0 : 1)));
     }
 
@@ -307,8 +309,8 @@ private slots:
         QCOMPARE(edit.lineCount(), 3);
         QCOMPARE(edit.line(1), line);
         QCOMPARE(edit.lineStart(2), 6 + line.size() + 1);
-        QCOMPARE(edit.buffer().find("needle", 0, true), 6 + piece - 3);
-        QCOMPARE(edit.buffer().find("NEEDLE", 0, false), 6 + piece - 3);
+        QCOMPARE(BufferSearch(edit.buffer()).find("needle", 0, true), 6 + piece - 3);
+        QCOMPARE(BufferSearch(edit.buffer()).find("NEEDLE", 0, false), 6 + piece - 3);
         edit.setCaretLine(2);
         QCOMPARE(edit.caretLine(), 2);
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(edit.focusProxy());
@@ -367,7 +369,7 @@ private slots:
         QVERIFY(edit->buffer().longestDisplayLine() <= piece);
         edit->redo();
         QCOMPARE(edit->buffer().text(), expected);
-        QVERIFY(edit->buffer().longestDisplayLine() <= EditorBuffer::longestPiece);
+        QVERIFY(edit->buffer().longestDisplayLine() <= SoftBreakCutter::longestPiece);
         compareWithText(*edit, expected);
     }
 
@@ -404,7 +406,7 @@ private slots:
         request.replacement = QString(2 * piece, 'R');
         const TextMatcher matcher(request, false);
         Replacements found;
-        edit->buffer().replacements(matcher, 0, edit->buffer().length(), found);
+        BufferSearch(edit->buffer()).replacements(matcher, 0, edit->buffer().length(), found);
         QCOMPARE(found.count(), 1);
         QVERIFY(edit->replaceAll(std::move(found), {}));
         QString replaced = text;

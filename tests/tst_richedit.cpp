@@ -1,3 +1,4 @@
+#include "editor/BufferSearch.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "platform/Errors.h"
@@ -85,8 +86,8 @@ private:
             QCOMPARE(edit.line(i), expected.line(i));
             QCOMPARE(edit.lineStart(i), expected.lineStart(i));
             if (!expected.line(i).isEmpty())
-                QCOMPARE(edit.buffer().find(expected.line(i), 0, true),
-                         expected.buffer().find(expected.line(i), 0, true));
+                QCOMPARE(BufferSearch(edit.buffer()).find(expected.line(i), 0, true),
+                         BufferSearch(expected.buffer()).find(expected.line(i), 0, true));
         }
         for (int position = 0; position <= expected.buffer().length(); ++position) {
             edit.setSelStart(position);

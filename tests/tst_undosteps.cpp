@@ -1,3 +1,4 @@
+#include "editor/BufferSearch.h"
 #include "editor/EditorBuffer.h"
 #include "editor/TRichEdit98.h"
 #include "text/TextMatcher.h"
@@ -71,7 +72,7 @@ private slots:
                    request.matchCase = true;
                    const TextMatcher matcher(request, false);
                    Replacements found;
-                   edit.buffer().replacements(matcher, 0, edit.buffer().length(), found);
+                   BufferSearch(edit.buffer()).replacements(matcher, 0, edit.buffer().length(), found);
                    QVERIFY(edit.replaceAll(std::move(found), {}));
                });
         QTest::newRow("line breaks changed by turns, the first of a mixed text")
