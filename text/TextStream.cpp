@@ -77,8 +77,10 @@ bool LineLengthWatch::fits(QByteArrayView piece)
     const char *begin = piece.data();
     const char *end = begin + piece.size();
     const char *lf = static_cast<const char *>(std::memchr(begin, '\n', size_t(piece.size())));
-    const char *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(piece.size())));
-    const char *first = !lf ? cr : !cr ? lf : std::min(lf, cr);
+    // A CR counts only before the first LF: a text without CRs is not read to its end.
+    const char *cr =
+        static_cast<const char *>(std::memchr(begin, '\r', size_t((lf ? lf : end) - begin)));
+    const char *first = cr ? cr : lf;
     if (!first) {
         m_current += piece.size();
         return m_current <= m_longest;
