@@ -50,9 +50,6 @@ public:
           // Room to type in from the start: otherwise one of the first keystrokes moves the
           // whole text to a larger buffer.
           m_room(std::min<qsizetype>(sizeHint, typingRoom)),
-          // Scintilla's buffer is resident as soon as it is made: the whole of it only once
-          // the first part of the text is in (a file may yet be refused for a long line).
-          m_firstSize(std::min<qsizetype>(sizeHint, longestTextLine + textPieceSize)),
           // A soft break for each piece of a long line.
           m_softRoom(sizeHint / (LineCutter::pieceLength - LineCutter::blankReach) + 1),
           m_styled(sizeHint <= segmentedTextSize)
@@ -71,8 +68,10 @@ public:
     void createDocument()
     {
         const int options = m_styled ? 0 : Sci::SC_DOCUMENTOPTION_STYLES_NONE;
-        void *document = reinterpret_cast<void *>(
-            m_buffer.sci(Sci::SCI_CREATEDOCUMENT, m_firstSize + m_room, options));
+        // The whole text's room at once: Scintilla zero-fills what it allocates, and a
+        // buffer grown later would touch fresh pages twice and move the text.
+        void *document = reinterpret_cast<void *>(m_buffer.sci(
+            Sci::SCI_CREATEDOCUMENT, m_sizeHint + m_softRoom + m_room, options));
         if (!document)
             throw std::bad_alloc();
         m_editor.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
@@ -141,10 +140,6 @@ private:
 
     void appendToDocument(QByteArrayView piece)
     {
-        if (m_length + piece.size() > m_firstSize && m_length <= m_firstSize) {
-            m_buffer.sci(Sci::SCI_ALLOCATE,
-                         std::max(m_sizeHint, m_length + piece.size()) + m_softRoom + m_room);
-        }
         m_editor.SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(piece.size()), piece.data());
         m_length += piece.size();
         // Scintilla reports no failure to grow: the text would be short.
@@ -164,7 +159,6 @@ private:
     QsciScintillaBase &m_editor;
     const qsizetype m_sizeHint;
     const qsizetype m_room;
-    const qsizetype m_firstSize;
     const qsizetype m_softRoom;
     const bool m_styled;
     void *m_old = nullptr;

@@ -23,7 +23,10 @@ bool hugePagesWanted()
         // (glibc would otherwise raise the threshold to the size of large blocks freed.)
         mallopt(M_MMAP_THRESHOLD, int(HugeBlockSize));
 #endif
-        return std::getenv("QUILLNOTE_NO_HUGE_PAGES") == nullptr;
+        // Asked for only: where the kernel has no huge page at hand, each one costs a
+        // fault of its own from the machine below (in a virtual machine that gives back
+        // free memory, several times the faults of small pages).
+        return std::getenv("QUILLNOTE_HUGE_PAGES") != nullptr;
     }();
     return wanted;
 }

@@ -73,6 +73,18 @@ private slots:
         QTest::newRow("CR LF, a lone LF late") << lines + "x\ny" << 1;
         QTest::newRow("CR LF, a lone CR late") << lines + "x\ry" << 1;
         QTest::newRow("CR LF, a lone CR at the end") << lines + "x\r" << 1;
+        // Breaks at every place within and across blocks of sixteen bytes.
+        const QByteArray everyLength = [] {
+            QByteArray text;
+            for (int length = 0; length <= 40; ++length)
+                text += QByteArray(length, 'w') + "\r\n";
+            return text;
+        }();
+        QTest::newRow("CR LF, lines of every length") << everyLength << 0;
+        QTest::newRow("CR LF, a lone LF late in a long line")
+            << everyLength + QByteArray(37, 'x') + "\n" + QByteArray(20, 'y') << 1;
+        QTest::newRow("CR LF, a lone CR late in a long line")
+            << everyLength + QByteArray(21, 'x') + "\r" + QByteArray(20, 'y') + "\r\n" << 1;
         QTest::newRow("LF, a CR late") << QByteArray("a\n").repeated(30) + "\r\n" << 1;
         QTest::newRow("CR, a LF late") << QByteArray("a\r").repeated(30) + "\n" << 1;
         QTest::newRow("UTF-8") << QByteArray("\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\r\n").repeated(9)

@@ -12,8 +12,9 @@
 /// control shows with its lines whole: it lays a line out whole, at about eight times its
 /// length in memory (and in as many seconds as it has megabytes, for each change of it).
 constexpr qint64 longestTextLine = 16 * 1024 * 1024;
-/// A file is read this much at a time: few calls, and little memory besides the text.
-constexpr qsizetype textPieceSize = 1024 * 1024;
+/// A file is read this much at a time: few calls, and little memory besides the text (its
+/// buffer and the piece decoded from it are resident only as far as a piece fills them).
+constexpr qsizetype textPieceSize = 512 * 1024;
 
 /// A file to be read as text: a regular file, not too large to hold. A UTF-16 file is read
 /// and decoded whole when it is opened; any other is decoded as it is read.

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr QByteArrayView utf8Bom("\xEF\xBB\xBF", 3);
@@ -47,6 +51,54 @@ void foldBreaks(QByteArrayView bytes, LineBreak lineBreak, Put put)
     }
 }
 
+// Appends the bytes to `text` with each CR LF as LF, in one pass that also checks them: false
+// at a CR without a LF after it or a LF without a CR before it.
+bool foldCrLf(QByteArrayView bytes, QByteArray &text)
+{
+    const qsizetype start = text.size();
+    text.resize(start + bytes.size());
+    char *out = text.data() + start;
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    const auto atBreak = [&] {
+        if (*p == '\n' || p + 1 == end || p[1] != '\n')
+            return false;
+        *out++ = '\n';
+        p += 2;
+        return true;
+    };
+#ifdef __SSE2__
+    // Sixteen bytes copied at a time, the output never ahead of the input: the copy up to a
+    // break is kept, what follows it is written again.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), block);
+        const int breaks = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        if (breaks == 0) {
+            p += 16;
+            out += 16;
+            continue;
+        }
+        const int before = __builtin_ctz(unsigned(breaks));
+        p += before;
+        out += before;
+        if (!atBreak())
+            return false;
+    }
+#endif
+    while (p < end) {
+        if (*p != '\r' && *p != '\n')
+            *out++ = *p++;
+        else if (!atBreak())
+            return false;
+    }
+    text.truncate(out - text.constData());
+    return true;
+}
+
 // The bytes from `at` on that the detector is given, read anew from the start.
 bool readSample(const std::function<qint64(char *, qint64)> &read,
                 const std::function<bool()> &rewind, qint64 at, QByteArray &buffer,
@@ -77,8 +129,10 @@ bool LineLengthWatch::fits(QByteArrayView piece)
     const char *begin = piece.data();
     const char *end = begin + piece.size();
     const char *lf = static_cast<const char *>(std::memchr(begin, '\n', size_t(piece.size())));
-    const char *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(piece.size())));
-    const char *first = !lf ? cr : !cr ? lf : std::min(lf, cr);
+    // A CR counts only before the first LF: a text without CRs is not read to its end.
+    const char *cr =
+        static_cast<const char *>(std::memchr(begin, '\r', size_t((lf ? lf : end) - begin)));
+    const char *first = cr ? cr : lf;
     if (!first) {
         m_current += piece.size();
         return m_current <= m_longest;
@@ -151,6 +205,16 @@ bool TextStreamDecoder::decodeBody(QByteArrayView body, QByteArray &text)
         m_notUtf8At = m_read + firstInvalidUtf8(body);
         return false;
     }
+    learnFirstBreak(body);
+    // The breaks of UTF-8 with CR LF checked as they are folded.
+    if (utf8 && !m_mode.literalBreaks && m_anyBreak && m_firstBreak == LineBreak::CrLf) {
+        if (!foldCrLf(body, text)) {
+            m_mode.literalBreaks = true;
+            return false;
+        }
+        m_read += body.size();
+        return true;
+    }
     if (!settleBreaks(body)) {
         m_mode.literalBreaks = true;
         return false;
@@ -192,17 +256,8 @@ bool TextStreamDecoder::settleBreaks(QByteArrayView body)
 {
     const char *p = body.data();
     const char *end = p + body.size();
-    if (!m_anyBreak) {
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t((lf ? lf : end) - p)));
-        if (!cr && !lf)
-            return true;
-        m_anyBreak = true;
-        m_firstBreak = !cr ? LineBreak::Lf
-                       : cr + 1 < end && cr[1] == '\n' ? LineBreak::CrLf
-                                                       : LineBreak::Cr;
-    }
-    if (m_mode.literalBreaks)
+    learnFirstBreak(body);
+    if (!m_anyBreak || m_mode.literalBreaks)
         return true;
     switch (m_firstBreak) {
     case LineBreak::Lf:
@@ -224,6 +279,22 @@ bool TextStreamDecoder::settleBreaks(QByteArrayView body)
             return false;
         at = cr + 2;
     }
+}
+
+void TextStreamDecoder::learnFirstBreak(QByteArrayView body)
+{
+    if (m_anyBreak)
+        return;
+    const char *p = body.data();
+    const char *end = p + body.size();
+    const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+    const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t((lf ? lf : end) - p)));
+    if (!cr && !lf)
+        return;
+    m_anyBreak = true;
+    m_firstBreak = !cr ? LineBreak::Lf
+                   : cr + 1 < end && cr[1] == '\n' ? LineBreak::CrLf
+                                                   : LineBreak::Cr;
 }
 
 TextFormat TextStreamDecoder::format() const

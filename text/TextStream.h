@@ -51,6 +51,7 @@ private:
     bool decodeBody(QByteArrayView body, QByteArray &text);
     bool decodeLegacyBody(QByteArrayView body, bool fold, QByteArray &text);
     bool settleBreaks(QByteArrayView body);
+    void learnFirstBreak(QByteArrayView body);
 
     Mode m_mode{};
     std::unique_ptr<LegacyDecoder> m_legacy;
