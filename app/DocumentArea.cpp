@@ -38,6 +38,13 @@ QList<TMainChildForm *> DocumentArea::documents() const
     return openDocuments(subWindowList(QMdiArea::CreationOrder));
 }
 
+bool DocumentArea::anyBusy() const
+{
+    const QList<TMainChildForm *> all = documents();
+    return std::any_of(all.begin(), all.end(),
+                       [](const TMainChildForm *document) { return document->isBusy(); });
+}
+
 QList<TMainChildForm *> DocumentArea::documentsByActivation() const
 {
     QList<TMainChildForm *> byActivation =

@@ -21,6 +21,9 @@ public:
     /// The same, the active one first and the one activated longest ago last.
     QList<TMainChildForm *> documentsByActivation() const;
     TMainChildForm *activeDocument() const;
+    /// True while a document window's long work runs (an open, a print, a search): the frame
+    /// takes no files and does not close meanwhile.
+    bool anyBusy() const;
     /// True for the current document: the active one, or the one active last while the frame
     /// itself is inactive.
     bool isCurrent(const TMainChildForm *document) const;

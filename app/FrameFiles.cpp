@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DocumentTabs.h"
+#include "app/FileArrivals.h"
 #include "app/FrameCommands.h"
 #include "app/ReopenMenu.h"
 #include "app/SingleInstance.h"
@@ -20,12 +21,10 @@
 
 #include <QDragEnterEvent>
 #include <QMenu>
-#include <QTimer>
-
-#include <algorithm>
 
 // The frame's ways into files: File > New and File > Open, the files named on the command
-// line, unsaved text recovered after a crash, files dropped on the window and File > Reopen.
+// line, unsaved text recovered after a crash, files dropped on the window (FileArrivals) and
+// File > Reopen.
 
 void TMainForm::openCommandLineFiles() { openFilesAtLines(commandLineFilesHere(m_commandLine)); }
 
@@ -48,57 +47,19 @@ void TMainForm::offerRecovery()
                      }});
 }
 
-// No files are taken while a document window's work runs (an open among them).
-void TMainForm::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!documentBusy())
-        m_fileDrop.take(*event);
-}
+// Dropped and handed-over files: FileArrivals.
+void TMainForm::dragEnterEvent(QDragEnterEvent *event) { m_arrivals->dragOver(*event); }
 
-void TMainForm::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!documentBusy())
-        m_fileDrop.take(*event);
-}
+void TMainForm::dragMoveEvent(QDragMoveEvent *event) { m_arrivals->dragOver(*event); }
 
-void TMainForm::dropEvent(QDropEvent *event)
-{
-    if (documentBusy())
-        return;
-    const QStringList files = m_fileDrop.take(*event);
-    if (!files.isEmpty())
-        openFiles(files);
-}
+void TMainForm::dropEvent(QDropEvent *event) { m_arrivals->drop(*event); }
 
-bool TMainForm::documentBusy() const
-{
-    const QList<TMainChildForm *> all = documents();
-    return std::any_of(all.begin(), all.end(),
-                       [](const TMainChildForm *document) { return document->isBusy(); });
-}
+void TMainForm::openFiles(const QStringList &paths) { m_arrivals->openFiles(paths); }
 
-void TMainForm::openFiles(const QStringList &paths)
+void TMainForm::openHandedFiles(const QList<CommandLineFile> &files,
+                                const QString &activationToken)
 {
-    // The drag's source waits until the drop is taken: questions come after.
-    QTimer::singleShot(0, this, [this, paths] {
-        if (documentBusy()) {
-            QTimer::singleShot(100, this, [this, paths] { openFiles(paths); });
-            return;
-        }
-        // A cancelled open ends the drop: the files after it are not opened either.
-        for (const QString &path : paths) {
-            // A folder is no document; File > Open would not offer it either.
-            if (isFolder(path))
-                continue;
-            bool opened = false;
-            reportErrors([&] {
-                OpenDocumentFile(absoluteFileName(path));
-                opened = true;
-            });
-            if (!opened)
-                break;
-        }
-    });
+    m_arrivals->openHanded(files, activationToken);
 }
 
 void TMainForm::rememberFile(const QString &path) { m_commands->reopenMenu()->add(path); }

@@ -4,6 +4,7 @@
 #include "app/DocumentTabs.h"
 #include "app/DocumentWindows.h"
 #include "app/DocumentWindowAccessible.h"
+#include "app/FileArrivals.h"
 #include "app/TabStripAccessible.h"
 #include "app/FrameCommands.h"
 #include "app/FramePlacement.h"
@@ -64,6 +65,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
                                                   m_toolWindowStyle);
     m_pageCtrl = m_windows->tabs();
     m_mdiArea = m_windows->area();
+    m_arrivals = std::make_unique<FileArrivals>(*this, *m_mdiArea);
     installDocumentWindowAccessibility();
     resize(DesignedClientSize);
     // Files dropped anywhere but on a text open as documents.
@@ -177,7 +179,7 @@ bool TMainForm::event(QEvent *event)
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     // Refused before any question: Cancel in the work's progress ends it first.
-    if (documentBusy()) {
+    if (m_mdiArea->anyBusy()) {
         event->ignore();
         return;
     }

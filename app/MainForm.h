@@ -19,6 +19,7 @@ class QToolBar;
 class DocumentArea;
 class DocumentTabs;
 class DocumentWindows;
+class FileArrivals;
 class FrameCommands;
 class MenuBarWindow;
 class TMainChildForm;
@@ -132,6 +133,8 @@ protected:
     QMenu *createPopupMenu() override;
 
 private:
+    friend class FileArrivals;
+
     /// Fills the menu bar with the frame's menus and, with a document active, its menus.
     void mergeMenus(const TMainChildForm *document);
     void openCommandLineFiles();
@@ -141,9 +144,6 @@ private:
     /// OpenDocumentFile's work: the new document, or null when the file is missing.
     TMainChildForm *openDocumentWindow(const QString &name);
     TMainChildForm *createDocumentWindow();
-    /// True while a document window's long work runs (an open, a print, a search): the frame
-    /// takes no files and does not close meanwhile.
-    bool documentBusy() const;
     /// Takes away a document window that could not be filled.
     void dropDocumentWindow(TMainChildForm *document);
     void addDocumentTab(TMainChildForm *document);
@@ -158,8 +158,8 @@ private:
     DocumentArea *m_mdiArea = nullptr;
     // Declared last of the parts it uses, so that it goes first.
     std::unique_ptr<DocumentWindows> m_windows;
+    std::unique_ptr<FileArrivals> m_arrivals;
     bool m_firstActivation = true;
     QStringList m_commandLine;
-    FileDrop m_fileDrop;
     std::optional<WaitCursor> m_startCursor;
 };

@@ -38,20 +38,7 @@ ReplaceDialog::ReplaceDialog(QWidget *owner, SearchRequest &search) : QDialog(ow
     m_error->setObjectName(QStringLiteral("PatternError"));
     m_error->setWordWrap(true);
 
-    m_findNext = new QPushButton(QStringLiteral("&Find Next"));
-    m_findNext->setObjectName(QStringLiteral("FindNext"));
-    m_findNext->setDefault(true);
-    m_replace = new QPushButton(QStringLiteral("&Replace"));
-    m_replace->setObjectName(QStringLiteral("Replace"));
-    m_replaceAll = new QPushButton(QStringLiteral("Replace &All"));
-    m_replaceAll->setObjectName(QStringLiteral("ReplaceAll"));
-    auto *close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("Close"));
-    auto *buttons = new QDialogButtonBox(Qt::Vertical);
-    buttons->addButton(m_findNext, QDialogButtonBox::ActionRole);
-    buttons->addButton(m_replace, QDialogButtonBox::ActionRole);
-    buttons->addButton(m_replaceAll, QDialogButtonBox::ActionRole);
-    buttons->addButton(close, QDialogButtonBox::RejectRole);
+    QDialogButtonBox *buttons = buttonColumn();
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(textLabel, 0, 0);
@@ -70,7 +57,26 @@ ReplaceDialog::ReplaceDialog(QWidget *owner, SearchRequest &search) : QDialog(ow
     connect(m_findNext, &QPushButton::clicked, this, &ReplaceDialog::findNext);
     connect(m_replace, &QPushButton::clicked, this, &ReplaceDialog::replace);
     connect(m_replaceAll, &QPushButton::clicked, this, &ReplaceDialog::replaceAll);
+}
+
+QDialogButtonBox *ReplaceDialog::buttonColumn()
+{
+    m_findNext = new QPushButton(QStringLiteral("&Find Next"));
+    m_findNext->setObjectName(QStringLiteral("FindNext"));
+    m_findNext->setDefault(true);
+    m_replace = new QPushButton(QStringLiteral("&Replace"));
+    m_replace->setObjectName(QStringLiteral("Replace"));
+    m_replaceAll = new QPushButton(QStringLiteral("Replace &All"));
+    m_replaceAll->setObjectName(QStringLiteral("ReplaceAll"));
+    auto *close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("Close"));
+    auto *buttons = new QDialogButtonBox(Qt::Vertical);
+    buttons->addButton(m_findNext, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_replace, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_replaceAll, QDialogButtonBox::ActionRole);
+    buttons->addButton(close, QDialogButtonBox::RejectRole);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
 }
 
 QCheckBox *ReplaceDialog::addOption(const QString &caption, const QString &name,

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,8 @@ signals:
     void replaceAll();
 
 private:
+    /// Find Next (the default), Replace, Replace All and Close, one above the other.
+    QDialogButtonBox *buttonColumn();
     QCheckBox *addOption(const QString &caption, const QString &name, bool SearchRequest::*option);
     void takeEdits();
 

@@ -213,6 +213,32 @@ TStatisticsForm::TStatisticsForm(QWidget *parent, const PropertiesSource &docume
     setObjectName(QStringLiteral("TStatisticsForm"));
     setWindowTitle(QStringLiteral("Properties"));
 
+    auto *pages = new QTabWidget;
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    pages->addTab(generalPage(), QStringLiteral("General"));
+    pages->addTab(statisticsPage(), QStringLiteral("Statistics"));
+    pages->setCurrentIndex(0);
+
+    // Default and cancel button at once: Enter and Escape both close.
+    auto *ok = new QPushButton(QStringLiteral("&Ok"));
+    ok->setObjectName(QStringLiteral("Button_Ok"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(ClientSize));
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    move(screen->availableGeometry().center() - rect().center());
+    ok->setFocus();
+}
+
+QWidget *TStatisticsForm::generalPage()
+{
     m_image1 = new QLabel;
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(pageWithPencil());
@@ -234,7 +260,11 @@ TStatisticsForm::TStatisticsForm(QWidget *parent, const PropertiesSource &docume
     addRow(generalRows, QStringLiteral("Created:"), m_created);
     addRow(generalRows, QStringLiteral("Modified:"), m_modified);
     addRow(generalRows, QStringLiteral("Accessed:"), m_accessed);
+    return general;
+}
 
+QWidget *TStatisticsForm::statisticsPage()
+{
     m_image2 = new QLabel;
     m_image2->setObjectName(QStringLiteral("Image2"));
     m_statisticsPath = pathLabel("FileNameLabel", 228);
@@ -248,29 +278,7 @@ TStatisticsForm::TStatisticsForm(QWidget *parent, const PropertiesSource &docume
     addRow(statisticsRows, QStringLiteral("Word count: (approx.)"), m_words);
     addRow(statisticsRows, QStringLiteral("Space count:"), m_spaces);
     addRow(statisticsRows, QStringLiteral("Character count: (exclud. CR/LF)"), m_characters);
-
-    auto *pages = new QTabWidget;
-    pages->setObjectName(QStringLiteral("PageControl1"));
-    pages->addTab(general, QStringLiteral("General"));
-    pages->addTab(statistics, QStringLiteral("Statistics"));
-    pages->setCurrentIndex(0);
-
-    // Default and cancel button at once: Enter and Escape both close.
-    auto *ok = new QPushButton(QStringLiteral("&Ok"));
-    ok->setObjectName(QStringLiteral("Button_Ok"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    layout->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(ClientSize));
-    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    move(screen->availableGeometry().center() - rect().center());
-    ok->setFocus();
+    return statistics;
 }
 
 void TStatisticsForm::execute(QWidget *parent, const PropertiesSource &document)

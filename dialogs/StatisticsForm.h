@@ -77,6 +77,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// The General page: the file's name, size, attributes, format and times.
+    QWidget *generalPage();
+    /// The Statistics page: the counts of the text.
+    QWidget *statisticsPage();
     void showFileFacts();
     void showCounts();
 

@@ -1,8 +1,10 @@
 #include "MainChildForm.h"
 
 #include "document/DocumentCommandItems.h"
+#include "document/DocumentClosing.h"
 #include "document/DocumentCommandState.h"
 #include "document/DocumentEditCommands.h"
+#include "document/DocumentEvents.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentFormat.h"
 #include "document/DocumentFormatCommands.h"
@@ -21,13 +23,12 @@
 #include "platform/Settings.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
-// The document window: its life, its file and its command state and status bar. Its
-// commands are in MainChildFormCommands.cpp, its menus in DocumentCommandItems.
+// The document window: its parts, its life and its file. Its commands are in
+// MainChildFormCommands.cpp, its menus in DocumentCommandItems, what it shows of its text
+// and file in DocumentEvents, its close in DocumentClosing.
 
 TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidget *parent)
     : QWidget(parent),
@@ -63,35 +64,13 @@ TMainChildForm::TMainChildForm(DocumentHost &host, SaveSwitch &saveSwitch, QWidg
     insertMenuAfter(fileMenu, m_commands->itemOf(&TMainChildForm::MainMenu_Datei_SaveWithEncoding_OnClick),
                     m_formatCommands->lineBreaksMenu());
     setWindowTitle(m_document->windowTitle());
-    connectFileAndText();
+    m_events = std::make_unique<DocumentEvents>(*this, m_host, *m_document, *m_file, *m_richEdit,
+                                                *m_statusBar, *m_commands, *m_commandState,
+                                                *m_search);
+    m_closing = std::make_unique<DocumentClosing>(*this, m_host, *m_saving, *m_journal);
 }
 
 TMainChildForm::~TMainChildForm() = default;
-
-void TMainChildForm::connectFileAndText()
-{
-    connect(m_document, &TextDocument::pathChanged, this, [this] {
-        setWindowTitle(m_document->windowTitle());
-        emit captionChanged();
-    });
-    connect(m_document, &TextDocument::readOnlyChanged, this, &TMainChildForm::showReadOnly);
-    connect(m_file, &DocumentFile::workStarted, m_statusBar, &DocumentStatusBar::showSingleText);
-    connect(m_file, &DocumentFile::workEnded, m_statusBar, &DocumentStatusBar::showPanels);
-    connect(m_file, &DocumentFile::reloaded, this, [this] { UpdateCommandState(StateUnchanged); });
-    connect(m_file, &DocumentFile::fileMissing, this, &TMainChildForm::RichEdit_OnChange);
-    connect(m_richEdit, &TRichEdit98::filesDropped, this,
-            [this](const QStringList &paths) { m_host.openFiles(paths); });
-    connect(m_richEdit, &TRichEdit98::changed, this, &TMainChildForm::RichEdit_OnChange);
-    connect(m_richEdit, &TRichEdit98::selectionChanged, this,
-            &TMainChildForm::RichEdit_OnSelectionChange);
-    connect(m_richEdit, &TRichEdit98::keyDown, this,
-            [this](QKeyEvent *event) { RichEdit_OnKeyDown(event->key(), event->modifiers()); });
-    connect(m_richEdit, &TRichEdit98::mouseDown, this, &TMainChildForm::RichEdit_OnMouseDown);
-    connect(m_richEdit, &TRichEdit98::urlClicked, this, &TMainChildForm::RichEdit_OnUrlClick);
-    connect(m_richEdit, &TRichEdit98::zoomRequested, this, &TMainChildForm::zoomRequested);
-    connect(m_richEdit, &TRichEdit98::contextMenuRequested, this,
-            [this](const QPoint &globalPos) { popupMenu()->popup(globalPos); });
-}
 
 // The dialogs of a document stand beside the frame's area of document windows, not inside
 // it: the area takes Ctrl+Tab from any widget within to switch documents, and the keyboard of
@@ -99,6 +78,8 @@ void TMainChildForm::connectFileAndText()
 QWidget *TMainChildForm::dialogParent() const { return window(); }
 
 QString TMainChildForm::caption() const { return m_document->displayName(); }
+
+bool TMainChildForm::isClosed() const { return m_closing->isClosed(); }
 
 const PropertiesSource &TMainChildForm::properties() const { return *m_properties; }
 
@@ -128,7 +109,7 @@ void TMainChildForm::loadFile(const QString &path) { m_file->load(path); }
 void TMainChildForm::checkFileOnDisk()
 {
     // A read under way is the file's news; the next look sees what it missed.
-    if (!m_closed && !isBusy())
+    if (!isClosed() && !isBusy())
         m_file->checkOnDisk();
 }
 
@@ -173,37 +154,11 @@ void TMainChildForm::OnActivate()
     RichEdit_OnSelectionChange();
 }
 
-void TMainChildForm::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = false;
-    reportErrors([&] { mayClose = OnCloseQuery(); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    OnClose();
-    event->accept();
-}
+void TMainChildForm::closeEvent(QCloseEvent *event) { m_closing->handle(*event); }
 
-bool TMainChildForm::OnCloseQuery()
-{
-    // The work in progress holds the text and its window; Cancel in its progress ends it.
-    if (isBusy() || !m_saving->askBeforeClose(caption()))
-        return false;
-    if (m_host.documentsByActivation().size() < 2) {
-        UpdateCommandState(StateUnchanged);
-        emit lastClosing();
-    }
-    return true;
-}
+bool TMainChildForm::OnCloseQuery() { return m_closing->mayClose(); }
 
-void TMainChildForm::OnClose()
-{
-    m_closed = true;
-    // Saved, or given up: the journal has nothing more to give back.
-    m_journal->discard();
-    emit closed();
-}
+void TMainChildForm::OnClose() { m_closing->close(); }
 
 void TMainChildForm::MainMenu_Datei_Speichern_OnClick() { m_saving->save(); }
 
@@ -225,49 +180,15 @@ bool TMainChildForm::SaveDocument(const QString &name, std::optional<TextEncodin
 
 void TMainChildForm::UpdateCommandState(int state) { m_commandState->show(state); }
 
-void TMainChildForm::RichEdit_OnChange()
-{
-    m_commandState->showModified();
-    ShowCaretPosition();
-    m_commandState->textChanged();
-}
+void TMainChildForm::RichEdit_OnChange() { m_events->textChanged(); }
 
-void TMainChildForm::RichEdit_OnSelectionChange()
-{
-    m_statusBar->showSelectionCount(m_richEdit->selLength());
-    ShowCaretPosition();
-    m_commandState->selectionChanged();
-}
+void TMainChildForm::RichEdit_OnSelectionChange() { m_events->selectionChanged(); }
 
 void TMainChildForm::RichEdit_OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    ShowCaretPosition();
-    const Qt::KeyboardModifiers held =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (key == Qt::Key_Insert && held == Qt::NoModifier)
-        m_statusBar->switchInsertMode();
+    m_events->keyDown(key, modifiers);
 }
 
 void TMainChildForm::RichEdit_OnMouseDown() { ShowCaretPosition(); }
 
-void TMainChildForm::ShowCaretPosition()
-{
-    m_statusBar->showCaret(m_richEdit->caretColumn(), m_richEdit->caretLine());
-}
-
-void TMainChildForm::showReadOnly(bool readOnly)
-{
-    m_richEdit->setReadOnly(readOnly);
-    m_search->setReadOnly(readOnly);
-    m_commands->itemOf(&TMainChildForm::MainMenu_Bearbeiten_NurLesenZulassen_OnClick)
-        ->setChecked(readOnly);
-    // The second panel follows the modified flag alone: the mark goes beside the format.
-    m_statusBar->setFormatSuffix(readOnly ? QStringLiteral(" \u00B7 Read only") : QString());
-    if (readOnly) {
-        UpdateCommandState(StateReadOnly);
-        return;
-    }
-    RichEdit_OnChange();
-    RichEdit_OnSelectionChange();
-    m_commandState->readOnlyOff();
-}
+void TMainChildForm::ShowCaretPosition() { m_events->showCaret(); }

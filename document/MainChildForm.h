@@ -12,9 +12,11 @@
 
 class QAction;
 class QMenu;
+class DocumentClosing;
 class DocumentCommandItems;
 class DocumentCommandState;
 class DocumentEditCommands;
+class DocumentEvents;
 class DocumentFile;
 class DocumentFormatCommands;
 class DocumentHost;
@@ -69,7 +71,7 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     /// True once the window has agreed to close; it is about to go.
-    bool isClosed() const { return m_closed; }
+    bool isClosed() const;
     /// True while long work of this window (printing, a search) runs: no other command of the
     /// window starts, and it does not close.
     bool isBusy() const { return m_operation != nullptr; }
@@ -204,10 +206,8 @@ protected:
 private:
     friend class LongOperation;
 
-    void connectFileAndText();
     /// What a dialog of this document is shown over.
     QWidget *dialogParent() const;
-    void showReadOnly(bool readOnly);
 
     DocumentHost &m_host;
     TRichEdit98 *m_richEdit;
@@ -221,10 +221,11 @@ private:
     std::unique_ptr<DocumentCommandState> m_commandState;
     std::unique_ptr<DocumentSaving> m_saving;
     std::unique_ptr<DocumentEditCommands> m_editCommands;
+    std::unique_ptr<DocumentEvents> m_events;
+    std::unique_ptr<DocumentClosing> m_closing;
     DocumentFormatCommands *m_formatCommands = nullptr;
     int m_tag = 0;
     // The print dialog of this window offers the number of copies chosen last time here.
     int m_printCopies = 1;
-    bool m_closed = false;
     LongOperation *m_operation = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "platform/FileName.h"
 
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,57 @@ private:
     std::vector<Piece> m_pieces;
 };
 
+// The base's fields in the order encodeJournalBase writes them; the reader tells whether they
+// were whole.
+void readBase(Reader &in, JournalBase &base)
+{
+    base.path = fileNameFromBytes(in.bytes(in.count()));
+    base.stamp.exists = in.byte() != 0;
+    base.stamp.size = in.count();
+    base.stamp.modifiedNs = qint64(in.number());
+    base.stamp.inode = in.number();
+    base.stamp.device = in.number();
+    base.hash = in.bytes(in.count());
+    base.length = in.count();
+}
+
+// One record, read against the cursor and the text's length before it: nothing for an
+// unknown kind, a cut-off record or an edit that does not fit the text.
+std::optional<TextEdit> readEdit(Reader &in, qint64 cursor, qint64 length)
+{
+    TextEdit edit;
+    switch (in.byte()) {
+    case Insert:
+        edit.position = in.count();
+        edit.inserted = in.bytes(in.count());
+        break;
+    case Append:
+        edit.position = cursor;
+        edit.inserted = in.bytes(in.count());
+        break;
+    case Delete:
+        edit.position = in.count();
+        edit.removed = in.count();
+        break;
+    case Backspace:
+        edit.removed = in.count();
+        edit.position = cursor - edit.removed;
+        break;
+    case DeleteAhead:
+        edit.position = cursor;
+        edit.removed = in.count();
+        break;
+    default:
+        return std::nullopt;
+    }
+    const bool fits = edit.position >= 0 && edit.position <= length
+                      && edit.removed <= length - edit.position
+                      && (edit.removed > 0) != (!edit.inserted.isEmpty());
+    if (in.failed() || !fits)
+        return std::nullopt;
+    return edit;
+}
+
 } // namespace
 
 QByteArray encodeJournalBase(const JournalBase &base)
@@ -242,59 +294,24 @@ JournalContent decodeJournal(QByteArrayView bytes)
         return content;
     }
     Reader in(bytes.sliced(Magic.size()));
-    JournalBase &base = content.base;
-    base.path = fileNameFromBytes(in.bytes(in.count()));
-    base.stamp.exists = in.byte() != 0;
-    base.stamp.size = in.count();
-    base.stamp.modifiedNs = qint64(in.number());
-    base.stamp.inode = in.number();
-    base.stamp.device = in.number();
-    base.hash = in.bytes(in.count());
-    base.length = in.count();
+    readBase(in, content.base);
     if (in.failed())
         return content;
     content.valid = true;
 
-    qint64 length = base.length;
+    qint64 length = content.base.length;
     qint64 cursor = 0;
     for (;;) {
         content.validSize = Magic.size() + in.offset();
         content.cursor = cursor;
         if (in.atEnd())
             break;
-        TextEdit edit;
-        switch (in.byte()) {
-        case Insert:
-            edit.position = in.count();
-            edit.inserted = in.bytes(in.count());
-            break;
-        case Append:
-            edit.position = cursor;
-            edit.inserted = in.bytes(in.count());
-            break;
-        case Delete:
-            edit.position = in.count();
-            edit.removed = in.count();
-            break;
-        case Backspace:
-            edit.removed = in.count();
-            edit.position = cursor - edit.removed;
-            break;
-        case DeleteAhead:
-            edit.position = cursor;
-            edit.removed = in.count();
-            break;
-        default:
+        std::optional<TextEdit> edit = readEdit(in, cursor, length);
+        if (!edit)
             return content;
-        }
-        const bool fits = edit.position >= 0 && edit.position <= length
-                          && edit.removed <= length - edit.position
-                          && (edit.removed > 0) != (!edit.inserted.isEmpty());
-        if (in.failed() || !fits)
-            return content;
-        length += edit.inserted.size() - edit.removed;
-        cursor = edit.position + edit.inserted.size();
-        content.edits.append(std::move(edit));
+        length += edit->inserted.size() - edit->removed;
+        cursor = edit->position + edit->inserted.size();
+        content.edits.append(std::move(*edit));
     }
     return content;
 }
