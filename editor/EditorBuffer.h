@@ -192,7 +192,8 @@ signals:
     void undoFloorRaised(qint64 floor);
 
 private:
-    class Filling;
+    // One fill's own work, which sets what the buffer knows of its new text.
+    friend class BufferFilling;
 
     long sci(unsigned int message, qint64 wParam = 0, qint64 lParam = 0) const;
     void watchChanges() const { m_report.watchChanges(); }
