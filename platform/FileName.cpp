@@ -1,5 +1,7 @@
 #include "FileName.h"
 
+#include "platform/Utf8Sequence.h"
+
 #include <QDir>
 
 #include <climits>
@@ -12,43 +14,6 @@ namespace {
 
 constexpr char16_t firstEscape = 0xDC80;
 constexpr char16_t lastEscape = 0xDCFF;
-
-bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
-
-// The length of the UTF-8 sequence at `at`, or 0 when it is none: overlong forms,
-// surrogates and code points beyond U+10FFFF are none.
-qsizetype sequenceLength(QByteArrayView bytes, qsizetype at)
-{
-    const auto byte = [&](qsizetype i) {
-        return at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0;
-    };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (byte(1) < low || byte(1) > high)
-        return 0;
-    for (qsizetype i = 2; i < length; ++i) {
-        if (!isContinuation(byte(i)))
-            return 0;
-    }
-    return length;
-}
 
 // An escape is a low surrogate of that range with no high surrogate before it.
 bool isEscapeAt(const QString &name, qsizetype at)
@@ -65,9 +30,10 @@ QString fileNameFromBytes(QByteArrayView bytes)
     if (bytes.isValidUtf8())
         return QString::fromUtf8(bytes);
     QString name;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     qsizetype at = 0;
     while (at < bytes.size()) {
-        const qsizetype length = sequenceLength(bytes, at);
+        const qsizetype length = utf8SequenceLength(data + at, data + bytes.size());
         if (length == 0) {
             name += QChar(char16_t(0xDC00 + static_cast<unsigned char>(bytes[at])));
             ++at;

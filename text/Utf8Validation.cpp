@@ -1,5 +1,7 @@
 #include "Utf8Validation.h"
 
+#include "platform/Utf8Sequence.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -9,37 +11,6 @@
 #endif
 
 namespace {
-
-// The length of the valid character at p, or 0.
-int validCharacterLength(const unsigned char *p, const unsigned char *end)
-{
-    const unsigned char c = *p;
-    if (c < 0x80)
-        return 1;
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80; // no overlong form
-        high = c == 0xED ? 0x9F : 0xBF; // no surrogate
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (end - p < length || p[1] < low || p[1] > high)
-        return 0;
-    for (int i = 2; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
-}
 
 #ifdef QUILLNOTE_UTF8_AVX2
 
@@ -182,7 +153,7 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes)
     const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = begin + bytes.size();
     for (const unsigned char *p = begin; p < end;) {
-        const int length = validCharacterLength(p, end);
+        const int length = utf8SequenceLength(p, end);
         if (length == 0)
             return p - begin;
         p += length;
