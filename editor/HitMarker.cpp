@@ -3,6 +3,7 @@
 #include "editor/EditorBuffer.h"
 #include "editor/EditorColours.h"
 #include "editor/EditorLook.h"
+#include "editor/ShownLines.h"
 #include "text/TextMatcher.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -69,14 +70,11 @@ void HitMarker::update()
 {
     if (!m_matcher)
         return;
-    const long lastLine = sci(Sci::SCI_GETLINECOUNT) - 1;
+    const LineRange lines = shownLines(*m_editor, hitMarginLines);
     const long firstRow = sci(Sci::SCI_GETFIRSTVISIBLELINE);
-    const long rows = sci(Sci::SCI_LINESONSCREEN);
-    const long first = std::max(0L, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow) - hitMarginLines);
-    const long last = std::min(lastLine, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow + rows) + hitMarginLines);
     const long shown = sci(Sci::SCI_POSITIONFROMLINE, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow));
-    const long start = std::max(sci(Sci::SCI_POSITIONFROMLINE, first), shown - hitReach);
-    const long end = std::min(sci(Sci::SCI_GETLINEENDPOSITION, last), start + 2 * hitReach);
+    const long start = std::max(sci(Sci::SCI_POSITIONFROMLINE, lines.first), shown - hitReach);
+    const long end = std::min(sci(Sci::SCI_GETLINEENDPOSITION, lines.last), start + 2 * hitReach);
     unmark();
     m_markedStart = start;
     m_markedEnd = end;

@@ -1,6 +1,7 @@
 #include "LinkMarker.h"
 
 #include "editor/EditorLook.h"
+#include "editor/ShownLines.h"
 #include "text/LinkDetector.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -68,13 +69,8 @@ void LinkMarker::update()
 {
     if (!m_enabled)
         return;
-    const long lastLine = sci(Sci::SCI_GETLINECOUNT) - 1;
-    const long firstRow = sci(Sci::SCI_GETFIRSTVISIBLELINE);
-    const long rows = sci(Sci::SCI_LINESONSCREEN);
-    const long first = std::max(0L, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow) - linkMarginLines);
-    const long last = std::min(
-        lastLine, sci(Sci::SCI_DOCLINEFROMVISIBLE, firstRow + rows) + linkMarginLines);
-    for (long line = first; line <= last; ++line)
+    const LineRange lines = shownLines(*m_editor, linkMarginLines);
+    for (long line = lines.first; line <= lines.last; ++line)
         markLine(line);
 }
 
