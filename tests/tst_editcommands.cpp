@@ -11,6 +11,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "FrameTestCase.h"
 #include "TestFrame.h"
 
 #include <QAbstractScrollArea>
@@ -44,27 +45,14 @@ const char *const ReadOnlyDisabledButtons[] = {
 } // namespace
 
 /// The Edit, Selection and Insert commands of a document window.
-class TestEditCommands : public QObject
+class TestEditCommands : public FrameTestCase
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<TMainForm> m_frame;
-
-    TMainChildForm *newDocument(const QString &text)
-    {
-        m_frame = startTestFrame(*m_home);
-        return newTestDocument(*m_frame, text);
-    }
-
 private slots:
-    void init() { m_home = std::make_unique<TempHome>(); }
-
     void cleanup()
     {
-        m_frame.reset();
-        m_home.reset();
+        FrameTestCase::cleanup();
         setFixedDateTime(QDateTime());
     }
 

@@ -9,6 +9,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "FrameTestCase.h"
 #include "TestFrame.h"
 
 #include <QAction>
@@ -44,20 +45,11 @@ Q_DECLARE_METATYPE(Options)
 
 /// Replace, Replace All, Find Previous, Whole word and the marks of a search's hits, in a
 /// document window.
-class TestReplace : public QObject
+class TestReplace : public FrameTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<TMainForm> m_frame;
-
-    TMainChildForm *newDocument(const QString &text)
-    {
-        m_frame = startTestFrame(*m_home);
-        return newTestDocument(*m_frame, text);
-    }
-
     TMainChildForm *openFile(const QByteArray &content)
     {
         m_frame = startTestFrame(*m_home);
@@ -83,13 +75,6 @@ private:
     }
 
 private slots:
-    void init() { m_home = std::make_unique<TempHome>(); }
-
-    void cleanup()
-    {
-        m_frame.reset();
-        m_home.reset();
-    }
 
     // Replace All says how many it replaced and is one undo step, which takes the file's
     // bytes back; Redo makes it again. In a selection of more than one line only that is

@@ -7,6 +7,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempHome.h"
+#include "FrameTestCase.h"
 #include "TestFrame.h"
 
 #include <QAction>
@@ -19,29 +20,11 @@
 using Answers = QList<PromptButton>;
 
 /// Find and Search Again.
-class TestSearch : public QObject
+class TestSearch : public FrameTestCase
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<TMainForm> m_frame;
-
-    TMainChildForm *newDocument(const QString &text)
-    {
-        m_frame = startTestFrame(*m_home);
-        return newTestDocument(*m_frame, text);
-    }
-
 private slots:
-    void init() { m_home = std::make_unique<TempHome>(); }
-
-    void cleanup()
-    {
-        m_frame.reset();
-        m_home.reset();
-    }
-
     void findBytes_data()
     {
         QTest::addColumn<QByteArray>("haystack");
