@@ -11,6 +11,7 @@ Nothing here sleeps for a fixed time where a state can be polled; every wait has
 fails with a message that includes what the program wrote to stderr.
 """
 
+import contextlib
 import os
 import re
 import select
@@ -137,6 +138,15 @@ def program_from_command_line(usage):
     binary = sys.argv.pop(1)
     skip_unless_enabled()
     return binary
+
+
+def read_text(path):
+    """A file's text as the checks read it, empty when it is not there (yet)."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
 
 
 def ini_section(text, name):
@@ -358,6 +368,23 @@ class XSession:
         with open(path, "wb") as f:
             subprocess.run(["xwd", "-root", "-silent"], env=self._base_env("/"), stdout=f,
                            timeout=DEFAULT_TIMEOUT, check=True)
+
+    @contextlib.contextmanager
+    def selection_offered(self, selection, text, home):
+        """Another program (xclip) owns the X selection ("clipboard" or "primary") with
+        text until the block ends."""
+        offer = subprocess.Popen(["xclip", "-i", "-selection", selection, "-quiet"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, env=self._base_env(home))
+        try:
+            offer.stdin.write(text.encode())
+            offer.stdin.close()
+            wait_until(lambda: self.x(["xclip", "-o", "-selection", selection],
+                                      check=False) == text, 30, f"xclip to own the {selection}")
+            yield
+        finally:
+            offer.kill()
+            offer.wait(timeout=30)
 
     def program(self):
         return Program(self)

@@ -10,8 +10,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi import MessageBox  # noqa: E402
-from harness import (ini_section, program_from_command_line, SETTINGS_FILE,  # noqa: E402
-                     share_session, wait_until)
+from harness import (ini_section, program_from_command_line, read_text,  # noqa: E402
+                     SETTINGS_FILE, share_session, wait_until)
 
 UNTITLED = "<Untitled>"
 FIND = "Find"
@@ -40,15 +40,6 @@ def showing_labels(app, node):
 def after(texts, caption):
     """The text that follows caption (a value after its caption label)."""
     return texts[texts.index(caption) + 1] if caption in texts[:-1] else None
-
-
-
-def read_text(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except OSError:
-        return ""
 
 
 class DialogsTest(unittest.TestCase):

@@ -7,12 +7,11 @@ Usage: test_encodings.py PATH-TO-quillnote [unittest options]
 """
 
 import os
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import program_from_command_line, share_session, wait_until  # noqa: E402
+from harness import program_from_command_line, share_session  # noqa: E402
 
 # 37 bytes of Shift-JIS: "日本語のテキストです。", a line of ASCII.
 SHIFT_JIS = "日本語のテキストです。\r\nplain ASCII\r\n".encode("shift_jis")
@@ -52,21 +51,11 @@ class EncodingsTest(unittest.TestCase):
     def paste_at_end(self, p, app, frame, path, text):
         """Puts text on the X clipboard from another program (xclip) and pastes it at the end
         of the document with Ctrl+End and Ctrl+V."""
-        offer = subprocess.Popen(["xclip", "-i", "-selection", "clipboard", "-quiet"],
-                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL, env=session._base_env(p.home))
-        try:
-            offer.stdin.write(text.encode())
-            offer.stdin.close()
-            wait_until(lambda: session.x(["xclip", "-o", "-selection", "clipboard"],
-                                         check=False) == text, 30, "xclip to own the clipboard")
+        with session.selection_offered("clipboard", text, p.home):
             p.focus_editor(app, frame, path)
             p.key(frame, "ctrl+End", "ctrl+v")
             app.wait_for(lambda: app.document_text(path).endswith(text), True,
                          f"{text!r} pasted at the end")
-        finally:
-            offer.kill()
-            offer.wait(timeout=30)
         self.wait_status(app, path, "Modified")
 
     def test_japanese_pasted_into_shift_jis_is_saved_in_shift_jis(self):

@@ -9,7 +9,6 @@ Usage: test_selection.py PATH-TO-quillnote [unittest options]
 """
 
 import os
-import subprocess
 import sys
 import unittest
 
@@ -82,22 +81,11 @@ class PrimarySelectionTest(unittest.TestCase):
         with session.program() as p:
             app, frame, path = self.open(p)
             other = "from elsewhere\n"
-            # xclip owns the primary selection until it is ended.
-            offer = subprocess.Popen(["xclip", "-i", "-selection", "primary", "-quiet"],
-                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, env=session._base_env(p.home))
-            try:
-                offer.stdin.write(other.encode())
-                offer.stdin.close()
-                wait_until(lambda: self.primary(check=False) == other, 30,
-                           "xclip to own the selection")
+            with session.selection_offered("primary", other, p.home):
                 self.middle_click_below_text(p, app, frame, path)
                 app.wait_for(lambda: app.document_text(path), CONTENT + other,
                              "the other program's text pasted")
                 self.quit_discarding(p, app, frame)
-            finally:
-                offer.kill()
-                offer.wait(timeout=30)
 
     def test_copy_and_cut_are_read_by_another_program(self):
         # The long line reaches the control in pieces; the clipboard has it whole.

@@ -14,8 +14,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (ini_section, program_from_command_line, SETTINGS_FILE,  # noqa: E402
-                     share_session, wait_until, XSession)
+from harness import (ini_section, program_from_command_line, read_text,  # noqa: E402
+                     SETTINGS_FILE, share_session, wait_until, XSession)
 
 PREFERENCES = "Preferences"
 FONT = "Font"
@@ -48,14 +48,6 @@ ColorScheme=BreezeDark
 """
 
 share_session(__name__, accessibility=True)
-
-
-def read_text(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except OSError:
-        return ""
 
 
 def screen_pixels(path):
